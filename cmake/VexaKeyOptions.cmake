@@ -1,0 +1,26 @@
+# Project-wide compile settings, applied through an interface target so that
+# nothing leaks into third-party code or between unrelated targets.
+add_library(vexakey_options INTERFACE)
+add_library(VexaKey::options ALIAS vexakey_options)
+
+target_compile_options(vexakey_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wnull-dereference)
+if(VEXAKEY_WERROR)
+  target_compile_options(vexakey_options INTERFACE -Werror)
+endif()
+
+if(VEXAKEY_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_san})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VEXAKEY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VEXAKEY_FUZZ needs clang (configure with CXX=clang++)")
+  endif()
+  # Everything is instrumented for coverage; only fuzz targets link the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,139 @@
+/*
+ * UTAPI: the token library. Drives the USB crypto token with command APDUs through
+ * the transport UTCommand.
+ *
+ * Every export returns a 32-bit status: 0 for success, otherwise one of the codes
+ * below, 0x80100000 + SW when the token answered status word SW, or a status of the
+ * transport passed on unchanged. Strings are 8-bit and NUL-terminated. Output buffers
+ * come with an in/out count: the capacity on entry, the bytes written on return.
+ * The library takes no lock; callers serialise the calls on one handle themselves.
+ */
+#ifndef UTAPI_H
+#define UTAPI_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define UT_CALL __stdcall
+#else
+#define UT_CALL
+#endif
+
+#if defined(UTAPI_BUILDING)
+#define UT_API __attribute__((visibility("default")))
+#else
+#define UT_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void* UT_HANDLE;
+typedef uint32_t UT_STATUS;
+
+/* Token models, told apart by the answer-to-reset. */
+typedef enum TokenModel {
+  UT_MODEL_NONE = 0, /* the answer-to-reset matches no known model */
+  UT_MODEL_1 = 1,
+  UT_MODEL_2 = 2,
+  UT_MODEL_3 = 3,
+  UT_MODEL_4 = 4
+} TokenModel;
+
+/* ---- Status codes ---------------------------------------------------------- */
+#define UT_OK 0u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_MORE_DATA 234u
+#define UT_ERR_ATR 0x80000011u
+#define UT_ERR_CIPHER_STATUS 0x801000A8u
+#define UT_ERR_PARAM 0x801000A9u
+#define UT_ERR_BUFFER_TOO_SMALL 0x801000AAu
+#define UT_ERR_DEVICE_RESPONSE 0x801000ADu
+#define UT_ERR_PIN_LENGTH 0x801000AFu
+#define UT_ERR_RETRY_COUNT 0x801000B0u
+#define UT_ERR_LABEL_LENGTH 0x801000B1u
+#define UT_ERR_FILE_TYPE 0x801000B2u
+#define UT_ERR_WRITE_COUNT 0x801000B3u
+#define UT_ERR_TAG_LENGTH 0x801000B4u
+#define UT_ERR_PADDING_TYPE 0x801000B5u
+#define UT_ERR_DATA_LENGTH 0x801000B6u
+#define UT_ERR_ACCESS_CONDITION 0x801000B7u
+#define UT_ERR_BLOCK_LENGTH 0x801000B8u
+#define UT_ERR_KEY_LENGTH 0x801000BAu
+#define UT_ERR_KEY_ID 0x801000BBu
+#define UT_ERR_OPERATION 0x801000BCu
+#define UT_ERR_EXPORT_LENGTH 0x801000BDu
+#define UT_ERR_NO_MEMORY 0x801000BFu
+#define UT_ERR_CIPHER_MODE 0x801000C0u
+#define UT_ERR_HEX_DIGIT 0x801000C1u
+#define UT_ERR_MODEL_UNSUPPORTED 0x801000C2u
+#define UT_ERR_FILE_ID 0x801000C3u
+#define UT_ERR_RSA_PADDING 0x801000C4u
+#define UT_ERR_ALGORITHM_UNSUPPORTED 0x801000C5u
+/* These six have the form of a status-word code but are raised by the library. */
+#define UT_ERR_KEY_TYPE_LENGTH 0x8010676Fu
+#define UT_ERR_KEY_LOCKED 0x801069F1u
+#define UT_ERR_MODEL_FUNCTION 0x80106A81u
+#define UT_ERR_NO_SUCH_HANDLE 0x80106AF1u
+#define UT_ERR_TABLE_FULL 0x80106AF3u
+#define UT_ERR_KEY_NOT_FOUND 0x80109472u
+/* The token answered status word SW: on the APDU path, and on the HID channel. */
+#define UT_ERR_STATUS_WORD_BASE 0x80100000u
+#define UT_ERR_HID_STATUS_WORD_BASE 0xF0000000u
+
+/* State reported by UT_GetDevState when a token is in the reader. */
+#define UT_DEV_STATE_PRESENT 32u
+
+/* ---- Structures ------------------------------------------------------------- */
+
+/* File description for UT_CreateFile. */
+typedef struct UT_FILEINFO {
+  uint32_t fileId;        /* 0 to 0xFF03 */
+  uint8_t fileType;       /* 0 binary; 10 public key; 11 private key; 15 private key, short id */
+  uint8_t readCondition;  /* access condition: 0x0F, 0x11 or 0x13 */
+  uint8_t writeCondition; /* access condition */
+  uint32_t fileSize;      /* bytes, type 0 only; the low 16 bits are sent */
+} UT_FILEINFO;
+
+/* Directory description for UT_CreateDir. */
+typedef struct UT_DIRINFO {
+  uint32_t dirId;
+  uint8_t firstCondition;
+  uint8_t secondCondition;
+} UT_DIRINFO;
+
+/* Device arrival and removal callbacks get the registered user value; return 0. */
+typedef int(UT_CALL* UT_DEVCHG_CALLBACK)(void* user);
+
+/* ---- Devices and connections ------------------------------------------------ */
+
+/* Reader names, NUL-terminated one after another, closed by an empty string.
+   A null buffer sets *length to the size needed. The third argument is not used. */
+UT_API UT_STATUS UT_CALL UT_ListReaders(char* names, uint32_t* length, uint32_t* reserved);
+/* *state is UT_DEV_STATE_PRESENT when a token is in the reader. */
+UT_API UT_STATUS UT_CALL UT_GetDevState(const char* reader, uint32_t* state);
+UT_API UT_STATUS UT_CALL UT_SetDevChgFunc(const char* reader, UT_DEVCHG_CALLBACK arrival,
+                                          UT_DEVCHG_CALLBACK removal, void* user, uint32_t flag);
+UT_API UT_STATUS UT_CALL UT_SetDevChgFuncParam(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+/* Records the connection in the library's 512-slot table. With the table full the
+   result is UT_ERR_TABLE_FULL and the device stays connected. Reader names are at
+   most 127 characters. */
+UT_API UT_STATUS UT_CALL UT_ConnectDev(const char* reader, UT_HANDLE* handle);
+UT_API UT_STATUS UT_CALL UT_DisconnectDev(UT_HANDLE handle);
+UT_API UT_STATUS UT_CALL UT_BeginTransaction(UT_HANDLE handle);
+UT_API UT_STATUS UT_CALL UT_EndTransaction(UT_HANDLE handle);
+/* Resets the token; atr and *length receive the answer-to-reset. */
+UT_API UT_STATUS UT_CALL UT_Reset(UT_HANDLE handle, uint8_t* atr, uint32_t* length);
+UT_API UT_STATUS UT_CALL UT_GetATR(UT_HANDLE handle, uint8_t* atr, uint32_t* length);
+/* 8 bytes of device serial number; a null buffer gives ERROR_INVALID_PARAMETER. */
+UT_API UT_STATUS UT_CALL UT_GetSerialNum(UT_HANDLE handle, uint8_t* serial);
+/* A raw command; the status word is returned in *statusWord, not mapped. */
+UT_API UT_STATUS UT_CALL UT_Transmit(UT_HANDLE handle, const uint8_t* command, uint32_t length,
+                                     uint8_t* response, uint32_t* responseLength, uint32_t* statusWord);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* UTAPI_H */

@@ -1,0 +1,33 @@
+#include "apdu_exchange.h"
+
+#include "UTCommand.h"
+
+namespace utapi {
+
+UT_STATUS StatusFromWord(std::uint16_t sw, SuccessRule rule) {
+  if (sw == 0x9000) return UT_OK;
+  if (rule == SuccessRule::k9000Or61xx && (sw >> 8) == 0x61) return UT_OK;
+  return UT_ERR_STATUS_WORD_BASE + sw;
+}
+
+UT_STATUS Transmit(UT_HANDLE handle, std::span<const std::uint8_t> command, ApduReply& reply,
+                   std::uint32_t capacity) {
+  if (command.empty() || command.size() > kApduBufferSize || capacity > kApduBufferSize) return UT_ERR_PARAM;
+  std::uint32_t length = capacity;
+  std::uint32_t sw = 0;
+  const UT_STATUS status =
+      UTTransmit(handle, command.data(), static_cast<std::uint32_t>(command.size()), reply.data, &length, &sw);
+  if (status != UT_OK) return status;
+  if (length > capacity) return UT_ERR_DEVICE_RESPONSE;
+  reply.length = length;
+  reply.sw = static_cast<std::uint16_t>(sw);
+  return UT_OK;
+}
+
+UT_STATUS Exchange(UT_HANDLE handle, std::span<const std::uint8_t> command, ApduReply& reply, SuccessRule rule,
+                   std::uint32_t capacity) {
+  if (UT_STATUS status = Transmit(handle, command, reply, capacity); status != UT_OK) return status;
+  return StatusFromWord(reply.sw, rule);
+}
+
+}  // namespace utapi

@@ -1,0 +1,20 @@
+// A command APDU taken apart: header, optional data, optional Le (short form only).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace tokensim {
+
+struct CommandApdu {
+  std::uint8_t cla = 0, ins = 0, p1 = 0, p2 = 0;
+  std::span<const std::uint8_t> data;
+  std::optional<std::uint32_t> le;  // 256 when the byte is 00
+};
+
+// Cases 1 to 4 of ISO/IEC 7816-3 short APDUs. Also accepts "Lc = 0" with no data,
+// which the library sends for header-only commands. nullopt for any other shape.
+std::optional<CommandApdu> ParseCommandApdu(std::span<const std::uint8_t> bytes);
+
+}  // namespace tokensim

@@ -1,0 +1,138 @@
+#include "tokensim/token_image.h"
+
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tlv.h"
+
+namespace tokensim {
+
+namespace {
+
+constexpr std::string_view kMagic = "VXKTOKEN";
+constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::size_t kHeaderLength = 8 + 1 + 4;  // magic, version, body length
+constexpr std::size_t kDigestLength = SHA256_DIGEST_LENGTH;
+constexpr std::size_t kMaxAtrLength = 33;  // ISO/IEC 7816-3 limit
+
+enum Tag : std::uint16_t { kTagModel = 1, kTagSerial = 2, kTagAtr = 3, kTagAnswer61xx = 4 };
+
+// Per model: the two bytes that tell the model (positions 4 and 5) and the two
+// bytes after them, one of which is the class byte the chunk rule reads.
+struct AtrShape {
+  std::uint8_t model_byte, byte5, byte6, byte7;
+};
+constexpr AtrShape kAtrShapes[] = {
+    {0x15, 0x40, 0x00, 0x20},  // model 1: class byte 0x20 at position 7
+    {0x01, 0x20, 0x20, 0x00},  // model 2: class byte 0x20 at position 6
+    {0x03, 0x20, 0x80, 0x00},  // model 3: class byte 0x80 at position 6
+    {0x03, 0x50, 0x80, 0x00},  // model 4: byte 5 at 0x40 or above tells it from model 3
+};
+
+std::uint32_t BigEndian32(std::span<const std::uint8_t> b) {
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+std::array<std::uint8_t, kDigestLength> Digest(std::span<const std::uint8_t> bytes) {
+  std::array<std::uint8_t, kDigestLength> digest{};
+  SHA256(bytes.data(), bytes.size(), digest.data());
+  return digest;
+}
+
+// Applies one record to the image; returns an error text for a bad value.
+std::string ApplyRecord(const tlv::Record& record, TokenImage& image, bool& saw_model) {
+  switch (record.tag) {
+    case kTagModel: {
+      auto model = tlv::AsU8(record.value);
+      if (!model || *model < kMinModel || *model > kMaxModel) return "model is not 1 to 4";
+      image.model = *model;
+      saw_model = true;
+      return {};
+    }
+    case kTagSerial:
+      if (record.value.size() != kSerialLength) return "serial number is not 8 bytes";
+      std::copy(record.value.begin(), record.value.end(), image.serial.begin());
+      return {};
+    case kTagAtr:
+      if (record.value.size() < 2 || record.value.size() > kMaxAtrLength) return "answer-to-reset has a bad length";
+      image.atr.assign(record.value.begin(), record.value.end());
+      return {};
+    case kTagAnswer61xx: {
+      auto flag = tlv::AsU8(record.value);
+      if (!flag || *flag > 1) return "61xx flag is not 0 or 1";
+      image.answer61xx = *flag == 1;
+      return {};
+    }
+    default:
+      return {};  // written by a newer version: skip
+  }
+}
+
+}  // namespace
+
+Bytes AtrForModel(int model) {
+  const AtrShape& shape = kAtrShapes[std::clamp(model, kMinModel, kMaxModel) - 1];
+  Bytes atr = {0x3B, 0x9F, 0x95, 0x81, shape.model_byte, shape.byte5, shape.byte6, shape.byte7};
+  const std::string historical = "VexaKey-M" + std::to_string(model);
+  atr.insert(atr.end(), historical.begin(), historical.end());
+  atr.resize(20, 0x00);
+  return atr;
+}
+
+TokenImage MakeBlankToken(int model, const Serial& serial, bool answer61xx) {
+  TokenImage image;
+  image.model = model;
+  image.serial = serial;
+  image.atr = AtrForModel(model);
+  image.answer61xx = answer61xx;
+  return image;
+}
+
+Bytes EncodeImage(const TokenImage& image) {
+  tlv::Writer body;
+  body.PutU8(kTagModel, static_cast<std::uint8_t>(image.model));
+  body.Put(kTagSerial, image.serial);
+  body.Put(kTagAtr, image.atr);
+  body.PutU8(kTagAnswer61xx, image.answer61xx ? 1 : 0);
+
+  Bytes out(kMagic.begin(), kMagic.end());
+  out.push_back(kFormatVersion);
+  const auto length = static_cast<std::uint32_t>(body.bytes().size());
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(length >> shift));
+  out.insert(out.end(), body.bytes().begin(), body.bytes().end());
+  const auto digest = Digest(out);
+  out.insert(out.end(), digest.begin(), digest.end());
+  return out;
+}
+
+DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
+  auto fail = [](std::string why) { return DecodedImage{std::nullopt, std::move(why)}; };
+  if (bytes.size() < kMagic.size() || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
+    return fail("not a VexaKey token image");
+  }
+  if (bytes.size() < kHeaderLength + kDigestLength) return fail("token image is truncated");
+  if (bytes[kMagic.size()] != kFormatVersion) return fail("token image has an unsupported format version");
+  const std::uint32_t body_length = BigEndian32(bytes.subspan(kMagic.size() + 1, 4));
+  if (body_length != bytes.size() - kHeaderLength - kDigestLength) return fail("token image is truncated or padded");
+  const auto covered = bytes.first(kHeaderLength + body_length);
+  const auto digest = Digest(covered);
+  if (!std::equal(digest.begin(), digest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(covered.size()))) {
+    return fail("token image is damaged (checksum mismatch)");
+  }
+
+  TokenImage image;
+  bool saw_model = false;
+  tlv::Reader reader(bytes.subspan(kHeaderLength, body_length));
+  while (auto record = reader.Next()) {
+    if (std::string error = ApplyRecord(*record, image, saw_model); !error.empty()) {
+      return fail("token image is invalid: " + error);
+    }
+  }
+  if (reader.Malformed()) return fail("token image is invalid: malformed record");
+  if (!saw_model || image.atr.empty()) return fail("token image is invalid: model or answer-to-reset missing");
+  return DecodedImage{std::move(image), {}};
+}
+
+}  // namespace tokensim
