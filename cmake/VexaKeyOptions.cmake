@@ -24,3 +24,12 @@ if(VEXAKEY_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Programs and libraries of the base directory find each other through $ORIGIN only,
+# so the directory can be moved or copied as a whole. Tests keep the build-tree RPATH.
+function(vexakey_dist_program target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/lib")
+endfunction()
+function(vexakey_dist_library target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+endfunction()

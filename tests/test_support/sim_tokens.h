@@ -1,0 +1,40 @@
+// Simulated readers and tokens for a test: a fresh simulation directory that the
+// transport uses for the lifetime of the object.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "token_store.h"
+#include "tokensim/token_image.h"
+
+namespace test_support {
+
+class SimTokens {
+ public:
+  explicit SimTokens(int slots = 2);
+
+  const std::filesystem::path& root() const { return dir_.path(); }
+  std::string ReaderName(int slot) const;
+
+  // Creates a blank token in the store; returns its image path. Fails the test on error.
+  std::filesystem::path Create(const std::string& name, int model = 2, bool answer61xx = false,
+                               const tokensim::Serial& serial = {1, 2, 3, 4, 5, 6, 7, 8});
+  void Insert(const std::string& name, int slot);
+  void Remove(int slot);
+  // Creates and inserts in one step.
+  std::filesystem::path CreateInserted(const std::string& name, int slot, int model = 2, bool answer61xx = false);
+
+  std::filesystem::path ImagePath(const std::string& name) const;
+  std::vector<std::uint8_t> ImageBytes(const std::string& name) const;
+
+ private:
+  TempDir dir_;
+  ScopedEnv sim_dir_env_;
+  ScopedEnv slots_env_;
+  vexatoken::TokenStore store_;
+};
+
+}  // namespace test_support

@@ -1,0 +1,342 @@
+// The simulated transport through its C interface, as the token library uses it.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "UTCommand.h"
+#include "sim_tokens.h"
+#include "temp_dir.h"
+#include "trace_file.h"
+
+extern char** environ;
+
+namespace {
+
+using test_support::ScopedEnv;
+using test_support::SimTokens;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+struct Answer {
+  UTC_STATUS status;
+  Bytes data;
+  uint32_t sw;
+};
+
+Answer Send(UTC_HANDLE handle, const Bytes& command, uint32_t capacity = 256) {
+  Bytes response(capacity);
+  uint32_t length = capacity;
+  uint32_t sw = 0;
+  const UTC_STATUS status = UTTransmit(handle, command.data(), static_cast<uint32_t>(command.size()),
+                                       response.data(), &length, &sw);
+  response.resize(status == UTC_OK ? length : 0);
+  return {status, response, sw};
+}
+
+UTC_HANDLE Connect(const std::string& reader) {
+  UTC_HANDLE handle = nullptr;
+  EXPECT_EQ(UTConnectDev(reader.c_str(), &handle), UTC_OK);
+  return handle;
+}
+
+std::vector<std::string> ListedReaders() {
+  uint32_t length = 0;
+  EXPECT_EQ(UTListReaders(nullptr, &length, nullptr), UTC_OK);
+  std::vector<char> names(length);
+  EXPECT_EQ(UTListReaders(names.data(), &length, nullptr), UTC_OK);
+  std::vector<std::string> readers;
+  for (const char* p = names.data(); *p; p += std::strlen(p) + 1) readers.emplace_back(p);
+  return readers;
+}
+
+const Bytes kGetChallenge = {0x00, 0x84, 0x00, 0x00, 0x08};
+
+TEST(SimReaders, TwoReadersByDefaultEndingInZeroAndOne) {
+  SimTokens sim;
+  const auto readers = ListedReaders();
+  ASSERT_EQ(readers.size(), 2u);
+  EXPECT_EQ(readers[0].back(), '0');
+  EXPECT_EQ(readers[1].back(), '1');
+  for (const auto& name : readers) EXPECT_LE(name.size(), size_t{UTC_MAX_READER_NAME});
+}
+
+TEST(SimReaders, SlotCountIsConfigurableAndShortBufferReportsSize) {
+  SimTokens sim(4);
+  EXPECT_EQ(ListedReaders().size(), 4u);
+  uint32_t needed = 0;
+  UTListReaders(nullptr, &needed, nullptr);
+  char small[8];
+  uint32_t length = sizeof small;
+  EXPECT_EQ(UTListReaders(small, &length, nullptr), UTC_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(length, needed);
+}
+
+TEST(SimReaders, StateFollowsInsertionAndRemoval) {
+  SimTokens sim;
+  uint32_t state = 0;
+  ASSERT_EQ(UTGetDevState(sim.ReaderName(0).c_str(), &state), UTC_OK);
+  EXPECT_EQ(state, UTC_STATE_EMPTY);
+  sim.CreateInserted("alice", 0);
+  ASSERT_EQ(UTGetDevState(sim.ReaderName(0).c_str(), &state), UTC_OK);
+  EXPECT_EQ(state, UTC_STATE_PRESENT);
+  sim.Remove(0);
+  ASSERT_EQ(UTGetDevState(sim.ReaderName(0).c_str(), &state), UTC_OK);
+  EXPECT_EQ(state, UTC_STATE_EMPTY);
+  EXPECT_EQ(UTGetDevState("No Such Reader 0", &state), UTC_E_UNKNOWN_READER);
+}
+
+TEST(SimConnect, FailuresHaveTheirOwnStatus) {
+  SimTokens sim;
+  UTC_HANDLE handle = nullptr;
+  EXPECT_EQ(UTConnectDev(sim.ReaderName(0).c_str(), &handle), UTC_E_NO_SMARTCARD);
+  EXPECT_EQ(UTConnectDev("No Such Reader 0", &handle), UTC_E_UNKNOWN_READER);
+  EXPECT_EQ(UTConnectDev(nullptr, &handle), UTC_E_INVALID_PARAMETER);
+  EXPECT_EQ(UTDisconnectDev(reinterpret_cast<UTC_HANDLE>(0x1234)), UTC_E_INVALID_HANDLE);
+}
+
+TEST(SimConnect, DamagedImageIsRefusedNotFatal) {
+  SimTokens sim;
+  const auto path = sim.CreateInserted("alice", 0);
+  Bytes bytes = sim.ImageBytes("alice");
+  bytes[bytes.size() / 2] ^= 0xFF;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  UTC_HANDLE handle = nullptr;
+  EXPECT_EQ(UTConnectDev(sim.ReaderName(0).c_str(), &handle), UTC_E_CARD_UNREADABLE);
+}
+
+TEST(SimConnect, SerialAndAtrComeFromTheToken) {
+  SimTokens sim;
+  sim.Create("alice", 3, false, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7});
+  sim.Insert("alice", 1);
+  UTC_HANDLE handle = Connect(sim.ReaderName(1));
+  uint8_t serial[8] = {};
+  ASSERT_EQ(UTGetSerialNum(handle, serial), UTC_OK);
+  EXPECT_EQ(Bytes(serial, serial + 8), (Bytes{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}));
+  uint8_t atr[64];
+  uint32_t length = sizeof atr;
+  ASSERT_EQ(UTGetATR(handle, atr, &length), UTC_OK);
+  EXPECT_EQ(Bytes(atr, atr + length), tokensim::AtrForModel(3));
+  length = 4;
+  EXPECT_EQ(UTGetATR(handle, atr, &length), UTC_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(UTDisconnectDev(handle), UTC_OK);
+  EXPECT_EQ(UTDisconnectDev(handle), UTC_E_INVALID_HANDLE);
+}
+
+TEST(SimTransmit, ChipAnswersWithStatusWords) {
+  SimTokens sim;
+  sim.CreateInserted("alice", 0);
+  UTC_HANDLE handle = Connect(sim.ReaderName(0));
+  struct Case {
+    Bytes command;
+    uint32_t sw;
+  } cases[] = {
+      {{0x00, 0x7E, 0x00, 0x00}, 0x6D00},  // instruction the chip does not have
+      {{0xFF, 0x84, 0x00, 0x00, 0x08}, 0x6E00},  // unknown class
+      {{0x00, 0x84}, 0x6700},              // too short to be a command
+  };
+  for (const Case& c : cases) {
+    const Answer answer = Send(handle, c.command);
+    EXPECT_EQ(answer.status, UTC_OK);
+    EXPECT_EQ(answer.sw, c.sw);
+    EXPECT_TRUE(answer.data.empty());
+  }
+  const Answer challenge = Send(handle, kGetChallenge);
+  EXPECT_EQ(challenge.sw, 0x9000u);
+  EXPECT_EQ(challenge.data.size(), 8u);
+  EXPECT_EQ(Send(handle, kGetChallenge, 4).status, UTC_E_INSUFFICIENT_BUFFER);
+  UTDisconnectDev(handle);
+}
+
+TEST(SimTransmit, TokenConfiguredFor61xxHoldsDataForGetResponse) {
+  SimTokens sim;
+  sim.CreateInserted("t0", 0, 2, /*answer61xx=*/true);
+  UTC_HANDLE handle = Connect(sim.ReaderName(0));
+  const Answer announced = Send(handle, kGetChallenge);
+  EXPECT_EQ(announced.sw, 0x6108u);
+  EXPECT_TRUE(announced.data.empty());
+  const Answer fetched = Send(handle, {0x00, 0xC0, 0x00, 0x00, 0x08});
+  EXPECT_EQ(fetched.sw, 0x9000u);
+  EXPECT_EQ(fetched.data.size(), 8u);
+  EXPECT_EQ(Send(handle, {0x00, 0xC0, 0x00, 0x00, 0x08}).sw, 0x6985u);  // nothing left
+  UTDisconnectDev(handle);
+}
+
+// Callbacks registered for one reader, counted on the transport's thread.
+struct CallbackLog {
+  std::atomic<int> arrivals{0}, removals{0};
+  std::atomic<bool> on_other_thread{true};
+  std::thread::id test_thread = std::this_thread::get_id();
+
+  static int Arrival(void* user) { return Note(user, &CallbackLog::arrivals); }
+  static int Removal(void* user) { return Note(user, &CallbackLog::removals); }
+  static int Note(void* user, std::atomic<int> CallbackLog::*counter) {
+    auto* log = static_cast<CallbackLog*>(user);
+    if (std::this_thread::get_id() == log->test_thread) log->on_other_thread = false;
+    ++(log->*counter);
+    return 0;
+  }
+};
+
+bool WaitFor(const std::atomic<int>& counter, int value, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (counter.load() < value) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(SimDeviceChanges, InsertionAndRemovalAreReportedWithinOneSecond) {
+  SimTokens sim;
+  sim.Create("alice");
+  CallbackLog log;
+  ASSERT_EQ(UTSetDevChgFunc(sim.ReaderName(1).c_str(), CallbackLog::Arrival, CallbackLog::Removal, &log, 0), UTC_OK);
+
+  sim.Insert("alice", 1);
+  EXPECT_TRUE(WaitFor(log.arrivals, 1, 1000ms));
+  sim.Remove(1);
+  EXPECT_TRUE(WaitFor(log.removals, 1, 1000ms));
+  EXPECT_TRUE(log.on_other_thread);
+
+  // A token in another reader is not this reader's business; an unregistered pair is never called.
+  sim.Insert("alice", 0);
+  ASSERT_EQ(UTSetDevChgFunc(sim.ReaderName(1).c_str(), nullptr, nullptr, nullptr, 0), UTC_OK);
+  sim.Remove(0);
+  sim.Insert("alice", 1);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(log.arrivals.load(), 1);
+  EXPECT_EQ(log.removals.load(), 1);
+  EXPECT_EQ(UTSetDevChgFunc("No Such Reader 0", CallbackLog::Arrival, CallbackLog::Removal, &log, 0),
+            UTC_E_UNKNOWN_READER);
+}
+
+// Another process that holds the token in a transaction until told to let go.
+class TokenHolder {
+ public:
+  explicit TokenHolder(const std::string& reader) {
+    int to_child[2], from_child[2];
+    EXPECT_EQ(::pipe(to_child), 0);
+    EXPECT_EQ(::pipe(from_child), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    posix_spawn_file_actions_addclose(&actions, to_child[1]);
+    posix_spawn_file_actions_addclose(&actions, from_child[0]);
+    const std::string program = TXN_HOLDER_PATH;
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(reader.c_str()), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    stdin_ = to_child[1];
+    stdout_ = from_child[0];
+  }
+  ~TokenHolder() {
+    Release();
+    if (stdout_ >= 0) ::close(stdout_);
+  }
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    while (::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  void Release() {
+    if (stdin_ < 0) return;
+    ::close(stdin_);
+    stdin_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int exit_code() const { return exit_code_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1, stdout_ = -1;
+  int exit_code_ = -1;
+};
+
+TEST(SimTransaction, SecondProcessWaitsThenTimesOutThenGetsTheToken) {
+  SimTokens sim;
+  sim.CreateInserted("alice", 0);
+  ScopedEnv timeout("VEXAKEY_TRANSACTION_TIMEOUT_MS", "300");
+  TokenHolder holder(sim.ReaderName(0));
+  ASSERT_EQ(holder.ReadLine(), "held");
+
+  UTC_HANDLE handle = Connect(sim.ReaderName(0));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(UTBeginTransaction(handle), UTC_E_TIMEOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+  // A plain command waits for the other process's transaction too.
+  EXPECT_EQ(Send(handle, kGetChallenge).status, UTC_E_TIMEOUT);
+
+  holder.Release();
+  EXPECT_EQ(holder.exit_code(), 0);
+  EXPECT_EQ(UTBeginTransaction(handle), UTC_OK);
+  EXPECT_EQ(Send(handle, kGetChallenge).sw, 0x9000u);
+
+  // Now this process holds it: another one waits and gives up.
+  TokenHolder second(sim.ReaderName(0));
+  EXPECT_EQ(second.ReadLine(), "timeout");
+  EXPECT_EQ(UTEndTransaction(handle), UTC_OK);
+  EXPECT_EQ(UTEndTransaction(handle), UTC_E_NOT_TRANSACTED);
+  UTDisconnectDev(handle);
+}
+
+TEST(SimTransaction, TokenPulledMidJobFailsCleanlyAndKeepsItsImage) {
+  SimTokens sim;
+  sim.CreateInserted("alice", 0);
+  const Bytes image_before = sim.ImageBytes("alice");
+  UTC_HANDLE handle = Connect(sim.ReaderName(0));
+  ASSERT_EQ(UTBeginTransaction(handle), UTC_OK);
+  ASSERT_EQ(Send(handle, kGetChallenge).sw, 0x9000u);
+
+  sim.Remove(0);
+  EXPECT_EQ(Send(handle, kGetChallenge).status, UTC_W_REMOVED_CARD);
+  uint8_t serial[8];
+  EXPECT_EQ(UTGetSerialNum(handle, serial), UTC_W_REMOVED_CARD);
+  EXPECT_EQ(UTEndTransaction(handle), UTC_W_REMOVED_CARD);
+
+  // Put back, the old connection stays dead: the token was reset by the removal.
+  sim.Insert("alice", 0);
+  EXPECT_EQ(Send(handle, kGetChallenge).status, UTC_W_REMOVED_CARD);
+  EXPECT_EQ(UTDisconnectDev(handle), UTC_OK);
+  EXPECT_EQ(sim.ImageBytes("alice"), image_before);
+
+  UTC_HANDLE again = Connect(sim.ReaderName(0));
+  EXPECT_EQ(UTBeginTransaction(again), UTC_OK);  // the pulled connection's transaction is gone
+  EXPECT_EQ(Send(again, kGetChallenge).sw, 0x9000u);
+  UTEndTransaction(again);
+  UTDisconnectDev(again);
+}
+
+TEST(SimTrace, CommandsAndAnswersInHexWithPinDataHidden) {
+  SimTokens sim;
+  sim.CreateInserted("alice", 0);
+  test_support::TraceFile trace;
+  UTC_HANDLE handle = Connect(sim.ReaderName(0));
+  Send(handle, {0x00, 0x7E, 0x00, 0x00});
+  Send(handle, {0x00, 0x20, 0x00, 0xF2, 0x06, 0x15, 0x00, 0x00, 0x01, 0x09, 0x42});  // VERIFY
+  Send(handle, {0x80, 0xD4, 0x00, 0x00, 0x07, 0x02, 0x0C, 0x01, 0xFF, 0x0F, 0x0F, 0x77});  // WRITE KEY
+  UTDisconnectDev(handle);
+
+  const auto exchanges = trace.Exchanges();
+  ASSERT_EQ(exchanges.size(), 6u);
+  EXPECT_EQ(exchanges[0], "> 00 7E 00 00");
+  EXPECT_EQ(exchanges[1], "< 6D 00");
+  EXPECT_EQ(exchanges[2], "> 00 20 00 F2 06 [6 bytes hidden]");
+  EXPECT_EQ(exchanges[4], "> 80 D4 00 00 07 [7 bytes hidden]");
+  EXPECT_EQ(trace.Text().find("15 00 00 01 09 42"), std::string::npos);
+}
+
+}  // namespace
