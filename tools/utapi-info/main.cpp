@@ -1,0 +1,59 @@
+// utapi-info: what the token library sees — readers, tokens, serials and ATRs —
+// through the same calls the client makes.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "UTAPI.h"
+
+namespace {
+
+std::vector<std::string> Readers() {
+  uint32_t length = 0;
+  std::vector<std::string> readers;
+  if (UT_ListReaders(nullptr, &length, nullptr) != UT_OK || length == 0) return readers;
+  std::vector<char> names(length);
+  if (UT_ListReaders(names.data(), &length, nullptr) != UT_OK) return readers;
+  for (const char* p = names.data(); p < names.data() + length && *p; p += std::strlen(p) + 1) readers.emplace_back(p);
+  return readers;
+}
+
+void Describe(const std::string& reader) {
+  std::printf("%s\n", reader.c_str());
+  uint32_t state = 0;
+  if (UT_GetDevState(reader.c_str(), &state) != UT_OK || state != UT_DEV_STATE_PRESENT) {
+    std::printf("  no token\n");
+    return;
+  }
+  UT_HANDLE handle = nullptr;
+  if (UT_STATUS status = UT_ConnectDev(reader.c_str(), &handle); status != UT_OK) {
+    std::printf("  cannot connect: status 0x%08X\n", status);
+    return;
+  }
+  uint8_t serial[8] = {};
+  uint8_t atr[64] = {};
+  uint32_t atr_length = sizeof atr;
+  if (UT_GetSerialNum(handle, serial) == UT_OK && UT_GetATR(handle, atr, &atr_length) == UT_OK) {
+    std::printf("  serial ");
+    for (uint8_t b : serial) std::printf("%02X", b);
+    std::printf("\n  ATR   ");
+    for (uint32_t i = 0; i < atr_length; ++i) std::printf(" %02X", atr[i]);
+    std::printf("\n");
+  } else {
+    std::printf("  the token did not answer\n");
+  }
+  UT_DisconnectDev(handle);
+}
+
+}  // namespace
+
+int main() {
+  const auto readers = Readers();
+  if (readers.empty()) {
+    std::printf("no token readers\n");
+    return 1;
+  }
+  for (const auto& reader : readers) Describe(reader);
+  return 0;
+}
