@@ -72,15 +72,18 @@ TEST(Exchange, ChipStatusWordAndTransportErrorsComeBackAsStatuses) {
   UT_HANDLE handle = nullptr;
   ASSERT_EQ(UTConnectDev(sim.ReaderName(0).c_str(), &handle), UT_OK);
   utapi::ApduReply reply;
-  const Bytes unknown = {0x00, 0x7E, 0x00, 0x00};
+  const utapi::Apdu unknown(0x00, 0x7E, 0x00, 0x00);
   EXPECT_EQ(utapi::Exchange(handle, unknown, reply), 0x80106D00u);
   EXPECT_EQ(reply.sw, 0x6D00);
 
-  const Bytes challenge = {0x00, 0x84, 0x00, 0x00, 0x08};
+  utapi::Apdu challenge(0x00, 0x84, 0x00, 0x00);
+  challenge.AddByte(0x08);
   EXPECT_EQ(utapi::Exchange(handle, challenge, reply), UT_OK);
   EXPECT_EQ(reply.length, 8u);
 
-  const Bytes too_long(513, 0x00);
+  utapi::Apdu too_long(0x80, 0xD6, 0x00, 0x00);
+  too_long.Add(Bytes(509, 0x00));  // 513 bytes do not fit the command buffer
+  EXPECT_TRUE(too_long.overflowed());
   EXPECT_EQ(utapi::Exchange(handle, too_long, reply), UT_ERR_PARAM);
 
   sim.Remove(0);

@@ -132,6 +132,62 @@ UT_API UT_STATUS UT_CALL UT_GetSerialNum(UT_HANDLE handle, uint8_t* serial);
 UT_API UT_STATUS UT_CALL UT_Transmit(UT_HANDLE handle, const uint8_t* command, uint32_t length,
                                      uint8_t* response, uint32_t* responseLength, uint32_t* statusWord);
 
+/* ---- File system, format and erase ------------------------------------------ */
+
+/* Builds a fresh token: MF, key file, officer/user/reserve PIN keys, device tag file
+   with the label (at most 255 characters), the software key table on model 1, then
+   activates it. PINs are 1 to 16 characters; retry counts (low byte) at most 15. */
+UT_API UT_STATUS UT_CALL UT_Format(UT_HANDLE handle, const char* label, const char* officerPin, const char* userPin,
+                                   uint32_t officerRetries, uint32_t userRetries);
+/* Verifies the officer PIN, then erases the token back to a blank chip. */
+UT_API UT_STATUS UT_CALL UT_Erase(UT_HANDLE handle, const char* officerPin);
+UT_API UT_STATUS UT_CALL UT_BacktoMDir(UT_HANDLE handle);
+UT_API UT_STATUS UT_CALL UT_CreateDir(UT_HANDLE handle, const UT_DIRINFO* info);
+UT_API UT_STATUS UT_CALL UT_OpenDir(UT_HANDLE handle, uint32_t dirId);
+/* Refused on model 1 (UT_ERR_MODEL_UNSUPPORTED). */
+UT_API UT_STATUS UT_CALL UT_DeleteDir(UT_HANDLE handle, uint32_t dirId);
+/* May change info->fileType from 15 to 11 on model 3. */
+UT_API UT_STATUS UT_CALL UT_CreateFile(UT_HANDLE handle, UT_FILEINFO* info);
+/* Selects the file that later reads and writes go to. */
+UT_API UT_STATUS UT_CALL UT_OpenFile(UT_HANDLE handle, uint32_t fileId);
+/* Refused on model 1 (UT_ERR_MODEL_UNSUPPORTED). */
+UT_API UT_STATUS UT_CALL UT_DeleteFile(UT_HANDLE handle, uint32_t fileId);
+/* *count: at least length on entry; bytes transferred on return. Offset + length
+   may not pass 65536. */
+UT_API UT_STATUS UT_CALL UT_ReadFile(UT_HANDLE handle, uint32_t offset, uint8_t* buffer, uint32_t length,
+                                     uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_WriteFile(UT_HANDLE handle, uint32_t offset, const uint8_t* data, uint32_t length,
+                                      uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_GetFreeSize(UT_HANDLE handle, uint32_t* size);
+
+/* ---- PINs and keys ------------------------------------------------------------ */
+
+UT_API UT_STATUS UT_CALL UT_VerifyOfficerPIN(UT_HANDLE handle, const char* pin);
+UT_API UT_STATUS UT_CALL UT_VerifyUserPIN(UT_HANDLE handle, const char* pin);
+UT_API UT_STATUS UT_CALL UT_ChangeOfficerPIN(UT_HANDLE handle, const char* oldPin, const char* newPin);
+UT_API UT_STATUS UT_CALL UT_ChangeUserPIN(UT_HANDLE handle, const char* oldPin, const char* newPin);
+/* Verifies the officer PIN, then writes the user PIN afresh with retry counter 0x66. */
+UT_API UT_STATUS UT_CALL UT_UnblockUserPIN(UT_HANDLE handle, const char* officerPin, const char* newUserPin);
+UT_API UT_STATUS UT_CALL UT_ClearSecurityState(UT_HANDLE handle);
+/* A DES key: type 0 (8 bytes), 1 (16), 2 (16), 3 (32); identifier 0 to 255. On
+   model 1 only types 0 and 1, kept in the software key table. */
+UT_API UT_STATUS UT_CALL UT_WriteKey(UT_HANDLE handle, uint32_t keyType, uint32_t keyId, uint32_t useCondition,
+                                     uint32_t changeCondition, const uint8_t* key, uint32_t keyLength);
+
+/* ---- Utilities ---------------------------------------------------------------- */
+
+/* 2 * count upper-case hex digits; no NUL is added. */
+UT_API UT_STATUS UT_CALL UT_HexToStr(const uint8_t* bytes, uint32_t count, char* text);
+/* (length + 1) / 2 bytes; an odd length reads as if a '0' stood in front. */
+UT_API UT_STATUS UT_CALL UT_StrToHex(const char* text, uint32_t length, uint8_t* bytes);
+/* The handle is not used. 16-byte and 20-byte digests. */
+UT_API UT_STATUS UT_CALL UT_MD5(UT_HANDLE handle, const uint8_t* data, uint32_t length, uint8_t* digest);
+UT_API UT_STATUS UT_CALL UT_SHA1(UT_HANDLE handle, const uint8_t* data, uint32_t length, uint8_t* digest);
+/* Random bytes from the chip. */
+UT_API UT_STATUS UT_CALL UT_GenRandom(UT_HANDLE handle, uint8_t* out, uint32_t count);
+/* The label written at format time, NUL-terminated: label needs 256 bytes. */
+UT_API UT_STATUS UT_CALL UT_GetDeviceTag(UT_HANDLE handle, char* label);
+
 #ifdef __cplusplus
 }
 #endif

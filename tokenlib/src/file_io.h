@@ -1,0 +1,24 @@
+// Reads and writes of the selected file in pieces the chip accepts.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "UTAPI.h"
+
+namespace utapi {
+
+// The class byte of the answer-to-reset, found by walking its interface bytes.
+// UT_ERR_ATR when TS is not 0x3B or 0x3F or the ATR is too short for the walk.
+UT_STATUS ClassByteFromAtr(std::span<const std::uint8_t> atr, std::uint8_t* class_byte);
+
+// The piece size for READ BINARY and UPDATE BINARY, worked out afresh each time from
+// GET DATA tag 0x0B and the class byte.
+UT_STATUS ChunkSize(UT_HANDLE handle, std::uint32_t* chunk);
+
+// *count gets the bytes transferred, also when a later piece fails.
+UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uint8_t> out, std::uint32_t* count);
+UT_STATUS WriteChunked(UT_HANDLE handle, std::uint32_t offset, std::span<const std::uint8_t> data,
+                       std::uint32_t* count);
+
+}  // namespace utapi
