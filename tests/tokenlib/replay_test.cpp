@@ -224,7 +224,7 @@ TEST(PinCode, DerivationMatchesIndependentVectors) {
 TEST(ArgumentChecks, RefusedBeforeAnyCommand) {
   ReplayToken token(1, {});
   UT_HANDLE h = token.handle();
-  const std::string label256(256, 'L');
+  const std::string label254(254, 'L');
   UT_FILEINFO bad_type{0x1000, 3, 0x0F, 0x0F, 10};
   UT_FILEINFO bad_id{0xFF04, 0, 0x0F, 0x0F, 10};
   UT_FILEINFO bad_conditions{0x1000, 0, 0x01, 0x02, 10};
@@ -235,7 +235,7 @@ TEST(ArgumentChecks, RefusedBeforeAnyCommand) {
     const char* name;
     UT_STATUS status, expected;
   } cases[] = {
-      {"label of 256", UT_Format(h, label256.c_str(), "5937", "5937", 15, 15), UT_ERR_LABEL_LENGTH},
+      {"label of 254", UT_Format(h, label254.c_str(), "5937", "5937", 15, 15), UT_ERR_LABEL_LENGTH},
       {"retry count 16", UT_Format(h, "x", "5937", "5937", 16, 15), UT_ERR_RETRY_COUNT},
       {"empty PIN", UT_Format(h, "x", "", "5937", 15, 15), UT_ERR_PIN_LENGTH},
       {"null label", UT_Format(h, nullptr, "5937", "5937", 15, 15), UT_ERR_PARAM},

@@ -135,7 +135,7 @@ UT_API UT_STATUS UT_CALL UT_Transmit(UT_HANDLE handle, const uint8_t* command, u
 /* ---- File system, format and erase ------------------------------------------ */
 
 /* Builds a fresh token: MF, key file, officer/user/reserve PIN keys, device tag file
-   with the label (at most 255 characters), the software key table on model 1, then
+   with the label (at most 253 characters: it and its 2-byte length fill the 255-byte file), the software key table on model 1, then
    activates it. PINs are 1 to 16 characters; retry counts (low byte) at most 15. */
 UT_API UT_STATUS UT_CALL UT_Format(UT_HANDLE handle, const char* label, const char* officerPin, const char* userPin,
                                    uint32_t officerRetries, uint32_t userRetries);

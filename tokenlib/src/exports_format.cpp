@@ -14,11 +14,13 @@ using namespace utapi;
 
 namespace {
 
-constexpr std::size_t kMaxLabel = 255;
 constexpr std::uint32_t kMaxRetries = 15;
 constexpr std::uint8_t kMfName[] = {0x11, 0x22, 0x33, 0x44, 0x55};
 constexpr std::uint16_t kKeyFileSize = 8960;
 constexpr std::uint16_t kDeviceTagFileSize = 255;
+// The label follows its 2-byte length in the device tag file; a longer one would be
+// refused by the chip halfway through the format, so it is refused before it starts.
+constexpr std::size_t kMaxLabel = kDeviceTagFileSize - 2;
 constexpr std::uint16_t kKeyTableSize = 200;
 
 struct FormatRequest {
