@@ -1,5 +1,7 @@
 // Token image files come from disk and may be damaged or foreign: decoding any bytes
 // must end in an image or an error, and a decoded image must encode back the same.
+// The first byte chooses whether the input is a whole file or the records inside a
+// valid envelope (which the checksum would otherwise keep the fuzzer out of).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,10 +9,13 @@
 #include "tokensim/token_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto decoded = tokensim::DecodeImage({data, size});
+  if (size < 1) return 0;
+  const std::span<const uint8_t> rest(data + 1, size - 1);
+  const auto decoded =
+      tokensim::DecodeImage((data[0] & 1) ? tokensim::SealImageBody(rest) : tokensim::Bytes(rest.begin(), rest.end()));
   if (decoded.image) {
     const auto again = tokensim::DecodeImage(tokensim::EncodeImage(*decoded.image));
-    if (!again.image) std::abort();
+    if (!again.image || !(*again.image == *decoded.image)) std::abort();
   } else if (decoded.error.empty()) {
     std::abort();
   }

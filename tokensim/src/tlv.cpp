@@ -24,6 +24,12 @@ void Writer::Put(std::uint16_t tag, std::span<const std::uint8_t> value) {
 
 void Writer::PutU8(std::uint16_t tag, std::uint8_t value) { Put(tag, std::span(&value, 1)); }
 
+void Writer::PutU16(std::uint16_t tag, std::uint16_t value) {
+  std::vector<std::uint8_t> be;
+  AppendBigEndian(be, value, 2);
+  Put(tag, be);
+}
+
 void Writer::PutU32(std::uint16_t tag, std::uint32_t value) {
   std::vector<std::uint8_t> be;
   AppendBigEndian(be, value, 4);
@@ -50,6 +56,11 @@ std::optional<Record> Reader::Next() {
 std::optional<std::uint8_t> AsU8(std::span<const std::uint8_t> value) {
   if (value.size() != 1) return std::nullopt;
   return value[0];
+}
+
+std::optional<std::uint16_t> AsU16(std::span<const std::uint8_t> value) {
+  if (value.size() != 2) return std::nullopt;
+  return static_cast<std::uint16_t>(ReadBigEndian(value));
 }
 
 std::optional<std::uint32_t> AsU32(std::span<const std::uint8_t> value) {

@@ -14,6 +14,7 @@ class Writer {
  public:
   void Put(std::uint16_t tag, std::span<const std::uint8_t> value);
   void PutU8(std::uint16_t tag, std::uint8_t value);
+  void PutU16(std::uint16_t tag, std::uint16_t value);
   void PutU32(std::uint16_t tag, std::uint32_t value);
   const std::vector<std::uint8_t>& bytes() const { return out_; }
 
@@ -40,6 +41,7 @@ class Reader {
 };
 
 std::optional<std::uint8_t> AsU8(std::span<const std::uint8_t> value);
+std::optional<std::uint16_t> AsU16(std::span<const std::uint8_t> value);
 std::optional<std::uint32_t> AsU32(std::span<const std::uint8_t> value);
 
 }  // namespace tokensim::tlv

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "image_records.h"
 #include "tlv.h"
+#include "tokensim/factory.h"
 
 namespace tokensim {
 
@@ -17,7 +20,26 @@ constexpr std::size_t kHeaderLength = 8 + 1 + 4;  // magic, version, body length
 constexpr std::size_t kDigestLength = SHA256_DIGEST_LENGTH;
 constexpr std::size_t kMaxAtrLength = 33;  // ISO/IEC 7816-3 limit
 
-enum Tag : std::uint16_t { kTagModel = 1, kTagSerial = 2, kTagAtr = 3, kTagAnswer61xx = 4 };
+// Tags 5 to 7 came with the file system; images without them are blank chips.
+enum Tag : std::uint16_t {
+  kTagModel = 1,
+  kTagSerial = 2,
+  kTagAtr = 3,
+  kTagAnswer61xx = 4,
+  kTagActivated = 5,
+  kTagDirectory = 6,
+  kTagKey = 7,
+};
+
+// Key records never fill more than the largest key file a chip can create.
+constexpr std::size_t kMaxKeyBytes = 0xFFFF;
+
+struct DecodeState {
+  TokenImage image;
+  bool saw_model = false;
+  std::size_t used_space = 0;  // running totals that stop a hostile image early
+  std::size_t key_bytes = 0;
+};
 
 // Per model: the two bytes that tell the model (positions 4 and 5) and the two
 // bytes after them, one of which is the class byte the chunk rule reads.
@@ -41,14 +63,41 @@ std::array<std::uint8_t, kDigestLength> Digest(std::span<const std::uint8_t> byt
   return digest;
 }
 
+std::string ApplyDirectory(std::span<const std::uint8_t> value, DecodeState& state) {
+  Directory directory;
+  if (std::string error = records::ReadDirectory(value, directory); !error.empty()) return error;
+  state.used_space += kFileHeaderCost;
+  for (const ElementaryFile& file : directory.files) state.used_space += kFileHeaderCost + file.contents.size();
+  if (state.used_space > kChipCapacity) return "files exceed the chip's memory";
+  state.image.directories.push_back(std::move(directory));
+  return {};
+}
+
+std::string ApplyKey(std::span<const std::uint8_t> value, DecodeState& state) {
+  KeyRecord key;
+  if (std::string error = records::ReadKey(value, key); !error.empty()) return error;
+  state.key_bytes += kKeyRecordHeaderLength + key.value.size();
+  if (state.key_bytes > kMaxKeyBytes) return "keys exceed any key file";
+  state.image.keys.push_back(std::move(key));
+  return {};
+}
+
+std::string ApplyFlag(std::span<const std::uint8_t> value, bool& flag, std::string_view name) {
+  auto byte = tlv::AsU8(value);
+  if (!byte || *byte > 1) return std::string(name) + " is not 0 or 1";
+  flag = *byte == 1;
+  return {};
+}
+
 // Applies one record to the image; returns an error text for a bad value.
-std::string ApplyRecord(const tlv::Record& record, TokenImage& image, bool& saw_model) {
+std::string ApplyRecord(const tlv::Record& record, DecodeState& state) {
+  TokenImage& image = state.image;
   switch (record.tag) {
     case kTagModel: {
       auto model = tlv::AsU8(record.value);
       if (!model || *model < kMinModel || *model > kMaxModel) return "model is not 1 to 4";
       image.model = *model;
-      saw_model = true;
+      state.saw_model = true;
       return {};
     }
     case kTagSerial:
@@ -59,12 +108,14 @@ std::string ApplyRecord(const tlv::Record& record, TokenImage& image, bool& saw_
       if (record.value.size() < 2 || record.value.size() > kMaxAtrLength) return "answer-to-reset has a bad length";
       image.atr.assign(record.value.begin(), record.value.end());
       return {};
-    case kTagAnswer61xx: {
-      auto flag = tlv::AsU8(record.value);
-      if (!flag || *flag > 1) return "61xx flag is not 0 or 1";
-      image.answer61xx = *flag == 1;
-      return {};
-    }
+    case kTagAnswer61xx:
+      return ApplyFlag(record.value, image.answer61xx, "61xx flag");
+    case kTagActivated:
+      return ApplyFlag(record.value, image.activated, "activation flag");
+    case kTagDirectory:
+      return ApplyDirectory(record.value, state);
+    case kTagKey:
+      return ApplyKey(record.value, state);
     default:
       return {};  // written by a newer version: skip
   }
@@ -96,12 +147,18 @@ Bytes EncodeImage(const TokenImage& image) {
   body.Put(kTagSerial, image.serial);
   body.Put(kTagAtr, image.atr);
   body.PutU8(kTagAnswer61xx, image.answer61xx ? 1 : 0);
+  body.PutU8(kTagActivated, image.activated ? 1 : 0);
+  for (const Directory& directory : image.directories) records::PutDirectory(body, kTagDirectory, directory);
+  for (const KeyRecord& key : image.keys) records::PutKey(body, kTagKey, key);
+  return SealImageBody(body.bytes());
+}
 
+Bytes SealImageBody(std::span<const std::uint8_t> body) {
   Bytes out(kMagic.begin(), kMagic.end());
   out.push_back(kFormatVersion);
-  const auto length = static_cast<std::uint32_t>(body.bytes().size());
+  const auto length = static_cast<std::uint32_t>(body.size());
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(length >> shift));
-  out.insert(out.end(), body.bytes().begin(), body.bytes().end());
+  out.insert(out.end(), body.begin(), body.end());
   const auto digest = Digest(out);
   out.insert(out.end(), digest.begin(), digest.end());
   return out;
@@ -122,17 +179,21 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
     return fail("token image is damaged (checksum mismatch)");
   }
 
-  TokenImage image;
-  bool saw_model = false;
+  DecodeState state;
   tlv::Reader reader(bytes.subspan(kHeaderLength, body_length));
   while (auto record = reader.Next()) {
-    if (std::string error = ApplyRecord(*record, image, saw_model); !error.empty()) {
+    if (std::string error = ApplyRecord(*record, state); !error.empty()) {
       return fail("token image is invalid: " + error);
     }
   }
   if (reader.Malformed()) return fail("token image is invalid: malformed record");
-  if (!saw_model || image.atr.empty()) return fail("token image is invalid: model or answer-to-reset missing");
-  return DecodedImage{std::move(image), {}};
+  if (!state.saw_model || state.image.atr.empty()) {
+    return fail("token image is invalid: model or answer-to-reset missing");
+  }
+  if (std::string error = records::CheckImage(state.image); !error.empty()) {
+    return fail("token image is invalid: " + error);
+  }
+  return DecodedImage{std::move(state.image), {}};
 }
 
 }  // namespace tokensim

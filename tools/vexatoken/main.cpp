@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "factory_format.h"
 #include "token_store.h"
 #include "tokensim/image_file.h"
 
@@ -17,8 +18,10 @@ using vexatoken::TokenStore;
 
 constexpr const char* kUsage = R"(usage: vexatoken <command> [options]
 
-  create <token> [--model 1-4] [--serial 16-hex-digits] [--answer-61xx]
-        make a blank simulated token (model 2 and a random serial by default)
+  create <token> [--model 1-4] [--serial 16-hex-digits] [--answer-61xx] [--blank]
+        make a simulated token as it leaves the factory: formatted with the label
+        "HyddYxmn", both PINs 5937, 15 tries each (model 2 and a random serial by
+        default); --blank leaves the chip empty, without a file system
   insert <token> [--slot N]     put the token into a reader slot (first empty by default)
   remove <token> | --slot N     take a token out of its reader
   list                          reader slots, what they hold, and the tokens in the store
@@ -36,6 +39,7 @@ struct Args {
   std::optional<int> model, slot;
   std::optional<std::string> serial;
   bool answer61xx = false;
+  bool blank = false;
 };
 
 int Fail(const std::string& message) {
@@ -63,6 +67,8 @@ std::string ParseArgs(int argc, char** argv, Args& args) {
     };
     if (arg == "--answer-61xx") {
       args.answer61xx = true;
+    } else if (arg == "--blank") {
+      args.blank = true;
     } else if (arg == "--model" || arg == "--slot") {
       auto text = value();
       auto number = text ? ParseInt(*text) : std::nullopt;
@@ -108,7 +114,13 @@ int Create(const TokenStore& store, const Args& args) {
       !error.empty()) {
     return Fail(error);
   }
-  std::cout << "created token " << path.stem().string() << ": model " << model << ", serial "
+  if (!args.blank) {
+    if (std::string error = vexatoken::FormatAsFactory(path); !error.empty()) {
+      std::filesystem::remove(path);
+      return Fail("the new token could not be formatted: " + error);
+    }
+  }
+  std::cout << (args.blank ? "created blank token " : "created token ") << path.stem().string() << ": model " << model << ", serial "
             << vexatoken::HexText(serial) << (args.answer61xx ? ", answers 61xx" : "") << "\n  " << path.string()
             << "\n";
   return 0;

@@ -1,0 +1,200 @@
+#include "chip_harness.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+
+#include "tokensim/factory.h"
+#include "vectors.h"
+
+namespace tokensim::testing {
+
+namespace {
+
+std::uint8_t High(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
+std::uint8_t Low(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
+
+}  // namespace
+
+Bytes Hex(std::string_view hex) {
+  Bytes out;
+  std::string digits;
+  for (char c : hex) {
+    if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
+  }
+  if (digits.size() % 2 != 0) throw std::invalid_argument("odd number of hex digits");
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Apdu(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const Bytes& data,
+           std::optional<std::size_t> le) {
+  Bytes apdu = {cla, ins, p1, p2};
+  if (!data.empty()) {
+    apdu.push_back(static_cast<std::uint8_t>(data.size()));
+    apdu.insert(apdu.end(), data.begin(), data.end());
+  }
+  if (le) apdu.push_back(static_cast<std::uint8_t>(*le == 256 ? 0 : *le));
+  return apdu;
+}
+
+Bytes SelectMf() { return Hex("00 A4 00 00 02 3F 00"); }
+Bytes SelectDf(std::uint16_t id) { return Apdu(0x00, 0xA4, 0x00, 0x00, {High(id), Low(id)}); }
+Bytes SelectEf(std::uint16_t id) { return Apdu(0x00, 0xA4, 0x02, 0x00, {High(id), Low(id)}); }
+
+Bytes CreateMf(std::uint8_t c1, std::uint8_t c2, const Bytes& name) {
+  const Bytes signed_part = Hex("3F 00 38 00") + Bytes{c1, c2} + name;
+  return CreateMfSigned(signed_part, ReferenceMac(signed_part, kFactoryMacKey));
+}
+
+Bytes CreateMfSigned(const Bytes& signed_part, const Bytes& mac) {
+  return Apdu(0x80, 0xE0, 0x00, 0x00, signed_part + mac);
+}
+
+Bytes CreateDf(std::uint16_t id, std::uint8_t c1, std::uint8_t c2, const Bytes& challenge) {
+  return Apdu(0x80, 0xE0, 0x00, 0x00, Bytes{High(id), Low(id), 0x38, 0x00, c1, c2, High(id), Low(id)} + challenge);
+}
+
+Bytes CreateEf(std::uint16_t id, std::uint8_t type, std::uint8_t rc, std::uint8_t wc, std::uint16_t size,
+               std::uint8_t short_id) {
+  return Apdu(0x80, 0xE0, 0x00, 0x00, {High(id), Low(id), type, short_id, rc, wc, High(size), Low(size)});
+}
+
+Bytes DeleteFile(std::uint16_t id) { return Apdu(0x00, 0xE4, 0x00, 0x00, {High(id), Low(id)}); }
+Bytes Erase() { return Hex("00 E4 00 00 00"); }
+Bytes ReadBinary(std::uint16_t offset, std::size_t le) { return Apdu(0x00, 0xB0, High(offset), Low(offset), {}, le); }
+Bytes UpdateBinary(std::uint16_t offset, const Bytes& data) {
+  return Apdu(0x00, 0xD6, High(offset), Low(offset), data);
+}
+Bytes Verify(std::uint8_t key_id, const Bytes& code) { return Apdu(0x00, 0x20, 0x00, key_id, code); }
+
+Bytes ChangePin(int model, std::uint8_t key_id, const Bytes& old_code, const Bytes& new_code) {
+  if (model == 1) return Apdu(0x80, 0x24, 0x00, key_id, old_code + new_code);
+  return Apdu(0x80, 0x5E, 0x01, key_id, old_code + Bytes{0xFF} + new_code);
+}
+
+Bytes WriteKey(std::uint8_t id, std::uint8_t type, std::array<std::uint8_t, 4> attributes, const Bytes& value) {
+  return Apdu(0x80, 0xD4, 0x00, 0x00, Bytes{id, type} + Bytes(attributes.begin(), attributes.end()) + value);
+}
+
+Bytes Activate() { return Hex("00 44 00 00 00"); }
+Bytes ClearSecurityState() { return Hex("00 EA 00 00 00"); }
+Bytes GetData(std::uint8_t tag, std::size_t le) { return Apdu(0x80, 0xCA, 0x00, tag, {}, le); }
+Bytes GetChallenge(std::size_t le) { return Apdu(0x00, 0x84, 0x00, 0x00, {}, le); }
+
+Bytes ReferenceMac(const Bytes& data, const std::array<std::uint8_t, 8>& key) {
+  // Single DES needs the legacy provider; a context of the test's own keeps it local.
+  struct Providers {
+    OSSL_LIB_CTX* ctx = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(ctx, "legacy");
+    OSSL_PROVIDER* base = OSSL_PROVIDER_load(ctx, "default");
+  };
+  static const Providers providers;
+  const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> ecb(
+      EVP_CIPHER_fetch(providers.ctx, "DES-ECB", nullptr), EVP_CIPHER_free);
+  const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                            EVP_CIPHER_CTX_free);
+  if (!ecb || !ctx || EVP_EncryptInit_ex2(ctx.get(), ecb.get(), key.data(), nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
+    throw std::runtime_error("single DES unavailable");
+  }
+  Bytes padded = data;
+  padded.push_back(0x80);
+  while (padded.size() % 8 != 0) padded.push_back(0x00);
+  std::array<std::uint8_t, 8> chain{};
+  for (std::size_t block = 0; block < padded.size(); block += 8) {
+    std::array<std::uint8_t, 8> in{};
+    for (std::size_t i = 0; i < 8; ++i) in[i] = static_cast<std::uint8_t>(chain[i] ^ padded[block + i]);
+    int written = 0;
+    if (EVP_EncryptUpdate(ctx.get(), chain.data(), &written, in.data(), 8) != 1 || written != 8) {
+      throw std::runtime_error("DES failed");
+    }
+  }
+  return Bytes(chain.begin(), chain.begin() + 4);
+}
+
+const std::vector<PinVector>& PinVectors() {
+  static const std::vector<PinVector> vectors = [] {
+    std::vector<PinVector> out;
+    for (const auto& v : test_support::LoadPinVectors()) {
+      out.push_back({v.pin, test_support::FromHex(v.code6), test_support::FromHex(v.code8)});
+    }
+    if (out.empty()) throw std::runtime_error("no PIN vectors");
+    return out;
+  }();
+  return vectors;
+}
+
+Bytes CodeFor(int model, std::string_view pin) {
+  for (const PinVector& v : PinVectors()) {
+    if (v.pin == pin) return model == 1 ? v.code8 : v.code6;
+  }
+  throw std::invalid_argument("PIN not in the vectors: " + std::string(pin));
+}
+
+std::uint8_t PinType(int model) { return model == 1 ? 0x9A : 0x8A; }
+
+TestChip::TestChip(int model, bool answer61xx) : image(MakeBlankToken(model, Serial{1, 2, 3, 4, 5, 6, 7, 8}, answer61xx)) {}
+
+Response TestChip::SendRaw(const Bytes& apdu) {
+  const TokenImage before = image;
+  ChipResult result = ProcessCommand(image, session, apdu);
+  last_changed = result.image_changed;
+  if (!result.image_changed && !(image == before)) ADD_FAILURE() << "image changed without image_changed";
+  return result.response;
+}
+
+Response TestChip::Send(const Bytes& apdu) {
+  Response response = SendRaw(apdu);
+  if ((response.sw & 0xFF00) == kSwResponsePending) {
+    const std::size_t waiting = (response.sw & 0xFF) == 0 ? 256 : response.sw & 0xFF;
+    response = SendRaw(Apdu(0x00, 0xC0, 0x00, 0x00, {}, waiting));
+  }
+  return response;
+}
+
+std::vector<Bytes> FormatCommands(int model, const FormatSettings& s) {
+  const auto counter = [](std::uint8_t tries) { return static_cast<std::uint8_t>(tries * 16 + tries); };
+  const std::uint8_t pin = PinType(model);
+  const auto label_length = static_cast<std::uint16_t>(s.label.size());
+  std::vector<Bytes> commands = {
+      CreateMf(0x0F, 0x13, Hex("11 22 33 44 55")),
+      Hex("80 E0 00 00 08 FF 01 09 00 0F 0F 23 00"),
+      WriteKey(0xF1, pin, {0x13, counter(s.officer_tries), 0x0F, 0x1F}, CodeFor(model, s.officer)),
+      WriteKey(0xF2, pin, {0x11, counter(s.user_tries), 0x0F, 0x13}, CodeFor(model, s.user)),
+      WriteKey(0xF3, pin, {0x1F, 0xFF, 0x0F, 0xF0}, CodeFor(model, "902817")),
+      Hex("80 E0 00 00 08 FF 02 00 00 0F 11 00 FF"),
+      UpdateBinary(0, {High(label_length), Low(label_length)}),
+  };
+  if (!s.label.empty()) commands.push_back(UpdateBinary(2, Bytes(s.label.begin(), s.label.end())));
+  if (model == 1) {
+    // 200 bytes in the pieces a host sizes by the reported command length (128 - 5).
+    commands.push_back(Hex("80 E0 00 00 08 FF 03 00 00 0F 0F 00 C8"));
+    commands.push_back(UpdateBinary(0, Bytes(123, 0xFF)));
+    commands.push_back(UpdateBinary(123, Bytes(77, 0xFF)));
+  }
+  commands.push_back(Activate());
+  return commands;
+}
+
+void Format(TestChip& chip, const FormatSettings& settings) {
+  const std::vector<Bytes> commands = FormatCommands(chip.image.model, settings);
+  for (std::size_t step = 0; step < commands.size(); ++step) {
+    // Name the step by its header only: the data of WRITE KEY is a PIN code.
+    const Bytes header(commands[step].begin(), commands[step].begin() + 4);
+    ASSERT_EQ(chip.Sw(commands[step]), kSwOk) << "format step " << step << ", " << ::testing::PrintToString(header);
+  }
+}
+
+}  // namespace tokensim::testing
