@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "describe.h"
 #include "factory_format.h"
 #include "token_store.h"
 #include "tokensim/image_file.h"
@@ -184,10 +185,7 @@ int Show(const TokenStore& store, const Args& args) {
   const tokensim::TokenImage* image = file.Current(error);
   if (!image) return Fail(error);
   std::cout << "token " << path.stem().string() << "  (" << path.string() << ")\n"
-            << "  model        " << image->model << "\n"
-            << "  serial       " << vexatoken::HexText(image->serial) << "\n"
-            << "  ATR          " << vexatoken::HexText(image->atr, " ") << "\n"
-            << "  answers 61xx " << (image->answer61xx ? "yes" : "no") << "\n";
+            << vexatoken::DescribeImage(*image);
   if (auto slot = store.SlotHolding(path)) std::cout << "  inserted in  slot " << *slot << "\n";
   return 0;
 }
