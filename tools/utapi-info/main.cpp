@@ -1,4 +1,4 @@
-// utapi-info: what the token library sees — readers, tokens, serials and ATRs —
+// utapi-info: what the token library sees — readers, tokens, serials, ATRs and labels —
 // through the same calls the client makes.
 #include <cstdio>
 #include <cstring>
@@ -17,6 +17,20 @@ std::vector<std::string> Readers() {
   if (UT_ListReaders(names.data(), &length, nullptr) != UT_OK) return readers;
   for (const char* p = names.data(); p < names.data() + length && *p; p += std::strlen(p) + 1) readers.emplace_back(p);
   return readers;
+}
+
+// The label written at format time and the free space; a blank chip has neither.
+void DescribeContents(UT_HANDLE handle) {
+  if (UT_BeginTransaction(handle) != UT_OK) return;
+  char label[256];
+  uint32_t free_bytes = 0;
+  if (UT_GetDeviceTag(handle, label) == UT_OK) {
+    std::printf("  label  \"%s\"\n", label);
+  } else {
+    std::printf("  label  none (not formatted)\n");
+  }
+  if (UT_GetFreeSize(handle, &free_bytes) == UT_OK) std::printf("  free   %u bytes\n", free_bytes);
+  UT_EndTransaction(handle);
 }
 
 void Describe(const std::string& reader) {
@@ -40,6 +54,7 @@ void Describe(const std::string& reader) {
     std::printf("\n  ATR   ");
     for (uint32_t i = 0; i < atr_length; ++i) std::printf(" %02X", atr[i]);
     std::printf("\n");
+    DescribeContents(handle);
   } else {
     std::printf("  the token did not answer\n");
   }
