@@ -188,6 +188,90 @@ UT_API UT_STATUS UT_CALL UT_GenRandom(UT_HANDLE handle, uint8_t* out, uint32_t c
 /* The label written at format time, NUL-terminated: label needs 256 bytes. */
 UT_API UT_STATUS UT_CALL UT_GetDeviceTag(UT_HANDLE handle, char* label);
 
+/* ---- DES, SSF33 and SCB2 -------------------------------------------------------- */
+
+/* DES in ECB mode with key keyId: mode 1 encrypts, 2 decrypts; length a multiple of 8.
+   A null output sets *outputLength to the length. */
+UT_API UT_STATUS UT_CALL UT_DESCrypt(UT_HANDLE handle, uint32_t keyId, uint32_t mode, const uint8_t* input,
+                                     uint32_t length, uint8_t* output, uint32_t* outputLength);
+
+/* SSF33: type 1 generates the chip's key; type 2 also returns it (128 bytes) wrapped
+   under the DER RSA public key. */
+UT_API UT_STATUS UT_CALL UT_GenerateSSF33Key(UT_HANDLE handle, uint32_t type, const uint8_t* publicKeyDer,
+                                           uint32_t derLength, uint8_t* output, uint32_t* count);
+/* A 128-byte wrapped key, unwrapped by the chip with the private key in the file. */
+UT_API UT_STATUS UT_CALL UT_ImportSSF33Key(UT_HANDLE handle, uint32_t privateKeyFileId, const uint8_t* blob,
+                                         uint32_t length);
+/* Type 1: wrapped under the key in fileId; type 2: under the DER RSA public key. */
+UT_API UT_STATUS UT_CALL UT_ExportSSF33Key(UT_HANDLE handle, uint32_t type, uint32_t fileId,
+                                         const uint8_t* publicKeyDer, uint32_t derLength, uint8_t* output,
+                                         uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_ClearSSF33Key(UT_HANDLE handle);
+/* Key identifier 1 to 255; type 1 installs the generated key, type 2 a wrapped blob. */
+UT_API UT_STATUS UT_CALL UT_InstallSSF33Key(UT_HANDLE handle, uint32_t type, uint32_t keyId, uint32_t useCondition,
+                                          uint32_t changeCondition, uint32_t privateKeyFileId, const uint8_t* blob,
+                                          uint32_t length);
+/* Key identifier 1 to 240. */
+UT_API UT_STATUS UT_CALL UT_ExportInstalledSSF33Key(UT_HANDLE handle, uint32_t keyId, uint32_t fileId, uint8_t* output,
+                                                  uint32_t* count);
+/* Length a multiple of 16; the plain forms use the chip's current key. */
+UT_API UT_STATUS UT_CALL UT_SSF33Encrypt(UT_HANDLE handle, const uint8_t* input, uint32_t length, uint8_t* output,
+                                       uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SSF33Decrypt(UT_HANDLE handle, const uint8_t* input, uint32_t length, uint8_t* output,
+                                       uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SSF33EncryptEx(UT_HANDLE handle, uint32_t keyId, const uint8_t* input, uint32_t length,
+                                         uint8_t* output, uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SSF33DecryptEx(UT_HANDLE handle, uint32_t keyId, const uint8_t* input, uint32_t length,
+                                         uint8_t* output, uint32_t* count);
+
+/* SCB2: type 1 generates the chip's key; type 2 also returns it (128 bytes) wrapped
+   under the DER RSA public key. */
+UT_API UT_STATUS UT_CALL UT_GenerateSCB2Key(UT_HANDLE handle, uint32_t type, const uint8_t* publicKeyDer,
+                                           uint32_t derLength, uint8_t* output, uint32_t* count);
+/* A 128-byte wrapped key, unwrapped by the chip with the private key in the file. */
+UT_API UT_STATUS UT_CALL UT_ImportSCB2Key(UT_HANDLE handle, uint32_t privateKeyFileId, const uint8_t* blob,
+                                         uint32_t length);
+/* Type 1: wrapped under the key in fileId; type 2: under the DER RSA public key. */
+UT_API UT_STATUS UT_CALL UT_ExportSCB2Key(UT_HANDLE handle, uint32_t type, uint32_t fileId,
+                                         const uint8_t* publicKeyDer, uint32_t derLength, uint8_t* output,
+                                         uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_ClearSCB2Key(UT_HANDLE handle);
+/* Key identifier 1 to 255; type 1 installs the generated key, type 2 a wrapped blob. */
+UT_API UT_STATUS UT_CALL UT_InstallSCB2Key(UT_HANDLE handle, uint32_t type, uint32_t keyId, uint32_t useCondition,
+                                          uint32_t changeCondition, uint32_t privateKeyFileId, const uint8_t* blob,
+                                          uint32_t length);
+/* Key identifier 1 to 240. */
+UT_API UT_STATUS UT_CALL UT_ExportInstalledSCB2Key(UT_HANDLE handle, uint32_t keyId, uint32_t fileId, uint8_t* output,
+                                                  uint32_t* count);
+/* Length a multiple of 16; the plain forms use the chip's current key. */
+UT_API UT_STATUS UT_CALL UT_SCB2Encrypt(UT_HANDLE handle, const uint8_t* input, uint32_t length, uint8_t* output,
+                                       uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SCB2Decrypt(UT_HANDLE handle, const uint8_t* input, uint32_t length, uint8_t* output,
+                                       uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SCB2EncryptEx(UT_HANDLE handle, uint32_t keyId, const uint8_t* input, uint32_t length,
+                                         uint8_t* output, uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SCB2DecryptEx(UT_HANDLE handle, uint32_t keyId, const uint8_t* input, uint32_t length,
+                                         uint8_t* output, uint32_t* count);
+
+/* ---- RSA (1024-bit keys in key files) --------------------------------------------- */
+
+/* Generates a key pair into the two files: the public key into the first, the private
+   key into the second. */
+UT_API UT_STATUS UT_CALL UT_GenerateRSA(UT_HANDLE handle, uint32_t firstFileId, uint32_t secondFileId);
+/* The public key of the file as DER PKCS#1 RSAPublicKey. *derLength: the output's
+   capacity on entry (at least 140 bytes), the encoding's length on return. */
+UT_API UT_STATUS UT_CALL UT_ExportPubKey(UT_HANDLE handle, uint32_t fileId, uint8_t* der, uint32_t* derLength);
+UT_API UT_STATUS UT_CALL UT_ImportPubKey(UT_HANDLE handle, uint32_t fileId, const uint8_t* der, uint32_t derLength);
+/* Padding type 1 PKCS#1 v1.5, 3 none, 4 OAEP (SHA-1; encryption only). */
+UT_API UT_STATUS UT_CALL UT_RSAEncrypt(UT_HANDLE handle, uint32_t fileId, uint32_t type, const uint8_t* input,
+                                       uint32_t length, uint8_t* output, uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_RSADecrypt(UT_HANDLE handle, uint32_t fileId, uint32_t type, const uint8_t* input,
+                                       uint32_t length, uint8_t* output, uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_SignData(UT_HANDLE handle, uint32_t fileId, uint32_t type, const uint8_t* input,
+                                     uint32_t length, uint8_t* output, uint32_t* count);
+UT_API UT_STATUS UT_CALL UT_VerifyData(UT_HANDLE handle, uint32_t fileId, uint32_t type, const uint8_t* signature,
+                                       uint32_t length, uint8_t* output, uint32_t* count);
+
 #ifdef __cplusplus
 }
 #endif

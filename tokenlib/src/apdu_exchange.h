@@ -2,6 +2,8 @@
 // fetch data the chip announced with 61xx.
 #pragma once
 
+#include <openssl/crypto.h>
+
 #include <cstdint>
 #include <span>
 
@@ -14,6 +16,12 @@ namespace utapi {
 enum class SuccessRule { k9000Only, k9000Or61xx };
 
 struct ApduReply {
+  ApduReply() = default;
+  // Answers can hold key blobs and decrypted data.
+  ~ApduReply() { OPENSSL_cleanse(data, length); }
+  ApduReply(const ApduReply&) = delete;
+  ApduReply& operator=(const ApduReply&) = delete;
+
   std::uint8_t data[kApduBufferSize];
   std::uint32_t length = 0;  // bytes of response data (status word not included)
   std::uint16_t sw = 0;

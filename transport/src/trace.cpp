@@ -13,8 +13,12 @@ namespace {
 struct SecretCommand {
   std::uint8_t cla, ins;
 };
-constexpr SecretCommand kSecretData[] = {{0x00, 0x20}, {0x80, 0x24}, {0x80, 0x5E}, {0x80, 0xD4}};
-constexpr SecretCommand kSecretAnswer[] = {{0x80, 0xC6}};
+// VERIFY, CHANGE PIN (both forms), WRITE KEY, and the block-cipher key commands (one of
+// them loads a host-made key).
+constexpr SecretCommand kSecretData[] = {{0x00, 0x20}, {0x80, 0x24}, {0x80, 0x5E},
+                                         {0x80, 0xD4}, {0x90, 0xF2}, {0x90, 0xFC}};
+// The private-key operation, and GET CHALLENGE: its random bytes may become a key.
+constexpr SecretCommand kSecretAnswer[] = {{0x80, 0xC6}, {0x00, 0x84}};
 
 template <std::size_t N>
 bool Matches(const SecretCommand (&table)[N], std::span<const std::uint8_t> command) {

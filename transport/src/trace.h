@@ -9,9 +9,9 @@
 
 namespace utcommand {
 
-// Data of these commands is secret: VERIFY, CHANGE PIN (both forms), WRITE KEY.
+// Data of these commands is secret: VERIFY, CHANGE PIN, WRITE KEY, block-cipher keys.
 bool CommandDataIsSecret(std::span<const std::uint8_t> command);
-// The answer of this command is secret: the private-key operation.
+// The answer of these commands is secret: the private-key operation, random bytes.
 bool ResponseDataIsSecret(std::span<const std::uint8_t> command);
 
 // "> 00 20 00 F2 06 [6 bytes hidden]"
