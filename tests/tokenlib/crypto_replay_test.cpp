@@ -425,6 +425,12 @@ TEST(Rsa, LengthsAndTypesCheckedBeforeAnyCommand) {
   EXPECT_EQ(UT_ImportPubKey(token.h(), 0x1001, big.data(), static_cast<std::uint32_t>(big.size())),
             UT_ERR_DATA_LENGTH);
   EXPECT_EQ(UT_ImportPubKey(token.h(), 0x1001, in.data(), 20), 49u);
+  // SEQUENCE { INTEGER (1024-bit modulus), INTEGER 0 }: decodes, but is no key.
+  Bytes zero_exponent = {0x30, 0x81, 0x87, 0x02, 0x81, 0x81, 0x00};
+  zero_exponent.insert(zero_exponent.end(), 128, 0xC3);
+  zero_exponent.insert(zero_exponent.end(), {0x02, 0x01, 0x00});
+  EXPECT_EQ(UT_ImportPubKey(token.h(), 0x1001, zero_exponent.data(), static_cast<std::uint32_t>(zero_exponent.size())),
+            49u);
   EXPECT_TRUE(ReplayToken::Commands().empty());
 
   ASSERT_EQ(UT_RSAEncrypt(token.h(), 0x1001, 1, in.data(), 117, out.data(), &count), UT_OK);

@@ -42,7 +42,8 @@ DerResult DecodeRsaPublicKey(std::span<const std::uint8_t> der, RsaPublicKey& ke
   Owned<EVP_PKEY> pkey(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
   if (!pkey) return DerResult::kUndecodable;
   const auto n = Param(pkey.get(), OSSL_PKEY_PARAM_RSA_N), e = Param(pkey.get(), OSSL_PKEY_PARAM_RSA_E);
-  if (!n || !e) return DerResult::kUndecodable;
+  // A zero exponent decodes but is no key: nothing could encrypt with it or export it.
+  if (!n || !e || BN_is_zero(e.get())) return DerResult::kUndecodable;
   if (BN_num_bits(n.get()) != 8 * static_cast<int>(kRsaBlock) || BN_num_bytes(e.get()) > 4) {
     return DerResult::kWrongSize;
   }
