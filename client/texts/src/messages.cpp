@@ -1,0 +1,63 @@
+// The message triples of start-up and of the main dialog. The texts are the program's
+// own, typing slips and the Simplified text that borrows Traditional characters included.
+#include "client/texts/messages.h"
+
+namespace client::texts {
+
+// Start-up
+
+// Format: the OS name, then the product name.
+constexpr Triple kHostCheckIntro = {
+    "As your OS is %s, please make sure your Windows is set as following conditions to make successful %s connection.\r\n",
+    "你所使用的为%s操作系统, 请确认你的计算机已完成以下设定, 以建立%s联机\r\n",
+    "你所使用的為%s作業系統, 請確認你的電腦已完成以下設定, 以建立%s連線\r\n"};
+
+constexpr Triple kUacVistaSteps = {
+    "1. Open \"Control Panel\" -> Double click \"User Account\" -> Select \"Enable or disable User Account Control(UAC)\"\r\n2. Uncheck \"Use User Account Control\"",
+    "1. 开启 \"控制面板\" ->进入 \"用户帐户\" ->点选 \"打开或关闭用户帐户控制(UAC)\"\r\n2. 不勾选 \"使用用户帐户控制(UAC)]帮助保护您的计算机\"",
+    "1. 開啟 \"控制台\" -> 進入 \"使用者帳戶\" -> 點選 \"開啟或關閉使用者帳號控制(UAC)\"\r\n2. 不勾選 \"使用[使用者帳戶控制(UAC)]來協助保護您的電腦\""};
+
+constexpr Triple kUacWindows7Steps = {
+    "1. Open \"Control Panel\" -> click \"User Accounts and Family Safety\" -> Select \"User Accounts\".\r\n2. Open \"Change User Accounts Control Setting\".\r\n3. Move the slider to \"Never Notify\".",
+    "1. 开启 \"控制面板\" -> 进入 \"用户帐户与家庭安全\" -> 选择 \"用户帐户\"\r\n2. 开启 \"更改用户帐户控制设置\"\r\n3. 将滚动条拉到最底 \"从不通知\"",
+    "1. 開啟 \"控制台\" -> 進入 \"使用者帳戶和家庭安全\" -> 選擇 \"使用者帳戶\"\r\n2. 開啟 \"變更使用者帳戶控制設定\"\r\n3. 將滑動條拉到最底 \"不要通知\""};
+
+constexpr Triple kFirewallSteps = {
+    "Open \"Control Panel\" -> Double click \"Windows Firewall\" -> Select \"Enable\"",
+    "开启 \"控制面板\" -> 进入 \"Windows防火墙\" -> 选择 \"启用\"",
+    "開啟 \"控制台\" -> 進入 \"Windows防火牆\" -> 選擇 \"開啟\""};
+
+constexpr Triple kDriverMissing = {
+    "The necessary driver or file didn't exist.",
+    "驱动程序或档案不存在",
+    "驅動程式或檔案不存在"};
+
+
+// Main dialog
+
+constexpr Triple kNoNic = {
+    "No available NIC!",
+    "沒有偵測到可用的网卡",
+    "沒有偵測到可用的網卡"};
+
+constexpr Triple kNicDisconnected = {
+    "NIC disconnected!",
+    "网卡没有联机",
+    "網卡沒有連線"};
+
+constexpr Triple kCantOpenTools = {
+    "Can't open tools directory !",
+    "无法直接开启工具",
+    "無法直接開啟工具"};
+
+constexpr Triple kConfirmDisconnect = {
+    "Are you sure to terminate this VPN connection?",
+    "你确定要中止VPN联机吗?",
+    "你確定要中止VPN連線嗎?"};
+
+constexpr Triple kConfirmSoftKeyOverAutoConnect = {
+    "Function:\"Auto execute when Windows startup\"\nwill be cancel if \"VexaSoftKey\" be switch on, ok?",
+    "若使用VexaSoftKey功能\n自动连线功能将被关闭，\n是否接受?",
+    "若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?"};
+
+}  // namespace client::texts
