@@ -1,0 +1,51 @@
+// A launcher for tests of callers: starts nothing, records every command text it is
+// given, and answers captures from a script.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/launcher.h"
+
+namespace platform {
+
+class FakeLauncher final : public Launcher {
+ public:
+  enum class Kind { kStart, kCapture };
+  struct Call {
+    Kind kind;
+    std::string command_text;
+    std::filesystem::path working_dir;
+
+    bool operator==(const Call&) const = default;
+  };
+  // Plays the program a Start names (write its files, for example); returns whether it
+  // "started". Without one, every Start reports a started program.
+  using StartHandler = std::function<bool(const Call& call)>;
+
+  // Capture of exactly `command_text` prints `output`. An unscripted text is treated as
+  // a program that does not exist: not started, empty output.
+  void AnswerCapture(const std::string& command_text, const std::string& output);
+  void OnStart(StartHandler handler);
+
+  std::vector<Call> Calls() const;
+  std::vector<std::string> CommandTexts() const;  // of every call, in order
+  void ClearCalls();
+
+ protected:
+  bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) override;
+  CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
+                          const std::filesystem::path& working_dir) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Call> calls_;
+  std::map<std::string, std::string> captures_;
+  StartHandler on_start_;
+};
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Starts outside programs from command texts, hidden and without waiting for them, or
+// runs one and captures what it prints. Command texts follow the Windows rules of
+// command_line.h; no shell is ever involved.
+//
+// Finding the program: a name with a directory part ('/' or '\', the latter read as
+// '/') is taken relative to the working directory; a bare name is looked up in the
+// working directory first, then in the absolute directories of PATH. Programs here
+// carry no ".exe": a name ending in ".exe" (any letter case) is also found without it,
+// in each directory in turn, after the name as written. Only a regular executable file
+// counts. A program that cannot be found is not started, as on Windows.
+//
+// A started program gets /dev/null as standard input, its own session (no terminal, so
+// a Ctrl-C meant for the client does not reach it), default signal handling, and no
+// descriptor of the client beyond the three standard ones. Every child is waited for
+// by a thread of its own that waits for that process only, so none lingers as a zombie
+// and no other code's children are reaped behind its back.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct CaptureLimits {
+  std::size_t max_bytes = 64 * 1024;  // output beyond this is not kept
+  int timeout_ms = 10000;             // capture ends when this has passed
+};
+
+struct CaptureResult {
+  bool started = false;    // false: nothing ran, the output is empty
+  std::string output;      // standard output and standard error, as they came
+  bool truncated = false;  // the program printed more than max_bytes
+  bool timed_out = false;  // the time ran out before the program closed its output
+};
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+
+  // Starts the command and returns at once; true when a program was started. An empty
+  // working directory is the current one.
+  bool Start(std::string_view command_text, const std::filesystem::path& working_dir = {}) {
+    return DoStart(command_text, working_dir);
+  }
+
+  // Starts the command with its standard output and standard error on one pipe and
+  // collects what arrives until the program closes them, the limit is reached or the
+  // time runs out. The program is not waited for and not stopped: it goes on (or ends
+  // on its next write into the closed pipe) and is reaped in the background.
+  CaptureResult Capture(std::string_view command_text, const CaptureLimits& limits = {},
+                        const std::filesystem::path& working_dir = {}) {
+    return DoCapture(command_text, limits, working_dir);
+  }
+
+ protected:
+  virtual bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) = 0;
+  virtual CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
+                                  const std::filesystem::path& working_dir) = 0;
+};
+
+// The launcher that starts real programs.
+Launcher& SystemLauncher();
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/fake_launcher.h"
+
+namespace platform {
+
+void FakeLauncher::AnswerCapture(const std::string& command_text, const std::string& output) {
+  const std::lock_guard lock(mutex_);
+  captures_[command_text] = output;
+}
+
+void FakeLauncher::OnStart(StartHandler handler) {
+  const std::lock_guard lock(mutex_);
+  on_start_ = std::move(handler);
+}
+
+std::vector<FakeLauncher::Call> FakeLauncher::Calls() const {
+  const std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::string> FakeLauncher::CommandTexts() const {
+  std::vector<std::string> texts;
+  for (const Call& call : Calls()) texts.push_back(call.command_text);
+  return texts;
+}
+
+void FakeLauncher::ClearCalls() {
+  const std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+bool FakeLauncher::DoStart(std::string_view command_text, const std::filesystem::path& working_dir) {
+  const Call call{Kind::kStart, std::string(command_text), working_dir};
+  StartHandler handler;
+  {
+    const std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+    handler = on_start_;
+  }
+  // Outside the lock: the handler may well call back into this launcher.
+  return handler ? handler(call) : true;
+}
+
+CaptureResult FakeLauncher::DoCapture(std::string_view command_text, const CaptureLimits& limits,
+                                      const std::filesystem::path& working_dir) {
+  const std::lock_guard lock(mutex_);
+  calls_.push_back(Call{Kind::kCapture, std::string(command_text), working_dir});
+  CaptureResult result;
+  const auto scripted = captures_.find(std::string(command_text));
+  if (scripted == captures_.end()) return result;
+  result.started = true;
+  result.output = scripted->second.substr(0, limits.max_bytes);
+  result.truncated = scripted->second.size() > limits.max_bytes;
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/pause_recorder.h"
+#include "temp_dir.h"
+
+namespace {
+
+using platform::Pause;
+using platform::ScaledMs;
+using test_support::ScopedEnv;
+
+long long ElapsedMs(void (*work)()) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(ParseTimeScale, TakesPositiveFactorsUpToOneThousand) {
+  const struct {
+    const char* text;
+    double scale;
+  } cases[] = {{"1", 1.0}, {"0.01", 0.01}, {"2.5", 2.5}, {"1e-3", 0.001}, {"1000", 1000.0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(platform::ParseTimeScale(c.text).has_value()) << c.text;
+    EXPECT_DOUBLE_EQ(*platform::ParseTimeScale(c.text), c.scale) << c.text;
+  }
+}
+
+TEST(ParseTimeScale, RefusesWhatIsNotAUsableFactor) {
+  for (const char* text : {"", "0", "-1", "-0.5", "abc", "0.5x", " 0.5", "0.5 ", "nan", "inf", "1000.5", "1e400"}) {
+    EXPECT_FALSE(platform::ParseTimeScale(text).has_value()) << '"' << text << '"';
+  }
+}
+
+TEST(TimeScale, IsOneWhenTheSettingIsUnusable) {
+  for (const char* text : {"", "-3", "fast"}) {
+    const ScopedEnv scale("VEXAKEY_TIME_SCALE", text);
+    EXPECT_DOUBLE_EQ(platform::TimeScale(), 1.0) << text;
+  }
+}
+
+TEST(ScaledMs, ScalesThePeriodsOfTheClient) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.01");
+  EXPECT_EQ(ScaledMs(5000), 50);
+  EXPECT_EQ(ScaledMs(60000), 600);
+  EXPECT_EQ(ScaledMs(2000), 20);
+  EXPECT_EQ(ScaledMs(250), 3);  // 2.5 rounds up
+}
+
+TEST(ScaledMs, KeepsPositivePeriodsAtLeastOneMillisecond) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.001");
+  EXPECT_EQ(ScaledMs(200), 1);  // a 0 ms timer would spin
+  EXPECT_EQ(ScaledMs(0), 0);
+  EXPECT_EQ(ScaledMs(-20), 0);
+}
+
+TEST(ScaledMs, FollowsAChangedSettingAndStaysWithinAnInt) {
+  {
+    const ScopedEnv scale("VEXAKEY_TIME_SCALE", "2");
+    EXPECT_EQ(ScaledMs(1500), 3000);
+  }
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1000");
+  EXPECT_EQ(ScaledMs(INT_MAX), INT_MAX);
+  EXPECT_EQ(ScaledMs(3'000'000), INT_MAX);
+}
+
+TEST(Pause, SleepsTheScaledLength) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.01");
+  const long long elapsed = ElapsedMs([] { Pause(5000); });
+  EXPECT_GE(elapsed, 50);
+  EXPECT_LT(elapsed, 2500);  // nowhere near the unscaled five seconds
+}
+
+TEST(Pause, ReturnsAtOnceForZeroAndNegativeLengths) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
+  EXPECT_LT(ElapsedMs([] {
+              Pause(0);
+              Pause(-1);
+              Pause(INT_MIN);
+            }),
+            1000);
+}
+
+TEST(PauseRecorder, RecordsAskedLengthsOnEveryThreadWithoutSleeping) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
+  const platform::PauseRecorder recorder;
+  const long long elapsed = ElapsedMs([] {
+    Pause(60000);
+    std::thread([] { Pause(3000); }).join();
+  });
+  EXPECT_LT(elapsed, 1000);
+  EXPECT_EQ(recorder.Pauses(), (std::vector<int>{60000, 3000}));
+  EXPECT_EQ(recorder.TotalMs(), 63000);
+}
+
+TEST(PauseRecorder, StartsEmptyAndStopsRecordingWhenGone) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.001");
+  {
+    const platform::PauseRecorder first;
+    Pause(100);
+  }
+  Pause(1000);  // after the recorder: a real (scaled) pause
+  const platform::PauseRecorder second;
+  EXPECT_TRUE(second.Pauses().empty());
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "platform/fake_launcher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::FakeLauncher;
+
+TEST(FakeLauncher, RecordsEveryCommandInOrder) {
+  FakeLauncher launcher;
+  platform::Launcher& any = launcher;
+  any.Start("arp -d");
+  any.Capture("cmd /c sc query scardsvr");
+  any.Start("getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/", "/base/tools");
+  EXPECT_EQ(launcher.Calls(),
+            (std::vector<FakeLauncher::Call>{
+                {FakeLauncher::Kind::kStart, "arp -d", ""},
+                {FakeLauncher::Kind::kCapture, "cmd /c sc query scardsvr", ""},
+                {FakeLauncher::Kind::kStart, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/",
+                 "/base/tools"},
+            }));
+  launcher.ClearCalls();
+  EXPECT_TRUE(launcher.CommandTexts().empty());
+}
+
+TEST(FakeLauncher, AnswersScriptedCapturesAndTreatsOthersAsMissing) {
+  FakeLauncher launcher;
+  launcher.AnswerCapture("cmd /c sc query scardsvr", "STATE : 4 RUNNING");
+  const auto answered = launcher.Capture("cmd /c sc query scardsvr");
+  EXPECT_TRUE(answered.started);
+  EXPECT_EQ(answered.output, "STATE : 4 RUNNING");
+
+  platform::CaptureLimits limits;
+  limits.max_bytes = 5;
+  const auto cut = launcher.Capture("cmd /c sc query scardsvr", limits);
+  EXPECT_EQ(cut.output, "STATE");
+  EXPECT_TRUE(cut.truncated);
+
+  const auto missing = launcher.Capture("cmd /c netsh firewall show state");
+  EXPECT_FALSE(missing.started);
+  EXPECT_TRUE(missing.output.empty());
+}
+
+TEST(FakeLauncher, AStartHandlerPlaysTheProgram) {
+  FakeLauncher launcher;
+  std::vector<std::string> played;
+  launcher.OnStart([&](const FakeLauncher::Call& call) {
+    played.push_back(call.command_text);
+    return !call.command_text.starts_with("getweb");
+  });
+  EXPECT_FALSE(launcher.Start("getweb -t 1"));
+  EXPECT_TRUE(launcher.Start("arp -d"));
+  EXPECT_EQ(played, (std::vector<std::string>{"getweb -t 1", "arp -d"}));
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Real programs started through the system launcher. The programs are small scripts
+// written for each test (run directly; the launcher itself never uses a shell) and
+// standard tools.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/launcher.h"
+#include "temp_dir.h"
+
+namespace {
+
+using platform::CaptureLimits;
+using platform::CaptureResult;
+using platform::SystemLauncher;
+using Clock = std::chrono::steady_clock;
+
+void WriteScript(const std::filesystem::path& path, const std::string& body) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  ::chmod(path.c_str(), 0755);
+}
+
+// A script body that leaves `text` in `file` all at once, so a reader never sees it half made.
+std::string Leave(const std::string& text, const std::string& file) {
+  return "echo " + text + " > " + file + ".tmp && mv " + file + ".tmp " + file;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Started programs are not waited for: give them a bounded time to leave their mark.
+std::string AwaitFile(const std::filesystem::path& path) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    if (std::filesystem::exists(path)) return FileText(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return "(never written)";
+}
+
+// Children of this process that still exist, zombies included.
+int ChildCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = FileText(entry.path() / "stat");
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + paren + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid()) ++count;
+  }
+  return count;
+}
+
+bool AwaitNoChildren() {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (ChildCount() > 0) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Work() const { return dir_.path() / "tools"; }
+  // A program that records its arguments and working directory in "<mark>.txt".
+  void WriteRecorder(const std::filesystem::path& path, const std::string& mark) {
+    WriteScript(path, "{ printf '%s\\n' \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > " + mark +
+                          ".tmp && mv " + mark + ".tmp " + mark + ".txt");
+  }
+
+  test_support::TempDir dir_;
+};
+
+TEST_F(LauncherTest, StartsInTheWorkingDirectoryWithTheArgumentsSplit) {
+  WriteRecorder(Work() / "recorder", "args");
+  ASSERT_TRUE(SystemLauncher().Start(R"(recorder "a b" c\"d -T 30 "")", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "args.txt"), Work().string() + "\n[a b]\n[c\"d]\n[-T]\n[30]\n[]\n");
+}
+
+TEST_F(LauncherTest, ReturnsWithoutWaitingForTheProgram) {
+  std::filesystem::create_directories(Work());
+  const auto start = Clock::now();
+  ASSERT_TRUE(SystemLauncher().Start("sleep 3", Work()));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(LauncherTest, AProgramThatDoesNotExistIsNotStarted) {
+  std::filesystem::create_directories(Work());
+  EXPECT_FALSE(SystemLauncher().Start("no-such-program-vexakey -x", Work()));
+  EXPECT_FALSE(SystemLauncher().Start("cmd /c no-such-program-vexakey > out.txt", Work()));
+  EXPECT_FALSE(std::filesystem::exists(Work() / "out.txt"));
+  EXPECT_FALSE(SystemLauncher().Start("", Work()));
+  const CaptureResult capture = SystemLauncher().Capture("no-such-program-vexakey", {}, Work());
+  EXPECT_FALSE(capture.started);
+  EXPECT_TRUE(capture.output.empty());
+  EXPECT_EQ(ChildCount(), 0);
+}
+
+TEST_F(LauncherTest, AWorkingDirectoryThatDoesNotExistStartsNothing) {
+  EXPECT_FALSE(SystemLauncher().Start("true", dir_.path() / "missing"));
+  EXPECT_FALSE(SystemLauncher().Capture("true", {}, dir_.path() / "missing").started);
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
+TEST_F(LauncherTest, LooksInTheWorkingDirectoryBeforePath) {
+  const std::filesystem::path bin = dir_.path() / "bin";
+  WriteScript(Work() / "tool", Leave("working", "found.txt"));
+  WriteScript(bin / "tool", Leave("path", "found.txt"));
+  const test_support::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  ASSERT_TRUE(SystemLauncher().Start("tool", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "found.txt"), "working\n");
+
+  const std::filesystem::path elsewhere = dir_.path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  ASSERT_TRUE(SystemLauncher().Start("tool", elsewhere));
+  EXPECT_EQ(AwaitFile(elsewhere / "found.txt"), "path\n");
+}
+
+TEST_F(LauncherTest, SkipsAFileThatIsNotExecutable) {
+  const std::filesystem::path bin = dir_.path() / "bin";
+  std::filesystem::create_directories(Work());
+  std::ofstream(Work() / "tool") << "#!/bin/sh\n" << Leave("working", "found.txt") << "\n";  // not executable
+  WriteScript(bin / "tool", Leave("path", "found.txt"));
+  const test_support::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  ASSERT_TRUE(SystemLauncher().Start("tool", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "found.txt"), "path\n");
+}
+
+TEST_F(LauncherTest, ANameEndingInExeAlsoFindsTheProgramWithoutIt) {
+  WriteScript(Work() / "getweb", Leave("plain", "found.txt"));
+  ASSERT_TRUE(SystemLauncher().Start("getweb.exe -t 1", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "found.txt"), "plain\n");
+
+  WriteScript(Work() / "ipseclose.exe", Leave("exact", "exact.txt"));
+  WriteScript(Work() / "ipseclose", Leave("stripped", "exact.txt"));
+  ASSERT_TRUE(SystemLauncher().Start("ipseclose.exe -c", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "exact.txt"), "exact\n");
+}
+
+TEST_F(LauncherTest, RunsAPathTheClientComposedWithBackslashes) {
+  WriteRecorder(dir_.path() / "AutoStart", "autostart");
+  // The base directory followed by "\AutoStart.exe -A", as the client writes it.
+  ASSERT_TRUE(SystemLauncher().Start(dir_.path().string() + "\\AutoStart.exe -A", Work().parent_path()));
+  EXPECT_EQ(AwaitFile(dir_.path() / "autostart.txt"), dir_.path().string() + "\n[-A]\n");
+}
+
+TEST_F(LauncherTest, CmdSendsTheOutputToAFileInTheWorkingDirectory) {
+  WriteScript(Work() / "route", "printf 'table for %s\\n' \"$1\"; echo noise >&2");
+  ASSERT_TRUE(SystemLauncher().Start("cmd /c route print > route.txt", Work()));
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (FileText(Work() / "route.txt").empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(FileText(Work() / "route.txt"), "table for print\n");
+}
+
+TEST_F(LauncherTest, CmdOutputCannotLeaveTheWorkingDirectory) {
+  WriteScript(Work() / "route", "echo table");
+  EXPECT_FALSE(SystemLauncher().Start("cmd /c route print > ../escaped.txt", Work()));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "escaped.txt"));
+
+  // Nor through a link someone left in its place.
+  std::ofstream(dir_.path() / "target.txt") << "untouched";
+  std::filesystem::create_symlink(dir_.path() / "target.txt", Work() / "route.txt");
+  EXPECT_FALSE(SystemLauncher().Start("cmd /c route print > route.txt", Work()));
+  EXPECT_EQ(FileText(dir_.path() / "target.txt"), "untouched");
+}
+
+TEST_F(LauncherTest, CaptureCollectsStandardOutputAndError) {
+  WriteScript(Work() / "service", "echo 'STATE : 4 RUNNING'; echo 'warning' >&2");
+  const CaptureResult capture = SystemLauncher().Capture("service query scardsvr", {}, Work());
+  EXPECT_TRUE(capture.started);
+  EXPECT_NE(capture.output.find("STATE : 4 RUNNING\n"), std::string::npos) << capture.output;
+  EXPECT_NE(capture.output.find("warning\n"), std::string::npos) << capture.output;
+  EXPECT_FALSE(capture.truncated);
+  EXPECT_FALSE(capture.timed_out);
+}
+
+TEST_F(LauncherTest, CaptureKeepsNoMoreThanTheLimit) {
+  CaptureLimits limits;
+  limits.max_bytes = 1000;
+  const CaptureResult big = SystemLauncher().Capture("head -c 100000 /dev/zero", limits, {});
+  EXPECT_TRUE(big.started);
+  EXPECT_EQ(big.output.size(), 1000u);
+  EXPECT_TRUE(big.truncated);
+
+  limits.max_bytes = 5;
+  const CaptureResult exact = SystemLauncher().Capture("printf 12345", limits, {});
+  EXPECT_EQ(exact.output, "12345");
+  EXPECT_FALSE(exact.truncated);
+}
+
+TEST_F(LauncherTest, CaptureEndsWhenTheTimeRunsOut) {
+  WriteScript(Work() / "slow", "printf partial; exec sleep 5");
+  CaptureLimits limits;
+  limits.timeout_ms = 200;
+  const auto start = Clock::now();
+  const CaptureResult capture = SystemLauncher().Capture("slow", limits, Work());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(capture.started);
+  EXPECT_TRUE(capture.timed_out);
+  EXPECT_EQ(capture.output, "partial");
+}
+
+TEST_F(LauncherTest, CaptureOfAQuietProgramReturnsEmptyWhenItEnds) {
+  const auto start = Clock::now();
+  const CaptureResult capture = SystemLauncher().Capture("true", {}, {});
+  EXPECT_TRUE(capture.started);
+  EXPECT_TRUE(capture.output.empty());
+  EXPECT_FALSE(capture.timed_out);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(LauncherTest, ProgramsReadNothingFromTheClientsInput) {
+  CaptureLimits limits;
+  limits.timeout_ms = 5000;
+  const CaptureResult capture = SystemLauncher().Capture("cat", limits, {});
+  EXPECT_TRUE(capture.started);
+  EXPECT_FALSE(capture.timed_out) << "cat should see end of input at once";
+}
+
+TEST_F(LauncherTest, ProgramsGetNoDescriptorOfTheClient) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  const CaptureResult capture = SystemLauncher().Capture("ls -1 /proc/self/fd", {}, {});
+  ::close(leaked);
+  ASSERT_TRUE(capture.started);
+  EXPECT_EQ(("\n" + capture.output).find("\n" + std::to_string(leaked) + "\n"), std::string::npos) << capture.output;
+}
+
+TEST_F(LauncherTest, EndedProgramsLeaveNoZombies) {
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(SystemLauncher().Start("true", {}));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(SystemLauncher().Capture("true", {}, {}).started);
+  EXPECT_TRUE(AwaitNoChildren()) << ChildCount() << " children left";
+}
+
+TEST_F(LauncherTest, ReapingLeavesOtherChildrenToTheirOwner) {
+  const pid_t own = ::fork();
+  ASSERT_GE(own, 0);
+  if (own == 0) ::_exit(7);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(SystemLauncher().Start("true", {}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // give a wrong reaper its chance
+  int status = 0;
+  ASSERT_EQ(::waitpid(own, &status, 0), own);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+}  // namespace
