@@ -1,0 +1,193 @@
+// CMessageListBox: lines with their colours, the last one selected, one item height,
+// and what a paint puts on screen.
+#include "client/message_list_box/message_list_box.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include "client/dlg_page.h"
+#include "client/messages/append_message.h"
+#include "temp_dir.h"
+
+namespace client {
+namespace {
+
+using messages::ItemColour;
+using messages::Rgb;
+
+constexpr ItemColour kBlue = Rgb(0, 0, 255);
+constexpr ItemColour kRed = Rgb(255, 0, 0);
+
+// Shows the list offscreen, a few lines high, and lets it lay out its items.
+void ShowSmall(CMessageListBox& list) {
+  list.resize(320, 120);
+  list.show();
+  QApplication::processEvents();
+}
+
+TEST(CMessageListBox, AddLineKeepsTheTextAndTheColourAsItemData) {
+  struct Line {
+    std::string text;
+    ItemColour colour;
+  };
+  const std::vector<Line> lines = {
+      {"[12:34:56] Connecting", 0}, {"VPN connection OK.", kBlue}, {"Connect failed.", kRed}, {"中文", 0}, {"", kBlue}};
+  CMessageListBox list;
+  for (const Line& line : lines) list.AddLine(line.text, line.colour);
+
+  ASSERT_EQ(list.count(), static_cast<int>(lines.size()));
+  for (int row = 0; row < list.count(); ++row) {
+    const Line& line = lines[static_cast<std::size_t>(row)];
+    EXPECT_EQ(list.item(row)->text().toStdString(), line.text) << "row " << row;
+    EXPECT_EQ(list.ItemData(row), line.colour) << "row " << row;
+  }
+  EXPECT_EQ(list.ItemData(list.count()), 0u);  // no such row
+}
+
+TEST(CMessageListBox, SelectLastItemSelectsItAloneAndScrollsToTheEnd) {
+  CMessageListBox list;
+  ShowSmall(list);
+  for (int i = 0; i < 100; ++i) list.AddLine("line " + std::to_string(i), kBlue);
+  list.setCurrentRow(3);
+  list.SelectLastItem();
+  QApplication::processEvents();
+
+  EXPECT_EQ(list.currentRow(), 99);
+  ASSERT_EQ(list.selectedItems().size(), 1);
+  EXPECT_EQ(list.selectedItems().front(), list.item(99));
+  EXPECT_GT(list.verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+  EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(99))));
+}
+
+TEST(CMessageListBox, SelectLastItemOnAnEmptyListDoesNothing) {
+  CMessageListBox list;
+  list.SelectLastItem();
+  EXPECT_EQ(list.currentRow(), -1);
+}
+
+TEST(CMessageListBox, EveryItemHasTheFixedHeight) {
+  // A tiny font leaves the indicator height; a large one needs a whole font line.
+  for (int pixelSize : {4, 40}) {
+    CMessageListBox list;
+    QFont font = list.font();
+    font.setPixelSize(pixelSize);
+    list.setFont(font);
+    ShowSmall(list);
+    list.AddLine("short", 0);
+    list.AddLine(std::string(99, '-'), 0);
+    list.AddLine("", kRed);
+    QApplication::processEvents();
+
+    const int indicator = list.style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &list);
+    const int expected = std::max(indicator, list.fontMetrics().height());
+    EXPECT_EQ(list.ItemHeight(), expected) << "font " << pixelSize;
+    if (pixelSize == 4) {
+      EXPECT_EQ(expected, indicator);
+    }
+    for (int row = 0; row < list.count(); ++row)
+      EXPECT_EQ(list.visualItemRect(list.item(row)).height(), expected) << "font " << pixelSize << ", row " << row;
+  }
+}
+
+QImage Render(CMessageListBox& list) {
+  QImage image(list.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  list.render(&image);
+  return image;
+}
+
+// The rectangle of `row` in the list's own coordinates.
+QRect RowRect(CMessageListBox& list, int row) {
+  const QRect inViewport = list.visualItemRect(list.item(row));
+  return inViewport.translated(list.viewport()->mapTo(&list, QPoint(0, 0)));
+}
+
+bool RowContains(const QImage& image, const QRect& rect, const QColor& colour) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+TEST(CMessageListBox, PaintsTheSelectedLineInItsColourWithTheTextInverse) {
+  struct Case {
+    ItemColour colour;
+    QColor fill;
+    QColor text;  // only for lines in a colour; system-colour lines use the palette
+  };
+  const Case cases[] = {
+      {kBlue, QColor(0, 0, 255), QColor(255, 255, 0)},
+      {kRed, QColor(255, 0, 0), QColor(0, 255, 255)},
+      {0, QColor(0, 0, 0), QColor()},
+  };
+  for (const Case& c : cases) {
+    CMessageListBox list;
+    QFont font = list.font();
+    font.setStyleStrategy(QFont::NoAntialias);  // glyph pixels in the pen colour exactly
+    list.setFont(font);
+    ShowSmall(list);
+    list.AddLine("MMMMMMMM", 0);
+    list.AddLine("MMMMMMMM", c.colour);
+    list.SelectLastItem();
+    QApplication::processEvents();
+
+    const QImage image = Render(list);
+    const QRect selected = RowRect(list, 1);
+    const QRect other = RowRect(list, 0);
+    const int right = selected.right() - 4;  // right of the text, inside the item
+    EXPECT_EQ(image.pixelColor(right, selected.center().y()), c.fill) << std::hex << c.colour;
+    EXPECT_EQ(image.pixelColor(right, other.center().y()), list.palette().color(QPalette::Base)) << std::hex << c.colour;
+    const QColor text = c.text.isValid() ? c.text : list.palette().color(QPalette::HighlightedText);
+    EXPECT_TRUE(RowContains(image, selected, text)) << std::hex << c.colour;
+  }
+}
+
+TEST(CMessageListBox, DrawsNothingForAnInvalidItem) {
+  CMessageListBox list;
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  QStyleOptionViewItem option;
+  option.initFrom(&list);
+  option.rect = image.rect();
+  option.state |= QStyle::State_Selected;
+  {
+    QPainter painter(&image);
+    list.itemDelegate()->paint(&painter, option, QModelIndex());
+  }
+  EXPECT_TRUE(RowContains(image, image.rect(), Qt::magenta));
+  EXPECT_FALSE(RowContains(image, image.rect(), QColor(0, 0, 0)));
+}
+
+TEST(CMessageListBox, ShowsWhatAppendMessageSendsOnTheConnectionPage) {
+  test_support::TempDir dir;
+  CMessageListBox list;
+  int repaints = 0;
+  const messages::MessageReporter reporter([] { return int{PAGE_CONNECTION}; }, list, [&repaints] { ++repaints; },
+                                           messages::MessageLog(dir.path()),
+                                           [] { return messages::TimeOfDay{12, 34, 56}; });
+  reporter.AppendMessage("VPN connection OK.", messages::MESSAGE_SUCCESS);
+  reporter.AppendMessage("Connect failed.", messages::MESSAGE_FAILURE);
+
+  ASSERT_EQ(list.count(), 4);
+  EXPECT_EQ(list.item(0)->text(), QStringLiteral("[12:34:56] VPN connection OK."));
+  EXPECT_EQ(list.ItemData(0), kBlue);
+  EXPECT_EQ(list.item(1)->text(), QString(99, u'-'));
+  EXPECT_EQ(list.ItemData(1), 0u);
+  EXPECT_EQ(list.ItemData(2), kRed);
+  EXPECT_EQ(list.currentRow(), 3);
+  EXPECT_EQ(repaints, 2);
+}
+
+}  // namespace
+}  // namespace client
