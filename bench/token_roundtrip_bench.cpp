@@ -1,4 +1,5 @@
-// Command round trips through UTAPI -> UTCommand -> the simulated chip.
+// Command round trips through UTAPI -> UTCommand -> the simulated chip (and the HID
+// device of model-4 tokens).
 // Targets: a read-only command under 50 us; a state-changing one (image written
 // back to disk) under 2 ms. Also a whole 2560-byte file written and read back.
 #include <benchmark/benchmark.h>
@@ -91,6 +92,26 @@ void WriteAndRead2560Bytes(benchmark::State& state) {
   const int chunk = state.range(0) >= 3 ? 244 : state.range(0) == 2 ? 195 : 123;
   state.counters["commands"] = 2.0 * (1 + (kFileSize + chunk - 1) / chunk);
 }
+// 64 KiB through UT_DESCrypt: 128-byte APDUs on model 2, 1792-byte HID exchanges on
+// model 4.
+void DesEncrypt64KiB(benchmark::State& state) {
+  const int model = static_cast<int>(state.range(0));
+  BenchToken token(model);
+  const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  if (UT_VerifyUserPIN(token.handle(), "5937") != UT_OK || UT_WriteKey(token.handle(), 1, 2, 0x0F, 0x0F, key, 16) != UT_OK) {
+    std::abort();
+  }
+  constexpr uint32_t kLength = 64 * 1024;
+  std::vector<uint8_t> in(kLength, 0x42), out(kLength);
+  for (auto _ : state) {
+    uint32_t count = kLength;
+    if (UT_DESCrypt(token.handle(), 2, 1, in.data(), kLength, out.data(), &count) != UT_OK) std::abort();
+  }
+  state.counters["exchanges"] = model == 4 ? (kLength + 1791) / 1792 : kLength / 128;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLength);
+}
+BENCHMARK(DesEncrypt64KiB)->Arg(2)->Arg(4)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(WriteAndRead2560Bytes)->Arg(1)->Arg(2)->Arg(4)->Repetitions(5)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,12 @@
 #include "chip_harness.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/provider.h>
+#include <openssl/rsa.h>
 
 #include <cctype>
 #include <memory>
@@ -17,6 +21,37 @@ namespace {
 
 std::uint8_t High(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
 std::uint8_t Low(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
+
+// Single DES needs the legacy provider; a context of the test's own keeps it local.
+OSSL_LIB_CTX* TestLibrary() {
+  struct Providers {
+    OSSL_LIB_CTX* ctx = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(ctx, "legacy");
+    OSSL_PROVIDER* base = OSSL_PROVIDER_load(ctx, "default");
+  };
+  static const Providers providers;
+  return providers.ctx;
+}
+
+using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
+
+PkeyContext ContextFor(EVP_PKEY* key) {
+  return PkeyContext(EVP_PKEY_CTX_new_from_pkey(TestLibrary(), key, nullptr), EVP_PKEY_CTX_free);
+}
+
+Bytes BnParam(EVP_PKEY* key, const char* name, std::size_t length) {
+  BIGNUM* bn = nullptr;
+  Bytes out(length);
+  if (EVP_PKEY_get_bn_param(key, name, &bn) != 1 ||
+      BN_bn2binpad(bn, out.data(), static_cast<int>(length)) != static_cast<int>(length)) {
+    BN_free(bn);
+    throw std::runtime_error("RSA key parameter unavailable");
+  }
+  BN_free(bn);
+  return out;
+}
+
+constexpr std::size_t kRsaBlock = 128;
 
 }  // namespace
 
@@ -93,35 +128,113 @@ Bytes ClearSecurityState() { return Hex("00 EA 00 00 00"); }
 Bytes GetData(std::uint8_t tag, std::size_t le) { return Apdu(0x80, 0xCA, 0x00, tag, {}, le); }
 Bytes GetChallenge(std::size_t le) { return Apdu(0x00, 0x84, 0x00, 0x00, {}, le); }
 
-Bytes ReferenceMac(const Bytes& data, const std::array<std::uint8_t, 8>& key) {
-  // Single DES needs the legacy provider; a context of the test's own keeps it local.
-  struct Providers {
-    OSSL_LIB_CTX* ctx = OSSL_LIB_CTX_new();
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(ctx, "legacy");
-    OSSL_PROVIDER* base = OSSL_PROVIDER_load(ctx, "default");
-  };
-  static const Providers providers;
-  const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> ecb(
-      EVP_CIPHER_fetch(providers.ctx, "DES-ECB", nullptr), EVP_CIPHER_free);
+Bytes HidCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const Bytes& data,
+                 std::size_t zeros) {
+  Bytes command = {cla, ins, p1, p2};
+  command.insert(command.end(), zeros, 0x00);
+  command.push_back(static_cast<std::uint8_t>(data.size() >> 8));
+  command.push_back(static_cast<std::uint8_t>(data.size()));
+  return command + data;
+}
+
+Bytes ReferenceEcb(const char* cipher, const Bytes& key, const Bytes& data, bool encrypt) {
+  const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> ecb(EVP_CIPHER_fetch(TestLibrary(), cipher, nullptr),
+                                                                    EVP_CIPHER_free);
   const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
                                                                             EVP_CIPHER_CTX_free);
-  if (!ecb || !ctx || EVP_EncryptInit_ex2(ctx.get(), ecb.get(), key.data(), nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
-    throw std::runtime_error("single DES unavailable");
+  Bytes out(data.size());
+  int written = 0;
+  if (!ecb || !ctx || EVP_CipherInit_ex2(ctx.get(), ecb.get(), key.data(), nullptr, encrypt ? 1 : 0, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+      EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), static_cast<int>(data.size())) != 1 ||
+      static_cast<std::size_t>(written) != data.size()) {
+    throw std::runtime_error(std::string(cipher) + " failed");
   }
+  return out;
+}
+
+Bytes ReferenceMac(const Bytes& data, const std::array<std::uint8_t, 8>& key) {
   Bytes padded = data;
   padded.push_back(0x80);
   while (padded.size() % 8 != 0) padded.push_back(0x00);
-  std::array<std::uint8_t, 8> chain{};
+  Bytes chain(8, 0x00);
+  const Bytes des_key(key.begin(), key.end());
   for (std::size_t block = 0; block < padded.size(); block += 8) {
-    std::array<std::uint8_t, 8> in{};
-    for (std::size_t i = 0; i < 8; ++i) in[i] = static_cast<std::uint8_t>(chain[i] ^ padded[block + i]);
-    int written = 0;
-    if (EVP_EncryptUpdate(ctx.get(), chain.data(), &written, in.data(), 8) != 1 || written != 8) {
-      throw std::runtime_error("DES failed");
-    }
+    for (std::size_t i = 0; i < 8; ++i) chain[i] ^= padded[block + i];
+    chain = ReferenceEcb("DES-ECB", des_key, chain, true);
   }
   return Bytes(chain.begin(), chain.begin() + 4);
+}
+
+HostRsaKey::HostRsaKey() {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(TestLibrary(), nullptr, "RSA", static_cast<size_t>(1024));
+  if (key == nullptr) throw std::runtime_error("RSA key generation failed");
+  key_.reset(key, EVP_PKEY_free);
+}
+
+HostRsaKey HostRsaKey::FromPublicFile(const Bytes& image) {
+  if (image.size() != 146) throw std::invalid_argument("public-key file image is not 146 bytes");
+  BIGNUM* n = BN_bin2bn(image.data() + 11, 128, nullptr);
+  BIGNUM* e = BN_bin2bn(image.data() + 142, 4, nullptr);
+  OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+  OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n);
+  OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e);
+  OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(build);
+  const PkeyContext ctx(EVP_PKEY_CTX_new_from_name(TestLibrary(), "RSA", nullptr), EVP_PKEY_CTX_free);
+  EVP_PKEY* key = nullptr;
+  const bool made = params && ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1 &&
+                    EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params) == 1;
+  OSSL_PARAM_free(params);
+  OSSL_PARAM_BLD_free(build);
+  BN_free(n);
+  BN_free(e);
+  if (!made) throw std::runtime_error("public-key file image holds no RSA key");
+  return HostRsaKey(std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free));
+}
+
+Bytes HostRsaKey::ExponentAndModulus() const {
+  return BnParam(key_.get(), OSSL_PKEY_PARAM_RSA_E, 4) + BnParam(key_.get(), OSSL_PKEY_PARAM_RSA_N, kRsaBlock);
+}
+
+Bytes HostRsaKey::PublicFileImage() const {
+  return Hex("C1 06 C0 08 13 00 00 02 C1 81 00") + BnParam(key_.get(), OSSL_PKEY_PARAM_RSA_N, kRsaBlock) +
+         Hex("C1 05 00") + BnParam(key_.get(), OSSL_PKEY_PARAM_RSA_E, 4);
+}
+
+Bytes HostRsaKey::Wrap(const Bytes& session_key) const {
+  const PkeyContext ctx = ContextFor(key_.get());
+  Bytes out(kRsaBlock);
+  std::size_t length = out.size();
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+      EVP_PKEY_encrypt(ctx.get(), out.data(), &length, session_key.data(), session_key.size()) != 1) {
+    throw std::runtime_error("RSA wrap failed");
+  }
+  return out;
+}
+
+Bytes HostRsaKey::Unwrap(const Bytes& blob) const {
+  const PkeyContext ctx = ContextFor(key_.get());
+  Bytes out(kRsaBlock);
+  std::size_t length = out.size();
+  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+      EVP_PKEY_decrypt(ctx.get(), out.data(), &length, blob.data(), blob.size()) != 1) {
+    return {};  // not a block this key opens
+  }
+  out.resize(length);
+  return out;
+}
+
+Bytes HostRsaKey::RawPublic(const Bytes& block) const {
+  const PkeyContext ctx = ContextFor(key_.get());
+  Bytes out(kRsaBlock);
+  std::size_t length = out.size();
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_NO_PADDING) != 1 ||
+      EVP_PKEY_encrypt(ctx.get(), out.data(), &length, block.data(), block.size()) != 1) {
+    throw std::runtime_error("raw RSA failed");
+  }
+  return out;
 }
 
 const std::vector<PinVector>& PinVectors() {
@@ -150,6 +263,14 @@ TestChip::TestChip(int model, bool answer61xx) : image(MakeBlankToken(model, Ser
 Response TestChip::SendRaw(const Bytes& apdu) {
   const TokenImage before = image;
   ChipResult result = ProcessCommand(image, session, apdu);
+  last_changed = result.image_changed;
+  if (!result.image_changed && !(image == before)) ADD_FAILURE() << "image changed without image_changed";
+  return result.response;
+}
+
+Response TestChip::SendHid(const Bytes& command) {
+  const TokenImage before = image;
+  ChipResult result = ProcessHidCommand(image, session, command);
   last_changed = result.image_changed;
   if (!result.image_changed && !(image == before)) ADD_FAILURE() << "image changed without image_changed";
   return result.response;

@@ -3,8 +3,11 @@
 // here independently of the chip's code.
 #pragma once
 
+#include <openssl/types.h>
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,10 +42,36 @@ Bytes Activate();
 Bytes ClearSecurityState();
 Bytes GetData(std::uint8_t tag, std::size_t le = 2);
 Bytes GetChallenge(std::size_t le = 8);
+// An extended command of the HID channel: header, `zeros` zero bytes, 2-byte length, data.
+Bytes HidCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const Bytes& data,
+                 std::size_t zeros = 1);
 
 // ISO/IEC 9797-1 MAC algorithm 1, padding 2, single DES, computed with OpenSSL's DES-ECB
 // block by block (the chip uses its own code path).
 Bytes ReferenceMac(const Bytes& data, const std::array<std::uint8_t, 8>& key);
+
+// OpenSSL's cipher of that name in ECB mode without padding ("DES-ECB", "DES-EDE-ECB",
+// "AES-128-ECB", ...), from a library context of the test's own.
+Bytes ReferenceEcb(const char* cipher, const Bytes& key, const Bytes& data, bool encrypt);
+
+// A 1024-bit RSA key held by the test (OpenSSL), to talk to the chip as a host does and
+// to check the chip's answers.
+class HostRsaKey {
+ public:
+  HostRsaKey();  // a new key pair, exponent 65537
+  // The public key in a 146-byte public-key file image.
+  static HostRsaKey FromPublicFile(const Bytes& image);
+
+  Bytes ExponentAndModulus() const;  // as hosts send it: exponent (4 bytes), modulus (128)
+  Bytes PublicFileImage() const;     // laid out here from the file's description
+  Bytes Wrap(const Bytes& session_key) const;  // PKCS#1 v1.5 block type 2
+  Bytes Unwrap(const Bytes& blob) const;       // needs the private key
+  Bytes RawPublic(const Bytes& block) const;   // block^e mod n
+
+ private:
+  explicit HostRsaKey(std::shared_ptr<EVP_PKEY> key) : key_(std::move(key)) {}
+  std::shared_ptr<EVP_PKEY> key_;
+};
 
 // PIN codes from the reference vectors.
 struct PinVector {
@@ -64,6 +93,8 @@ class TestChip {
   // Like a terminal: a 61xx answer is followed by GET RESPONSE.
   Response Send(const Bytes& apdu);
   std::uint16_t Sw(const Bytes& apdu) { return Send(apdu).sw; }
+  // One command on the HID channel, as sent (a 61xx answer is left to the test).
+  Response SendHid(const Bytes& command);
   void PowerCycle() { session = ChipSession{}; }
 
   TokenImage image;

@@ -30,7 +30,9 @@ Bytes Seal(const Bytes& body) {
 }
 
 // What images held before there was a file system: model 2, serial, ATR, 61xx flag.
-Bytes ChipRecords() { return Tlv(1, {2}) + Tlv(2, Bytes(8, 0x11)) + Tlv(3, AtrForModel(2)) + Tlv(4, {0}); }
+Bytes ChipRecords(std::uint8_t model = 2) {
+  return Tlv(1, {model}) + Tlv(2, Bytes(8, 0x11)) + Tlv(3, AtrForModel(model)) + Tlv(4, {0});
+}
 
 Bytes File(std::uint16_t id, std::uint8_t type, const Bytes& contents, std::uint8_t short_id = 0) {
   return Tlv(5, Tlv(1, U16(id)) + Tlv(2, {type}) + Tlv(3, {short_id}) + Tlv(4, {0x0F, 0x0F}) + Tlv(5, contents));
@@ -74,6 +76,37 @@ TEST(ImageCodec, ImageFromBeforeTheFileSystemIsABlankChip) {
   Serial serial;
   serial.fill(0x11);
   EXPECT_EQ(*decoded.image, MakeBlankToken(2, serial, false));
+}
+
+// Images from before the ciphers and the HID channel get the model's factory settings.
+TEST(ImageCodec, ImagesWithoutCipherRecordsGetFactorySettings) {
+  Serial serial;
+  serial.fill(0x11);
+  for (std::uint8_t model = 1; model <= 4; ++model) {
+    const DecodedImage decoded = DecodeImage(Seal(ChipRecords(model)));
+    ASSERT_TRUE(decoded.image) << decoded.error;
+    EXPECT_EQ(*decoded.image, MakeBlankToken(model, serial, false)) << "model " << int{model};
+  }
+}
+
+TEST(ImageCodec, CipherStateAndChannelRoundTrip) {
+  struct Case {
+    int model;
+    bool hid_channel;
+    std::optional<std::uint8_t> capability;
+    std::size_t ssf33_key, scb2_key;  // lengths of the current keys, 0 for none
+  };
+  const Case cases[] = {{4, false, 0x02, 16, 0}, {4, true, std::nullopt, 0, 32}, {3, false, 0x00, 16, 32}};
+  for (const Case& c : cases) {
+    TokenImage image = MakeBlankToken(c.model, Serial{}, false);
+    image.hid_channel = c.hid_channel;
+    image.cipher_capability = c.capability;
+    image.ssf33_current_key = Bytes(c.ssf33_key, 0x33);
+    image.scb2_current_key = Bytes(c.scb2_key, 0xB2);
+    const DecodedImage decoded = DecodeImage(EncodeImage(image));
+    ASSERT_TRUE(decoded.image) << decoded.error;
+    EXPECT_EQ(*decoded.image, image) << "model " << c.model;
+  }
 }
 
 TEST(ImageCodec, UnknownRecordsAndFieldsAreSkipped) {
@@ -149,6 +182,13 @@ TEST(ImageCodec, DamagedRecordsBehindAValidChecksumAreRefused) {
       {"PIN code of the wrong length", header + Mf(KeyFile()) + UserPin(Hex("11 FF 0F 13"), 8), "not valid"},
       {"more tries left than allowed", header + Mf(KeyFile()) + UserPin(Hex("11 3F 0F 13")), "not valid"},
       {"two keys with one identifier", header + Mf(KeyFile()) + UserPin() + UserPin(), "two keys"},
+      {"HID flag 2", ChipRecords(4) + Tlv(8, {2}), "HID channel flag"},
+      {"HID channel on model 2", header + Tlv(8, {1}), "HID channel on a model other than 4"},
+      {"capability of 2 bytes", ChipRecords(4) + Tlv(9, Hex("03 00")), "longer than 1 byte"},
+      {"capability on model 2", header + Tlv(9, {3}), "cipher capability on a model"},
+      {"SSF33 key of 15 bytes", ChipRecords(4) + Tlv(10, Bytes(15, 1)), "key has a bad length"},
+      {"SCB2 key of 16 bytes", ChipRecords(4) + Tlv(11, Bytes(16, 1)), "key has a bad length"},
+      {"SSF33 key on model 2", header + Tlv(10, Bytes(16, 1)), "block-cipher key on a model"},
   };
   for (const DamagedCase& c : cases) {
     const DecodedImage decoded = DecodeImage(Seal(c.body));

@@ -24,6 +24,8 @@ class Context {
     return *draft_;
   }
   std::optional<TokenImage>& draft() { return draft_; }
+  // Drops the working copy: the command broke off after it had begun to change things.
+  void Discard() { draft_.reset(); }
 
  private:
   const TokenImage& image_;

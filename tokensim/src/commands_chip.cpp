@@ -15,23 +15,34 @@ Bytes BigEndian2(std::size_t value) {
   return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
-Bytes FreeSpace(const TokenImage& image, const ChipSession&) { return BigEndian2(fs::FreeSpace(image)); }
-
-Bytes SecurityState(const TokenImage& image, const ChipSession& session) {
-  const std::uint8_t life_cycle = !fs::HasMf(image) ? 0 : image.activated ? 2 : 1;
-  return {life_cycle, session.verified_pins == 0 ? kNoPinVerified : session.verified_pins};
+std::optional<Bytes> FreeSpace(const TokenImage& image, const ChipSession&) {
+  return BigEndian2(fs::FreeSpace(image));
 }
 
-Bytes MaxCommand(const TokenImage& image, const ChipSession&) { return BigEndian2(MaxCommandLength(image.model)); }
+std::optional<Bytes> SecurityState(const TokenImage& image, const ChipSession& session) {
+  const std::uint8_t life_cycle = !fs::HasMf(image) ? 0 : image.activated ? 2 : 1;
+  return Bytes{life_cycle, session.verified_pins == 0 ? kNoPinVerified : session.verified_pins};
+}
 
+std::optional<Bytes> MaxCommand(const TokenImage& image, const ChipSession&) {
+  return BigEndian2(MaxCommandLength(image.model, image.hid_channel));
+}
+
+std::optional<Bytes> CipherCapability(const TokenImage& image, const ChipSession&) {
+  if (!image.cipher_capability) return std::nullopt;
+  return Bytes{*image.cipher_capability};
+}
+
+// Each gives nullopt when this chip has no such value.
 struct DataObject {
   std::uint8_t tag;
-  Bytes (*value)(const TokenImage&, const ChipSession&);
+  std::optional<Bytes> (*value)(const TokenImage&, const ChipSession&);
 };
 constexpr DataObject kDataObjects[] = {
     {0x02, FreeSpace},
     {0x03, SecurityState},
     {0x0B, MaxCommand},
+    {0x0E, CipherCapability},
 };
 
 }  // namespace
@@ -49,10 +60,11 @@ Response GetData(Context& ctx) {
   if (apdu.p1 != 0) return Status(kSwWrongP1P2);
   const auto object = std::find_if(std::begin(kDataObjects), std::end(kDataObjects),
                                    [&](const DataObject& o) { return o.tag == apdu.p2; });
-  if (object == std::end(kDataObjects)) return Status(kSwDataNotFound);
-  Bytes value = object->value(ctx.image(), ctx.session());
-  if (apdu.le && *apdu.le != value.size()) return Status(static_cast<std::uint16_t>(kSwWrongLe | value.size()));
-  return {std::move(value), kSwOk};
+  std::optional<Bytes> value =
+      object == std::end(kDataObjects) ? std::nullopt : object->value(ctx.image(), ctx.session());
+  if (!value) return Status(kSwDataNotFound);
+  if (apdu.le && *apdu.le != value->size()) return Status(static_cast<std::uint16_t>(kSwWrongLe | value->size()));
+  return {std::move(*value), kSwOk};
 }
 
 Response GetChallenge(Context& ctx) {

@@ -51,27 +51,6 @@ Response CreateMf(Context& ctx) {
   return Status(kSwOk);
 }
 
-// The current directory when the caller may create in it, else the refusal.
-std::optional<std::size_t> CreationDirectory(Context& ctx, std::uint16_t id, std::size_t size,
-                                             std::uint16_t& refusal) {
-  const TokenImage& image = ctx.image();
-  const auto current = fs::CurrentDirectory(image, ctx.session());
-  if (!current) {
-    refusal = kSwConditionsOfUse;  // no file system yet
-    return std::nullopt;
-  }
-  const Directory& directory = image.directories[*current];
-  if (!access::ConditionMet(directory.create_condition, image, ctx.session())) {
-    refusal = kSwSecurityNotSatisfied;
-  } else if (!fs::IdentifierFree(image, directory, id)) {
-    refusal = kSwFileExists;
-  } else if (!fs::Fits(image, size)) {
-    refusal = kSwNotEnoughMemory;
-  } else {
-    return current;
-  }
-  return std::nullopt;
-}
 
 // The 8 bytes must be the chip's last challenge, so a CREATE DF cannot be replayed.
 Response CreateDf(Context& ctx) {
@@ -131,6 +110,27 @@ constexpr CreateShape kShapes[] = {
 };
 
 }  // namespace
+
+std::optional<std::size_t> CreationDirectory(Context& ctx, std::uint16_t id, std::size_t size,
+                                             std::uint16_t& refusal) {
+  const TokenImage& image = ctx.image();
+  const auto current = fs::CurrentDirectory(image, ctx.session());
+  if (!current) {
+    refusal = kSwConditionsOfUse;  // no file system yet
+    return std::nullopt;
+  }
+  const Directory& directory = image.directories[*current];
+  if (!access::ConditionMet(directory.create_condition, image, ctx.session())) {
+    refusal = kSwSecurityNotSatisfied;
+  } else if (!fs::IdentifierFree(image, directory, id)) {
+    refusal = kSwFileExists;
+  } else if (!fs::Fits(image, size)) {
+    refusal = kSwNotEnoughMemory;
+  } else {
+    return current;
+  }
+  return std::nullopt;
+}
 
 Response CreateFile(Context& ctx) {
   const CommandApdu& apdu = ctx.apdu();

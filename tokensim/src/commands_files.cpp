@@ -102,6 +102,8 @@ Response Erase(Context& ctx) {
   image.activated = false;
   image.directories.clear();
   image.keys.clear();
+  image.ssf33_current_key.clear();
+  image.scb2_current_key.clear();
   session.verified_pins = 0;
   session.current_df.reset();
   session.current_ef.reset();

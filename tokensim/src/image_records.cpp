@@ -193,6 +193,17 @@ std::string CheckKeys(const TokenImage& image) {
   return {};
 }
 
+// Features that belong to some models only.
+std::string CheckModelFeatures(const TokenImage& image) {
+  if (image.hid_channel && image.model != 4) return "HID channel on a model other than 4";
+  const bool block_ciphers = image.model >= 3;
+  if (!block_ciphers && image.cipher_capability) return "cipher capability on a model without block ciphers";
+  if (!block_ciphers && !(image.ssf33_current_key.empty() && image.scb2_current_key.empty())) {
+    return "block-cipher key on a model without block ciphers";
+  }
+  return {};
+}
+
 }  // namespace
 
 void PutDirectory(tlv::Writer& out, std::uint16_t tag, const Directory& directory) {
@@ -234,6 +245,7 @@ std::string ReadKey(std::span<const std::uint8_t> bytes, KeyRecord& key) {
 
 std::string CheckImage(const TokenImage& image) {
   if (std::string error = CheckFileSystem(image); !error.empty()) return error;
+  if (std::string error = CheckModelFeatures(image); !error.empty()) return error;
   return CheckKeys(image);
 }
 

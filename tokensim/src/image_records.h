@@ -20,7 +20,8 @@ std::string ReadDirectory(std::span<const std::uint8_t> bytes, Directory& direct
 std::string ReadKey(std::span<const std::uint8_t> bytes, KeyRecord& key);
 
 // Checks what single records cannot: the tree, identifiers, sizes, keys against the
-// model and the key file. Returns "" or the first problem.
+// model and the key file, features the model does not have. Returns "" or the first
+// problem.
 std::string CheckImage(const TokenImage& image);
 
 }  // namespace tokensim::records

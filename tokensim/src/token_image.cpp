@@ -20,7 +20,9 @@ constexpr std::size_t kHeaderLength = 8 + 1 + 4;  // magic, version, body length
 constexpr std::size_t kDigestLength = SHA256_DIGEST_LENGTH;
 constexpr std::size_t kMaxAtrLength = 33;  // ISO/IEC 7816-3 limit
 
-// Tags 5 to 7 came with the file system; images without them are blank chips.
+// Tags 5 to 7 came with the file system; images without them are blank chips. Tags 8
+// to 11 came with the ciphers and the HID channel; images without them get the model's
+// factory settings and no current keys.
 enum Tag : std::uint16_t {
   kTagModel = 1,
   kTagSerial = 2,
@@ -29,6 +31,10 @@ enum Tag : std::uint16_t {
   kTagActivated = 5,
   kTagDirectory = 6,
   kTagKey = 7,
+  kTagHidChannel = 8,
+  kTagCipherCapability = 9,  // one byte, or empty for none
+  kTagSsf33CurrentKey = 10,
+  kTagScb2CurrentKey = 11,
 };
 
 // Key records never fill more than the largest key file a chip can create.
@@ -37,6 +43,8 @@ constexpr std::size_t kMaxKeyBytes = 0xFFFF;
 struct DecodeState {
   TokenImage image;
   bool saw_model = false;
+  bool saw_hid_channel = false;
+  bool saw_capability = false;
   std::size_t used_space = 0;  // running totals that stop a hostile image early
   std::size_t key_bytes = 0;
 };
@@ -89,6 +97,26 @@ std::string ApplyFlag(std::span<const std::uint8_t> value, bool& flag, std::stri
   return {};
 }
 
+std::string ApplyCapability(std::span<const std::uint8_t> value, DecodeState& state) {
+  if (value.size() > 1) return "cipher capability is longer than 1 byte";
+  if (value.size() == 1) state.image.cipher_capability = value[0];
+  state.saw_capability = true;
+  return {};
+}
+
+std::string ApplyCurrentKey(std::span<const std::uint8_t> value, Bytes& key, std::size_t length) {
+  if (value.size() != length) return "current block-cipher key has a bad length";
+  key.assign(value.begin(), value.end());
+  return {};
+}
+
+// What a chip of the model had from the factory, for images older than these settings.
+void ApplyFactorySettings(DecodeState& state) {
+  const TokenImage factory = MakeBlankToken(state.image.model, {}, false);
+  if (!state.saw_hid_channel) state.image.hid_channel = factory.hid_channel;
+  if (!state.saw_capability) state.image.cipher_capability = factory.cipher_capability;
+}
+
 // Applies one record to the image; returns an error text for a bad value.
 std::string ApplyRecord(const tlv::Record& record, DecodeState& state) {
   TokenImage& image = state.image;
@@ -116,6 +144,15 @@ std::string ApplyRecord(const tlv::Record& record, DecodeState& state) {
       return ApplyDirectory(record.value, state);
     case kTagKey:
       return ApplyKey(record.value, state);
+    case kTagHidChannel:
+      state.saw_hid_channel = true;
+      return ApplyFlag(record.value, image.hid_channel, "HID channel flag");
+    case kTagCipherCapability:
+      return ApplyCapability(record.value, state);
+    case kTagSsf33CurrentKey:
+      return ApplyCurrentKey(record.value, image.ssf33_current_key, kSsf33KeyLength);
+    case kTagScb2CurrentKey:
+      return ApplyCurrentKey(record.value, image.scb2_current_key, kScb2KeyLength);
     default:
       return {};  // written by a newer version: skip
   }
@@ -138,6 +175,8 @@ TokenImage MakeBlankToken(int model, const Serial& serial, bool answer61xx) {
   image.serial = serial;
   image.atr = AtrForModel(model);
   image.answer61xx = answer61xx;
+  image.hid_channel = model == 4;
+  if (model >= 3) image.cipher_capability = kOffersSsf33 | kOffersScb2;
   return image;
 }
 
@@ -150,6 +189,10 @@ Bytes EncodeImage(const TokenImage& image) {
   body.PutU8(kTagActivated, image.activated ? 1 : 0);
   for (const Directory& directory : image.directories) records::PutDirectory(body, kTagDirectory, directory);
   for (const KeyRecord& key : image.keys) records::PutKey(body, kTagKey, key);
+  body.PutU8(kTagHidChannel, image.hid_channel ? 1 : 0);
+  body.Put(kTagCipherCapability, image.cipher_capability ? Bytes{*image.cipher_capability} : Bytes{});
+  if (!image.ssf33_current_key.empty()) body.Put(kTagSsf33CurrentKey, image.ssf33_current_key);
+  if (!image.scb2_current_key.empty()) body.Put(kTagScb2CurrentKey, image.scb2_current_key);
   return SealImageBody(body.bytes());
 }
 
@@ -190,6 +233,7 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
   if (!state.saw_model || state.image.atr.empty()) {
     return fail("token image is invalid: model or answer-to-reset missing");
   }
+  ApplyFactorySettings(state);
   if (std::string error = records::CheckImage(state.image); !error.empty()) {
     return fail("token image is invalid: " + error);
   }

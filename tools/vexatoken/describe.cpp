@@ -79,6 +79,15 @@ void DescribeKeys(const tokensim::TokenImage& image, std::ostringstream& out) {
   }
 }
 
+std::string Ciphers(const tokensim::TokenImage& image) {
+  if (!image.cipher_capability) return "none";
+  const std::uint8_t bits = *image.cipher_capability;
+  std::string names;
+  if (bits & tokensim::kOffersSsf33) names += "SSF33";
+  if (bits & tokensim::kOffersScb2) names += names.empty() ? "SCB2" : ", SCB2";
+  return names.empty() ? "none (capability " + Hex2(bits) + ")" : names;
+}
+
 }  // namespace
 
 std::string DescribeImage(const tokensim::TokenImage& image) {
@@ -87,7 +96,9 @@ std::string DescribeImage(const tokensim::TokenImage& image) {
       << "  serial       " << HexText(image.serial) << "\n"
       << "  ATR          " << HexText(image.atr, " ") << "\n"
       << "  answers 61xx " << (image.answer61xx ? "yes" : "no") << "\n"
-      << "  activated    " << (image.activated ? "yes" : "no") << "\n";
+      << "  activated    " << (image.activated ? "yes" : "no") << "\n"
+      << "  HID device   " << (image.hid_channel ? "yes" : "no") << "\n"
+      << "  ciphers      " << Ciphers(image) << "\n";
   DescribeFiles(image, out);
   DescribeKeys(image, out);
   return out.str();

@@ -19,10 +19,11 @@ using vexatoken::TokenStore;
 
 constexpr const char* kUsage = R"(usage: vexatoken <command> [options]
 
-  create <token> [--model 1-4] [--serial 16-hex-digits] [--answer-61xx] [--blank]
+  create <token> [--model 1-4] [--serial 16-hex-digits] [--answer-61xx] [--blank] [--no-hid]
         make a simulated token as it leaves the factory: formatted with the label
         "HyddYxmn", both PINs 5937, 15 tries each (model 2 and a random serial by
-        default); --blank leaves the chip empty, without a file system
+        default); --blank leaves the chip empty, without a file system; --no-hid
+        makes a model-4 token without its HID device
   insert <token> [--slot N]     put the token into a reader slot (first empty by default)
   remove <token> | --slot N     take a token out of its reader
   list                          reader slots, what they hold, and the tokens in the store
@@ -41,6 +42,7 @@ struct Args {
   std::optional<std::string> serial;
   bool answer61xx = false;
   bool blank = false;
+  bool no_hid = false;
 };
 
 int Fail(const std::string& message) {
@@ -70,6 +72,8 @@ std::string ParseArgs(int argc, char** argv, Args& args) {
       args.answer61xx = true;
     } else if (arg == "--blank") {
       args.blank = true;
+    } else if (arg == "--no-hid") {
+      args.no_hid = true;
     } else if (arg == "--model" || arg == "--slot") {
       auto text = value();
       auto number = text ? ParseInt(*text) : std::nullopt;
@@ -102,6 +106,7 @@ int Create(const TokenStore& store, const Args& args) {
   if (args.positional.size() != 1) return Fail("create needs one token name or path");
   const int model = args.model.value_or(2);
   if (model < tokensim::kMinModel || model > tokensim::kMaxModel) return Fail("--model must be 1 to 4");
+  if (args.no_hid && model != 4) return Fail("--no-hid is for model-4 tokens only");
   tokensim::Serial serial{};
   if (args.serial) {
     auto parsed = vexatoken::ParseSerial(*args.serial);
@@ -111,10 +116,9 @@ int Create(const TokenStore& store, const Args& args) {
     return Fail("cannot draw a random serial number");
   }
   const auto path = store.Resolve(args.positional[0]);
-  if (std::string error = store.Create(path, tokensim::MakeBlankToken(model, serial, args.answer61xx));
-      !error.empty()) {
-    return Fail(error);
-  }
+  tokensim::TokenImage image = tokensim::MakeBlankToken(model, serial, args.answer61xx);
+  if (args.no_hid) image.hid_channel = false;
+  if (std::string error = store.Create(path, image); !error.empty()) return Fail(error);
   if (!args.blank) {
     if (std::string error = vexatoken::FormatAsFactory(path); !error.empty()) {
       std::filesystem::remove(path);
@@ -122,7 +126,8 @@ int Create(const TokenStore& store, const Args& args) {
     }
   }
   std::cout << (args.blank ? "created blank token " : "created token ") << path.stem().string() << ": model " << model << ", serial "
-            << vexatoken::HexText(serial) << (args.answer61xx ? ", answers 61xx" : "") << "\n  " << path.string()
+            << vexatoken::HexText(serial) << (args.answer61xx ? ", answers 61xx" : "")
+            << (args.no_hid ? ", no HID device" : "") << "\n  " << path.string()
             << "\n";
   return 0;
 }

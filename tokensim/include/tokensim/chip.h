@@ -40,6 +40,7 @@ enum StatusWord : std::uint16_t {
 //   0x02  free file memory, 2 bytes big-endian
 //   0x03  security state: life cycle (0 no MF, 1 MF built, 2 activated), then the bits below
 //   0x0B  longest command accepted (MaxCommandLength), 2 bytes big-endian
+//   0x0E  block-cipher capability (the kOffers... bits), 1 byte; models 3 and 4 only
 // Bits of ChipSession::verified_pins, also the second byte of GET DATA tag 0x03.
 inline constexpr std::uint8_t kNoPinVerified = 0x01;
 inline constexpr std::uint8_t kOfficerPinVerified = 0x02;  // key F1
@@ -68,5 +69,15 @@ struct ChipResult {
 // Runs one command. Never throws: every failure is a status word. The image changes as
 // a whole or not at all, even when a command breaks off.
 ChipResult ProcessCommand(TokenImage& image, ChipSession& session, std::span<const std::uint8_t> apdu);
+
+// The HID channel of model-4 chips that offer it. Commands with data come as extended
+// commands: the 4-byte header, a length field (00 LL LL; 00 00 00 LL LL for SCB2 bulk)
+// and up to kHidMaxData bytes. Commands without data, GET RESPONSE among them, come as
+// short APDUs. Results always come back, without Le; a T=0 chip holds back a result that
+// fits one GET RESPONSE reply of kHidGetResponseReply bytes (data and status word) and
+// answers 61xx, larger results come at once. A chip without the channel answers 6A81.
+inline constexpr std::size_t kHidMaxData = 1792;
+inline constexpr std::size_t kHidGetResponseReply = 255;
+ChipResult ProcessHidCommand(TokenImage& image, ChipSession& session, std::span<const std::uint8_t> command);
 
 }  // namespace tokensim

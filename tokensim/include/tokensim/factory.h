@@ -18,8 +18,11 @@ inline constexpr std::size_t kFileHeaderCost = 16;
 
 // Longest command APDU (header, Lc, data and Le) each model accepts; GET DATA tag 0x0B
 // reports it. Models 1 and 2 are small enough that a host must size its chunks by it.
-inline constexpr std::size_t MaxCommandLength(int model) {
+// A model-4 chip that offers the HID channel reports 249, the value hosts take as the
+// sign of that channel; without the channel it is a model-3 chip in this respect.
+inline constexpr std::size_t MaxCommandLength(int model, bool hid_channel) {
   constexpr std::array<std::size_t, 4> kByModel = {128, 200, 255, 249};
+  if (model == 4 && !hid_channel) return kByModel[2];
   return model >= 1 && model <= 4 ? kByModel[static_cast<std::size_t>(model - 1)] : 128;
 }
 
