@@ -1,0 +1,48 @@
+// The switches of the client's command line.
+//
+// "-A" and "-P:" are found by plain, case-sensitive substring search anywhere in the
+// line, the program path included. The COM server switches are tokens that follow '-'
+// or '/' and are compared without regard to letter case.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace client {
+
+inline constexpr std::size_t kAutoStartPinMax = 19;
+
+// "-A" anywhere in the line: start hidden, log in and connect without a click.
+bool IsAutoStart(std::string_view command_line);
+
+// The text after the first "-P:" up to the end of the line, cut to 19 characters;
+// "" when there is no "-P:" or nothing follows it.
+std::string AutoStartPin(std::string_view command_line);
+
+// What the COM server switches ask of start-up.
+enum class ComSwitch {
+  kNone,         // an ordinary start
+  kRegServer,    // register, then exit at once without a window
+  kUnregServer,  // unregister, then exit at once without a window
+  kEmbedding,    // no window; the message loop runs without one
+  kAutomation,   // the same as kEmbedding
+};
+
+// The switch the line carries; registration switches win over the others, as start-up
+// looks for them first.
+ComSwitch FindComSwitch(std::string_view command_line);
+
+// The process command line as one text: the program, then the arguments, separated by
+// single spaces; the program is quoted when it contains a blank.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+// The base directory an automatic start names: the line before its last '/' (the
+// program's folder, with a leading quote when the program was quoted). "" without '/'.
+std::string BaseDirFromCommandLine(std::string_view command_line);
+
+// A leading double quote dropped.
+std::string WithoutLeadingQuote(std::string_view text);
+
+}  // namespace client

@@ -1,0 +1,34 @@
+// The token library's reader calls the dialog makes: the list of readers, the state of
+// one, and the arrival and removal callbacks. Behind an interface so a test can have the
+// library fail where it cannot be made to fail on purpose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace client {
+
+// Called with the registered user value, on a thread of the token library's own.
+using ReaderChangeCallback = int (*)(void* user);
+
+class TokenReaders {
+ public:
+  virtual ~TokenReaders() = default;
+  // UT_ListReaders, asked for the size first, then filled. 0 on success.
+  virtual std::uint32_t ListReaders(std::vector<std::string>* names) = 0;
+  // UT_GetDevState; 32 means a token is present.
+  virtual std::uint32_t GetDevState(const std::string& reader, std::uint32_t* state) = 0;
+  // UT_SetDevChgFunc; both callbacks null unregisters.
+  virtual std::uint32_t SetDevChgFunc(const std::string& reader, ReaderChangeCallback arrival,
+                                      ReaderChangeCallback removal, void* user) = 0;
+};
+
+// The names of a reader buffer: NUL-terminated names one after another, closed by an
+// empty name (or by the end of the buffer).
+std::vector<std::string> SplitReaderList(const std::vector<char>& buffer);
+
+// The token library itself.
+TokenReaders& UtapiReaders();
+
+}  // namespace client

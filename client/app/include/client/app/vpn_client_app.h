@@ -1,0 +1,37 @@
+// CVPNClientApp: process start up to the main loop. The single-instance lock is taken
+// first; the command line may end the start at once or ask for no window; otherwise the
+// main dialog is built, initialised and, unless the start is automatic, shown.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/app/edition.h"
+
+namespace client {
+
+enum class StartupPath {
+  kSecondInstance,  // another instance holds the lock: end silently, exit code 0
+  kExitAtOnce,      // "RegServer" or "UnregServer": nothing to register, no window
+  kNoWindow,        // "Embedding" or "Automation": the loop runs without a window
+  kDialog,          // an ordinary start
+};
+
+// The path a start takes, from the lock's outcome and the command line.
+StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_line);
+
+class CVPNClientApp {
+ public:
+  explicit CVPNClientApp(const Edition& edition) : edition_(edition) {}
+
+  // InitInstance and the main loop; returns the process's exit code.
+  int Run(int argc, char** argv);
+
+ private:
+  int RunDialog(const std::string& command_line);
+
+  Edition edition_;
+};
+
+}  // namespace client

@@ -1,0 +1,168 @@
+// CVPNClientDlg: the client's one window. Its pages are groups of controls shown and
+// hidden together; g_nPage says which page is up, and the action button 1025 and the
+// back button 1026 change caption and meaning with it.
+//
+// Every control keeps its resource id: Control(1025) is the action button. The dialog
+// runs on the GUI thread only; workers reach it through posted DialogMessageEvents, the
+// token library's reader callbacks through queued calls.
+#pragma once
+
+#include <QDialog>
+
+class QKeyEvent;
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/app/dialog_features.h"
+#include "client/app/edition.h"
+#include "client/app/message_boxes.h"
+#include "client/app/token_readers.h"
+#include "platform/launcher.h"
+#include "platform/os_version.h"
+#include "request_dispatch.h"
+
+class QTimerEvent;
+
+namespace client {
+
+class CMessageListBox;
+namespace messages {
+class MessageReporter;
+}
+
+// What the dialog works with besides its own controls. Every pointer must outlive the
+// dialog.
+struct DialogServices {
+  MessageBoxes* boxes = nullptr;
+  TokenReaders* readers = nullptr;
+  DialogFeatures* features = nullptr;
+  platform::Launcher* launcher = nullptr;  // runs the host checks' commands
+  std::function<std::optional<platform::OsVersion>()> os_version;
+  std::string command_line;  // the process command line
+  std::string program_path;  // full path of the running program
+  std::function<void()> end_process;  // the last step of ExitClient: exit code 0
+};
+
+class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler {
+ public:
+  CVPNClientDlg(const Edition& edition, DialogServices services, QWidget* parent = nullptr);
+  ~CVPNClientDlg() override;
+  CVPNClientDlg(const CVPNClientDlg&) = delete;
+  CVPNClientDlg& operator=(const CVPNClientDlg&) = delete;
+
+  // The control with resource id `id`, or null.
+  QWidget* Control(int id) const;
+  // Caption of a button, check box or label; text of an edit; current item of a combo.
+  std::string ControlText(int id) const;
+
+  // Start-up steps in their order; stops early when the token library fails (the
+  // driver-missing message). Always true.
+  bool OnInitDialog();
+
+  void OnBtnAction();                   // 1025, Enter while 1025 is enabled
+  void OnBtnBack();                     // 1026
+  void OnBtnChange(bool forced = false);  // 1036; forced at start-up by the soft-key flag
+  void OnBtnErase();                    // 1059
+  void OnSelLanguage(int index);        // 1050
+  void ShowHelpText();
+  // Reads the readers' states into 1029; 0, or the token library's status.
+  std::uint32_t RefreshReaders();
+  // Every user-driven end: IPsec policy, auto-connect setting, tray icon, then the end.
+  void ExitClient();
+  void AppendMessage(std::string_view text, int colour);
+
+  const std::string& BaseDir() const { return m_szBaseDir; }
+  bool AutoRun() const { return m_bAutoRun; }
+  bool Exited() const { return exited_; }
+  // True when start-up stopped at the driver-missing message.
+  bool StartupStopped() const { return startup_stopped_; }
+
+  // WorkerRequestHandler: the dialog's side of WM_WORKER_REQUEST.
+  void EnableButtons(std::intptr_t group) override;
+  void DisableButtons(std::intptr_t group) override;
+  void AddDetailLine(std::intptr_t colour) override;
+  void AddProgressLine(std::intptr_t colour) override;
+  void ShowMessageBox() override;
+  void Repaint() override;
+  void SetCaptions(std::intptr_t which) override;
+  void SetTrayState(std::intptr_t operation) override;
+  void EraseKey() override;
+  void StartEcho() override;
+  void StopTimers() override;
+  void SetCloseRunValue(std::intptr_t which) override;
+  void ReadFields(std::intptr_t which) override;
+  void ProvisionPage(std::intptr_t step) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void reject() override;  // Escape and the close command
+  void keyPressEvent(QKeyEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  // Construction.
+  void CreateControls();
+  void ConnectControls();
+
+  // Pages and texts.
+  void ShowPage(int page);
+  void EnterPage(int page);  // ShowPage, button captions, focus
+  void SetControlText(int id, std::string_view text);
+  void SetEnabled(int id, bool enabled);
+  void ApplyCaptions(int language);
+  void ShowVersionLabel();
+  void ClearSecretEdit(int id);
+  bool IsChecked(int id) const;
+  void ShowMessage(std::string_view text);
+  bool AskYesNo(std::string_view text);
+  // kSuccess goes on; kNotAvailable is told to the user; false to stop.
+  bool Available(FeatureResult result, std::string_view feature);
+
+  // Start-up steps.
+  void ClassifyOs();
+  std::uint32_t ListAndWatchReaders();
+  void ReadStartWithWindows();
+  void ReadAutoConnectBox();
+  void StartAutomatically();
+  void ResumeSoftKey();
+
+  // Button steps.
+  void LoginAndEnterConnection(int page);
+  bool SoftKeyFieldsAccepted();
+  bool NetworkAdapterReady();
+  bool PinLoginSucceeded();
+  bool ToolsDirectoryEntered();
+  void StoreAutoConnectSetting(const std::string& pin);
+  void ConnectOrDisconnect();
+  bool LeaveConnectionPage();
+  void SwitchSoftKeyOn(bool forced);
+
+  // Private messages.
+  void OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param);
+  static int OnReaderChange(void* user);
+
+  Edition edition_;
+  DialogServices services_;
+  std::map<int, QWidget*> controls_;
+  CMessageListBox* message_list_ = nullptr;
+  std::unique_ptr<messages::MessageReporter> reporter_;
+  std::vector<std::string> reader_list_;  // read once at start-up
+  bool callbacks_registered_ = false;
+
+  std::string m_szBaseDir;
+  bool m_bAutoRun = false;
+  int echo_timer_ = 0;
+  int poll_timer_ = 0;
+  bool exited_ = false;
+  bool startup_stopped_ = false;
+  bool host_checks_failed_ = false;  // UAC on or firewall off on Vista and 7
+};
+
+}  // namespace client

@@ -1,0 +1,87 @@
+#include "client/app/command_switches.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace client {
+namespace {
+
+struct SwitchName {
+  std::string_view name;
+  ComSwitch which;
+};
+
+// Registration first: start-up looks for it before the framework's own parser runs.
+constexpr std::array<SwitchName, 4> kComSwitches = {{
+    {"RegServer", ComSwitch::kRegServer},
+    {"UnregServer", ComSwitch::kUnregServer},
+    {"Embedding", ComSwitch::kEmbedding},
+    {"Automation", ComSwitch::kAutomation},
+}};
+
+bool IsSeparator(char c) { return c == '-' || c == '/'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The tokens that follow a '-' or '/': each runs to the next blank, '-' or '/'.
+std::vector<std::string_view> SwitchTokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!IsSeparator(line[i])) continue;
+    std::size_t end = i + 1;
+    while (end < line.size() && !IsBlank(line[end]) && !IsSeparator(line[end])) ++end;
+    tokens.push_back(line.substr(i + 1, end - i - 1));
+  }
+  return tokens;
+}
+
+}  // namespace
+
+bool IsAutoStart(std::string_view command_line) { return command_line.find("-A") != std::string_view::npos; }
+
+std::string AutoStartPin(std::string_view command_line) {
+  constexpr std::string_view kPinSwitch = "-P:";
+  const auto at = command_line.find(kPinSwitch);
+  if (at == std::string_view::npos) return {};
+  return std::string(command_line.substr(at + kPinSwitch.size(), kAutoStartPinMax));
+}
+
+ComSwitch FindComSwitch(std::string_view command_line) {
+  const auto tokens = SwitchTokens(command_line);
+  for (const SwitchName& entry : kComSwitches) {
+    for (std::string_view token : tokens) {
+      if (EqualNoCase(token, entry.name)) return entry.which;
+    }
+  }
+  return ComSwitch::kNone;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (i > 0) line += ' ';
+    const bool quote = i == 0 && argument.find_first_of(" \t") != std::string::npos;
+    line += quote ? '"' + argument + '"' : argument;
+  }
+  return line;
+}
+
+std::string BaseDirFromCommandLine(std::string_view command_line) {
+  const auto last = command_line.rfind('/');
+  if (last == std::string_view::npos) return {};
+  return std::string(command_line.substr(0, last));
+}
+
+std::string WithoutLeadingQuote(std::string_view text) {
+  if (!text.empty() && text.front() == '"') text.remove_prefix(1);
+  return std::string(text);
+}
+
+}  // namespace client

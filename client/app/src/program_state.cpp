@@ -1,0 +1,28 @@
+#include "client/app/program_state.h"
+
+#include "client/dlg_page.h"
+#include "client/texts/language.h"
+
+namespace client {
+
+int g_nPage = PAGE_LOGIN;
+std::atomic<int> g_nLanguage{texts::kStartLanguage};
+bool g_bSoftKey = false;
+std::string g_szReader;
+std::string g_szCmdLine;
+std::string g_szOsClass = "other";
+int g_nLoginFailures = 0;
+int g_nKeyErased = 0;
+
+void SetReader(std::string_view name) { g_szReader = name.substr(0, kReaderNameMax); }
+
+void SetCmdLine(std::string_view text) { g_szCmdLine = text.substr(0, kCommandLineMax); }
+
+void WipeText(std::string& text) {
+  // Through a volatile pointer, so the stores are not dropped as dead.
+  volatile char* bytes = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = '\0';
+  text.clear();
+}
+
+}  // namespace client

@@ -1,0 +1,58 @@
+#include "client/app/run_values.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/registry.h"
+#include "registry_value.h"
+
+namespace client {
+namespace {
+
+std::string RunPath(std::string_view name) { return std::string(kRunKey) + "\\" + std::string(name); }
+
+std::string SoftKeyKey() { return std::string(kSoftKeyParentKey) + "\\" + std::string(kSoftKeySubkey); }
+
+constexpr std::uint32_t kSoftKeyReadBytes = 2;
+
+}  // namespace
+
+std::string ReadRunValue(std::string_view name) { return CRegistry(RunPath(name), ""); }
+
+void WriteRunValue(std::string_view name, const std::string& text) {
+  CRegistry value(RunPath(name), "");
+  value = text;
+  value.Write();  // written even when the text was already there
+}
+
+std::optional<std::string> ReadSoftKeyFlag() {
+  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryKey key;
+  if (store.OpenKey(platform::RegistryRoot::kLocalMachine, SoftKeyKey(), platform::RegistryAccess::kRead, &key) !=
+      platform::kErrorSuccess) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> data(kSoftKeyReadBytes);
+  std::uint32_t size = kSoftKeyReadBytes;
+  const platform::RegStatus status = store.QueryValue(key, "", nullptr, data.data(), &size);
+  key.Close();
+  if (status != platform::kErrorSuccess) return std::nullopt;
+  const std::string text(data.begin(), data.begin() + size);
+  return text.substr(0, text.find('\0'));  // the stored text carries its NUL
+}
+
+void WriteSoftKeyFlag(std::string_view flag) {
+  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryKey key;
+  if (store.CreateKey(platform::RegistryRoot::kLocalMachine, SoftKeyKey(), platform::RegistryAccess::kWrite, &key) !=
+      platform::kErrorSuccess) {
+    return;
+  }
+  std::string text(flag);
+  text.push_back('\0');
+  store.SetValue(key, "", platform::kRegSz, reinterpret_cast<const std::uint8_t*>(text.data()),
+                 static_cast<std::uint32_t>(text.size()));
+  key.Close();
+}
+
+}  // namespace client

@@ -1,0 +1,80 @@
+#include "client/app/vpn_client_app.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "client/app/command_switches.h"
+#include "client/app/dialog_features.h"
+#include "client/app/message_boxes.h"
+#include "client/app/os_class.h"
+#include "client/app/program_state.h"
+#include "client/app/token_readers.h"
+#include "client/app/vpn_client_dlg.h"
+#include "platform/instance_lock.h"
+#include "platform/launcher.h"
+
+namespace client {
+namespace {
+
+const QColor kDialogBackground(224, 224, 224);
+const QColor kDialogText(0, 0, 0);
+
+void SetDialogColours(QApplication& app) {
+  QPalette palette = app.palette();
+  palette.setColor(QPalette::Window, kDialogBackground);
+  palette.setColor(QPalette::WindowText, kDialogText);
+  app.setPalette(palette);
+}
+
+}  // namespace
+
+StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_line) {
+  if (another_instance_runs) return StartupPath::kSecondInstance;
+  switch (FindComSwitch(command_line)) {
+    case ComSwitch::kRegServer:
+    case ComSwitch::kUnregServer:
+      return StartupPath::kExitAtOnce;
+    case ComSwitch::kEmbedding:
+    case ComSwitch::kAutomation:
+      return StartupPath::kNoWindow;
+    case ComSwitch::kNone:
+      break;
+  }
+  return StartupPath::kDialog;
+}
+
+int CVPNClientApp::Run(int argc, char** argv) {
+  const platform::InstanceLock instance(edition_.instance_lock_name);
+  const std::string command_line = JoinCommandLine(std::vector<std::string>(argv, argv + argc));
+  const StartupPath path =
+      StartupPathFor(instance.creation() == platform::InstanceLock::kAlreadyExists, command_line);
+  if (path == StartupPath::kSecondInstance || path == StartupPath::kExitAtOnce) return 0;
+
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);  // the client lives on in the tray while hidden
+  if (path == StartupPath::kNoWindow) return app.exec();
+  SetDialogColours(app);
+  return RunDialog(command_line);
+}
+
+int CVPNClientApp::RunDialog(const std::string& command_line) {
+  QtMessageBoxes boxes;
+  NotYetAvailableFeatures features;
+  DialogServices services;
+  services.boxes = &boxes;
+  services.readers = &UtapiReaders();
+  services.features = &features;
+  services.launcher = &platform::SystemLauncher();
+  services.os_version = CurrentOsVersion;
+  services.command_line = command_line;
+  services.program_path = QCoreApplication::applicationFilePath().toStdString();
+  services.end_process = [] { QCoreApplication::exit(0); };
+
+  CVPNClientDlg dialog(edition_, std::move(services));
+  dialog.OnInitDialog();
+  if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
+  if (!IsAutoStart(g_szCmdLine)) dialog.show();
+  return QApplication::exec();
+}
+
+}  // namespace client

@@ -1,0 +1,214 @@
+// The dialog's controls, captions and help lines.
+#include "client/app/vpn_client_dlg.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "client/app/dialog_controls.h"
+#include "client/app/program_state.h"
+#include "client/app/version_label.h"
+#include "client/message_list_box/message_list_box.h"
+#include "client/messages/append_message.h"
+#include "client/texts/captions.h"
+#include "client/texts/help_lines.h"
+#include "client/texts/language.h"
+
+namespace client {
+namespace {
+
+constexpr std::string_view kWindowText = "VexaKEY Security";
+constexpr std::string_view kMark = "__";
+constexpr int kFirstMark = 1111;
+constexpr int kLastMark = 1116;
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, CMessageListBox** list) {
+  const QString text = FromUtf8(spec.text);
+  switch (spec.kind) {
+    case ControlKind::kButton: {
+      auto* button = new QPushButton(text, parent);
+      button->setAutoDefault(false);  // Enter is the dialog's, not a button's
+      return button;
+    }
+    case ControlKind::kCheckBox:
+      return new QCheckBox(text, parent);
+    case ControlKind::kLabel:
+      return new QLabel(text, parent);
+    case ControlKind::kEdit:
+    case ControlKind::kMaskedEdit: {
+      auto* edit = new QLineEdit(parent);
+      if (spec.kind == ControlKind::kMaskedEdit) edit->setEchoMode(QLineEdit::Password);
+      if (spec.max_length > 0) edit->setMaxLength(spec.max_length);
+      return edit;
+    }
+    case ControlKind::kComboBox:
+      return new QComboBox(parent);
+    case ControlKind::kMessageList:
+      *list = new CMessageListBox(parent);
+      return *list;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QWidget* parent)
+    : QDialog(parent), edition_(edition), services_(std::move(services)) {
+  setFixedSize(kWindowWidth, kWindowHeight);
+  setWindowTitle(FromUtf8(kWindowText));
+  CreateControls();
+  ConnectControls();
+  reporter_ = std::make_unique<messages::MessageReporter>([] { return g_nPage; }, *message_list_,
+                                                          [this] { update(); });
+}
+
+CVPNClientDlg::~CVPNClientDlg() {
+  // No callback may reach a dialog that is gone: unregistering waits for a round of
+  // callbacks under way.
+  if (!callbacks_registered_) return;
+  for (const std::string& reader : reader_list_) services_.readers->SetDevChgFunc(reader, nullptr, nullptr, nullptr);
+}
+
+void CVPNClientDlg::CreateControls() {
+  for (const ControlSpec& spec : DialogControlSpecs()) {
+    QWidget* control = MakeControl(spec, this, &message_list_);
+    control->setGeometry(spec.rect.x, spec.rect.y, spec.rect.width, spec.rect.height);
+    controls_[spec.id] = control;
+  }
+  auto* language = static_cast<QComboBox*>(Control(1050));
+  for (std::string_view item : texts::LanguageComboItems()) language->addItem(FromUtf8(item));
+  Control(1029)->hide();
+}
+
+void CVPNClientDlg::ConnectControls() {
+  const auto on_click = [this](int id, auto handler) {
+    connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, handler);
+  };
+  on_click(1025, [this] { OnBtnAction(); });
+  on_click(1026, [this] { OnBtnBack(); });
+  on_click(1036, [this] { OnBtnChange(); });
+  on_click(1059, [this] { OnBtnErase(); });
+  connect(static_cast<QComboBox*>(Control(1050)), &QComboBox::activated, this,
+          [this](int index) { OnSelLanguage(index); });
+}
+
+QWidget* CVPNClientDlg::Control(int id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+std::string CVPNClientDlg::ControlText(int id) const {
+  QWidget* control = Control(id);
+  QString text;
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+  if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
+  if (auto* combo = qobject_cast<QComboBox*>(control)) text = combo->currentText();
+  return text.toStdString();
+}
+
+void CVPNClientDlg::SetControlText(int id, std::string_view text) {
+  QWidget* control = Control(id);
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(FromUtf8(text));
+  if (auto* label = qobject_cast<QLabel*>(control)) label->setText(FromUtf8(text));
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(FromUtf8(text));
+}
+
+void CVPNClientDlg::SetEnabled(int id, bool enabled) {
+  if (QWidget* control = Control(id)) control->setEnabled(enabled);
+}
+
+bool CVPNClientDlg::IsChecked(int id) const {
+  const auto* box = qobject_cast<QAbstractButton*>(Control(id));
+  return box && box->isChecked();
+}
+
+void CVPNClientDlg::ClearSecretEdit(int id) {
+  // QLineEdit keeps no undo history of a password field, so clearing it is the wipe
+  // this side of Qt allows.
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) edit->clear();
+}
+
+void CVPNClientDlg::ShowPage(int page) {
+  const auto shown = PageControls(page, edition_.administrator);
+  for (const int id : PageSpecificControls()) {
+    const bool on_page = std::find(shown.begin(), shown.end(), id) != shown.end();
+    Control(id)->setVisible(on_page);
+  }
+}
+
+void CVPNClientDlg::EnterPage(int page) {
+  g_nPage = page;
+  ShowPage(page);
+  const texts::ButtonCaptions buttons = texts::PageButtonCaptions(page, g_nLanguage);
+  SetControlText(1025, buttons.action);
+  SetControlText(1026, buttons.back);
+  if (const int focus = PageFocus(page); focus != 0) Control(focus)->setFocus();
+}
+
+void CVPNClientDlg::ApplyCaptions(int language) {
+  const std::string caption_1036 = ControlText(1036);
+  const std::string caption_1025 = ControlText(1025);
+  for (const texts::Caption& caption :
+       texts::CaptionsForLanguage({g_nPage, caption_1036, caption_1025}, language)) {
+    if (Control(caption.id)) SetControlText(caption.id, caption.text);  // administrator-only ids are absent
+  }
+}
+
+void CVPNClientDlg::OnSelLanguage(int index) {
+  g_nLanguage = index;
+  static_cast<QComboBox*>(Control(1050))->setCurrentIndex(index);
+  ApplyCaptions(index);
+  ShowHelpText();
+}
+
+void CVPNClientDlg::ShowHelpText() {
+  const auto login = texts::LoginHelpFor(ControlText(1036));
+  for (const texts::HelpLabel& line : texts::HelpLabels(g_nPage, g_nLanguage, login)) {
+    QWidget* label = Control(line.id);
+    label->setGeometry(line.rect.x, line.rect.y, line.rect.width, line.rect.height);
+    SetControlText(line.id, line.text);
+    label->setVisible(line.visible);
+  }
+  for (int id = kFirstMark; id <= kLastMark; ++id) SetControlText(id, kMark);
+}
+
+void CVPNClientDlg::ShowVersionLabel() {
+  const std::string version = VersionText();
+  const texts::Rect rect = VersionLabelRect(version);
+  Control(1061)->setGeometry(rect.x, rect.y, rect.width, rect.height);
+  static_cast<QLabel*>(Control(1061))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  SetControlText(1061, version);
+}
+
+void CVPNClientDlg::AppendMessage(std::string_view text, int colour) { reporter_->AppendMessage(text, colour); }
+
+void CVPNClientDlg::ShowMessage(std::string_view text) { services_.boxes->Show(this, text); }
+
+bool CVPNClientDlg::AskYesNo(std::string_view text) { return services_.boxes->AskYesNo(this, text); }
+
+bool CVPNClientDlg::Available(FeatureResult result, std::string_view feature) {
+  if (result == FeatureResult::kNotAvailable) ShowMessage(NotAvailableText(feature, g_nLanguage));
+  return result == FeatureResult::kSuccess;
+}
+
+void CVPNClientDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter) {
+    QDialog::keyPressEvent(event);  // Escape ends in reject()
+    return;
+  }
+  if (Control(1025)->isEnabled()) OnBtnAction();  // OnOK
+}
+
+void CVPNClientDlg::reject() { ExitClient(); }
+
+}  // namespace client

@@ -1,0 +1,221 @@
+// The action, back, change and erase buttons, and ExitClient.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+
+#include "client/app/command_switches.h"
+#include "client/app/program_state.h"
+#include "client/app/run_values.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/dlg_page.h"
+#include "client/texts/captions.h"
+#include "client/texts/messages.h"
+
+namespace client {
+namespace {
+
+constexpr int kMaxLoginFailures = 3;
+constexpr std::string_view kToolsFolder = "/tools/";
+
+}  // namespace
+
+void CVPNClientDlg::OnBtnAction() {
+  switch (g_nPage) {
+    case PAGE_SOFTKEY_LOGIN:
+      if (SoftKeyFieldsAccepted()) LoginAndEnterConnection(PAGE_SOFTKEY_LOGIN);
+      return;
+    case PAGE_LOGIN:
+      LoginAndEnterConnection(PAGE_LOGIN);
+      return;
+    case PAGE_CHANGE_PIN: {
+      // The page stays up, whatever the outcome.
+      std::string old_pin = ControlText(1028), new_pin = ControlText(1031), confirm = ControlText(1032);
+      Available(services_.features->ChangeUserPin(g_szReader, old_pin, new_pin, confirm), "ChangeUserPin");
+      WipeText(old_pin);
+      WipeText(new_pin);
+      WipeText(confirm);
+      return;
+    }
+    case PAGE_CONNECTION:
+      ConnectOrDisconnect();
+      return;
+    default:  // the administrator edition's router login and provisioning pages
+      Available(services_.features->AdminPages("OnBtnAction", g_nPage), "OnBtnAction");
+      return;
+  }
+}
+
+bool CVPNClientDlg::SoftKeyFieldsAccepted() {
+  std::string password = ControlText(1010);
+  const FeatureResult result = services_.features->SoftKeyLogin(ControlText(1008), ControlText(1009), password);
+  WipeText(password);
+  return Available(result, "SoftKeyLogin");
+}
+
+void CVPNClientDlg::LoginAndEnterConnection(int page) {
+  if (!NetworkAdapterReady()) return;
+  if (IsAutoStart(g_szCmdLine)) {
+    std::string pin = AutoStartPin(g_szCmdLine);
+    if (pin.empty()) services_.features->StoredAutoConnectPin(&pin);
+    SetControlText(1007, pin);
+    WipeText(pin);
+    hide();
+  }
+  if (page == PAGE_LOGIN && !PinLoginSucceeded()) return;
+  g_nLoginFailures = 0;
+  if (!ToolsDirectoryEntered()) return;
+
+  std::string pin = ControlText(1007);
+  ClearSecretEdit(1007);
+  EnterPage(PAGE_CONNECTION);
+  ShowHelpText();
+  if (IsAutoStart(g_szCmdLine)) {
+    WipeText(pin);
+    OnBtnAction();  // the connection starts without a click
+    return;
+  }
+  StoreAutoConnectSetting(pin);
+  WipeText(pin);
+  // A login by hand turns the start-with-Windows setting off.
+  WriteRunValue(edition_.run_value_name, "");
+  m_bAutoRun = false;
+}
+
+bool CVPNClientDlg::NetworkAdapterReady() {
+  switch (services_.features->GetAdapterList()) {
+    case AdapterState::kPresent:
+      return true;
+    case AdapterState::kNoNic:
+      ShowMessage(texts::Pick(texts::kNoNic, g_nLanguage));
+      return false;
+    case AdapterState::kDisconnected:
+      ShowMessage(texts::Pick(texts::kNicDisconnected, g_nLanguage));
+      return false;
+    case AdapterState::kNotAvailable:
+      break;
+  }
+  ShowMessage(NotAvailableText("GetAdapterList", g_nLanguage));
+  return false;
+}
+
+bool CVPNClientDlg::PinLoginSucceeded() {
+  const std::string reader = ControlText(1029);  // the login takes the reader afresh from the list
+  std::string pin = ControlText(1007);
+  const FeatureResult result = services_.features->LoginWithPin(reader, pin);
+  WipeText(pin);
+  if (result == FeatureResult::kSuccess) return true;
+  if (result == FeatureResult::kNotAvailable) {
+    ShowMessage(NotAvailableText("LoginWithPin", g_nLanguage));
+    return false;  // nothing was tried, so nothing counts
+  }
+  // Any failure counts: no token, empty PIN, wrong PIN, token errors.
+  if (++g_nLoginFailures >= kMaxLoginFailures) {
+    services_.features->EraseKeyToFactory(reader);
+    ExitClient();
+  }
+  return false;
+}
+
+bool CVPNClientDlg::ToolsDirectoryEntered() {
+  if (QDir::setCurrent(QString::fromStdString(m_szBaseDir + std::string(kToolsFolder)))) return true;
+  ShowMessage(texts::Pick(texts::kCantOpenTools, g_nLanguage));
+  return false;
+}
+
+void CVPNClientDlg::StoreAutoConnectSetting(const std::string& pin) {
+  if (!IsChecked(1094)) {
+    WriteRunValue(kAutoStartValue, "");
+    services_.features->ForgetAutoConnectPin();
+    return;
+  }
+  WriteRunValue(kAutoStartValue, WithoutLeadingQuote(m_szBaseDir) + std::string(kAutoStartCommand));
+  // An empty PIN edit (the page already left) must not replace a kept PIN.
+  if (!pin.empty()) services_.features->KeepAutoConnectPin(pin);
+}
+
+void CVPNClientDlg::ConnectOrDisconnect() {
+  const std::string caption = ControlText(1025);
+  static_cast<QListWidget*>(Control(1037))->clear();
+  // Resetting the retry state is the connect procedure's first step.
+  if (caption == texts::Pick(texts::kConnectCaption, g_nLanguage)) {
+    Available(services_.features->ConnectWorker(), "ConnectWorker");
+  } else {
+    Available(services_.features->DisconnectWorker(), "DisconnectWorker");
+  }
+}
+
+void CVPNClientDlg::OnBtnBack() {
+  const int page = g_nPage;
+  switch (page) {
+    case PAGE_LOGIN:
+      ExitClient();
+      return;
+    case PAGE_CHANGE_PIN:
+      for (const int id : {1028, 1031, 1032}) ClearSecretEdit(id);
+      break;
+    case PAGE_CONNECTION:
+      if (!LeaveConnectionPage()) return;
+      break;
+    case PAGE_SOFTKEY_LOGIN:
+      g_bSoftKey = false;
+      ClearSecretEdit(1010);
+      WriteSoftKeyFlag("0");
+      break;
+    default:
+      break;
+  }
+  EnterPage(g_bSoftKey ? PAGE_SOFTKEY_LOGIN : PAGE_LOGIN);
+  services_.features->UpdateTrayIcon(TRAY_IDLE);
+  ShowHelpText();
+}
+
+bool CVPNClientDlg::LeaveConnectionPage() {
+  if (!texts::InAnyLanguage(texts::kDisconnectCaption, ControlText(1025))) return true;
+  if (!AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) return false;
+  services_.features->ApplyIpsecPolicy(IPSEC_REMOVE);  // also stops the echo timers
+  return true;
+}
+
+void CVPNClientDlg::OnBtnChange(bool forced) {
+  const bool soft_key = forced || ControlText(1036) == texts::kSoftKeyCaption;
+  if (soft_key && !edition_.administrator) {
+    if (IsChecked(1094)) {
+      if (!forced && !AskYesNo(texts::Pick(texts::kConfirmSoftKeyOverAutoConnect, g_nLanguage))) return;
+      WriteRunValue(kAutoStartValue, "");
+      services_.features->ForgetAutoConnectPin();
+      static_cast<QAbstractButton*>(Control(1094))->setChecked(false);
+    }
+    WriteSoftKeyFlag("1");
+  }
+  SetReader(ControlText(1029));
+  if (!soft_key || edition_.administrator) {
+    for (const int id : {1028, 1031, 1032}) ClearSecretEdit(id);
+    EnterPage(PAGE_CHANGE_PIN);
+  } else {
+    g_bSoftKey = true;
+    EnterPage(PAGE_SOFTKEY_LOGIN);
+  }
+  ShowHelpText();
+}
+
+void CVPNClientDlg::OnBtnErase() {
+  for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, false);
+  Available(services_.features->EraseKeyToFactory(ControlText(1029)), "EraseKeyToFactory");
+  for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, true);
+}
+
+void CVPNClientDlg::ExitClient() {
+  if (exited_) return;  // a second path to the end (a reader callback, say) changes nothing
+  services_.features->ApplyIpsecPolicy(IPSEC_REMOVE);
+  if (!edition_.administrator) {
+    std::string pin = IsChecked(1094) ? ControlText(1007) : std::string();
+    StoreAutoConnectSetting(pin);
+    WipeText(pin);
+  }
+  services_.features->UpdateTrayIcon(TRAY_DELETE);
+  exited_ = true;
+  if (services_.end_process) services_.end_process();
+}
+
+}  // namespace client

@@ -1,0 +1,104 @@
+// OnInitDialog: the ordered start-up work before the user can act.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+
+#include "client/app/command_switches.h"
+#include "client/app/host_warnings.h"
+#include "client/app/os_class.h"
+#include "client/app/program_state.h"
+#include "client/app/run_values.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/dlg_page.h"
+#include "client/texts/language.h"
+#include "client/texts/messages.h"
+
+namespace client {
+namespace {
+
+constexpr std::size_t kBaseDirMax = 500;
+
+std::string CurrentDirectory() { return QDir::currentPath().toStdString().substr(0, kBaseDirMax); }
+
+// The program's folder: the path up to its last '/'.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+}  // namespace
+
+bool CVPNClientDlg::OnInitDialog() {
+  g_bSoftKey = false;
+  g_nPage = PAGE_LOGIN;
+  g_nLanguage = texts::kStartLanguage;
+  static_cast<QComboBox*>(Control(1050))->setCurrentIndex(texts::kStartLanguage);
+  ApplyCaptions(texts::kStartLanguage);
+  ShowVersionLabel();
+  ShowPage(PAGE_LOGIN);
+  Control(1059)->setVisible(edition_.administrator);
+  ClassifyOs();
+  m_szBaseDir = CurrentDirectory();
+  update();
+
+  if (ListAndWatchReaders() != 0) {
+    // The dialog stays on the login page; none of the later steps run.
+    startup_stopped_ = true;
+    ShowMessage(texts::Pick(texts::kDriverMissing, g_nLanguage));
+    return true;
+  }
+  ReadStartWithWindows();
+  // Clearing the IPsec-applied flag belongs to the connection result handling.
+  services_.features->UpdateTrayIcon(TRAY_ADD);
+  update();
+  if (edition_.administrator) return true;  // no hidden start, no auto connect, no soft key
+  ReadAutoConnectBox();
+  StartAutomatically();
+  ResumeSoftKey();
+  return true;
+}
+
+void CVPNClientDlg::ClassifyOs() {
+  const std::optional<platform::OsVersion> version = services_.os_version();
+  g_szOsClass = OsClassOf(version);
+  if (!NeedsHostChecks(version)) return;
+  const HostCheckOutcome outcome = RunHostChecks(*services_.launcher, *version, g_nLanguage);
+  for (const std::string& warning : outcome.warnings) ShowMessage(warning);
+  // An automatic start then behaves like a start by hand, so the warnings stay in view.
+  if (outcome.AnyFailed()) host_checks_failed_ = true;
+}
+
+std::uint32_t CVPNClientDlg::ListAndWatchReaders() {
+  if (const std::uint32_t status = services_.readers->ListReaders(&reader_list_); status != 0) return status;
+  for (const std::string& reader : reader_list_) {
+    const std::uint32_t status = services_.readers->SetDevChgFunc(reader, OnReaderChange, OnReaderChange, this);
+    if (status != 0) return status;
+    callbacks_registered_ = true;
+  }
+  return RefreshReaders();
+}
+
+void CVPNClientDlg::ReadStartWithWindows() {
+  const std::string value = ReadRunValue(edition_.run_value_name);
+  m_bAutoRun = !value.empty() && value == services_.program_path;
+  if (m_bAutoRun && services_.program_path.find(m_szBaseDir) == std::string::npos) {
+    m_szBaseDir = FolderOf(services_.program_path);
+  }
+}
+
+void CVPNClientDlg::ReadAutoConnectBox() {
+  if (!ReadRunValue(kAutoStartValue).empty()) static_cast<QAbstractButton*>(Control(1094))->setChecked(true);
+}
+
+void CVPNClientDlg::StartAutomatically() {
+  SetCmdLine(services_.command_line);
+  if (host_checks_failed_) g_szCmdLine.clear();
+  if (!IsAutoStart(g_szCmdLine)) return;
+  m_szBaseDir = BaseDirFromCommandLine(g_szCmdLine);
+  OnBtnAction();
+}
+
+void CVPNClientDlg::ResumeSoftKey() {
+  const std::optional<std::string> flag = ReadSoftKeyFlag();
+  if (flag && flag->find('1') != std::string::npos) OnBtnChange(true);
+}
+
+}  // namespace client

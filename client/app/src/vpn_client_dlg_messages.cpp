@@ -1,0 +1,152 @@
+// The private messages from workers and the requests they carry.
+#include <QTimerEvent>
+
+#include <array>
+
+#include "client/app/program_state.h"
+#include "client/app/run_values.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/dlg_page.h"
+#include "client/texts/captions.h"
+#include "platform/clock.h"
+#include "worker_protocol.h"
+
+namespace client {
+namespace {
+
+constexpr int kEchoPeriodMs = 60000;  // timer 1222: an echo through the tunnel
+
+// The group of controls REQ_ENABLE_BUTTONS and REQ_DISABLE_BUTTONS switch besides 1025
+// and 1026: 1 the router login fields; 2 the provisioning controls (administrator).
+constexpr std::array<int, 3> kRouterFields = {1008, 1009, 1010};
+
+// Releases the waiting worker when a handler ends, however it ends.
+struct ReleaseWorkerAtEnd {
+  ~ReleaseWorkerAtEnd() { vexakey::ReleaseWaitingWorker(); }
+};
+
+}  // namespace
+
+bool CVPNClientDlg::event(QEvent* event) {
+  if (event->type() != vexakey::DialogMessageEvent::EventType()) return QDialog::event(event);
+  const auto* message = static_cast<vexakey::DialogMessageEvent*>(event);
+  OnDialogMessage(message->message(), message->wParam(), message->lParam());
+  return true;
+}
+
+void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param) {
+  switch (message) {
+    case vexakey::WM_WORKER_REQUEST:
+      vexakey::HandleWorkerRequest(*this, w_param, l_param);  // releases the worker itself
+      return;
+    case vexakey::WM_VPN_RESULT: {
+      ReleaseWorkerAtEnd release;
+      services_.features->OnVpnResult(w_param);
+      return;
+    }
+    case vexakey::WM_TOKEN_CHALLENGE: {
+      ReleaseWorkerAtEnd release;
+      SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
+      services_.features->AnswerChallenge(g_szReader);
+      return;
+    }
+    case vexakey::WM_EXIT_REQUEST:
+      ExitClient();
+      return;
+    case vexakey::WM_TRAY_NOTIFY:
+      services_.features->OnTrayNotify(w_param, l_param);
+      return;
+    case vexakey::WM_MENU_REFRESH:  // the tray menu reads the buttons each time it opens
+    default:
+      return;
+  }
+}
+
+void CVPNClientDlg::EnableButtons(std::intptr_t group) {
+  SetEnabled(1025, true);
+  SetEnabled(1026, true);
+  if (group == 1) {
+    for (const int id : kRouterFields) SetEnabled(id, true);
+  } else if (group == 2) {
+    services_.features->AdminPages("REQ_ENABLE_BUTTONS", group);
+  }
+  update();
+}
+
+void CVPNClientDlg::DisableButtons(std::intptr_t group) {
+  SetEnabled(1025, false);
+  SetEnabled(1026, false);
+  if (group == 1) {
+    for (const int id : kRouterFields) SetEnabled(id, false);
+  } else if (group == 2) {
+    services_.features->AdminPages("REQ_DISABLE_BUTTONS", group);
+  }
+  update();
+}
+
+void CVPNClientDlg::AddDetailLine(std::intptr_t colour) {
+  AppendMessage(vexakey::g_szDetailText.Get(), static_cast<int>(colour));
+}
+
+void CVPNClientDlg::AddProgressLine(std::intptr_t colour) {
+  AppendMessage(vexakey::g_szProgressText.Get(), static_cast<int>(colour));
+}
+
+void CVPNClientDlg::ShowMessageBox() { ShowMessage(vexakey::g_szMsgBoxText.Get()); }
+
+void CVPNClientDlg::Repaint() { update(); }
+
+void CVPNClientDlg::SetCaptions(std::intptr_t which) {
+  const int language = g_nLanguage;
+  switch (which) {
+    case 3:
+      SetControlText(1025, texts::Pick(texts::kDisconnectCaption, language));
+      return;
+    case 4:
+      SetControlText(1025, texts::Pick(texts::kConnectCaption, language));
+      return;
+    case 7: {
+      const texts::ButtonCaptions buttons = texts::PageButtonCaptions(PAGE_PROVISION, language);
+      SetControlText(1025, buttons.action);
+      SetControlText(1026, buttons.back);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CVPNClientDlg::SetTrayState(std::intptr_t operation) {
+  services_.features->UpdateTrayIcon(static_cast<int>(operation));
+}
+
+void CVPNClientDlg::EraseKey() {
+  g_nKeyErased = services_.features->EraseKeyToFactory(g_szReader) == FeatureResult::kSuccess ? 1 : 0;
+}
+
+void CVPNClientDlg::StartEcho() {
+  if (echo_timer_ == 0) echo_timer_ = startTimer(platform::ScaledMs(kEchoPeriodMs));
+}
+
+void CVPNClientDlg::StopTimers() {
+  for (int* timer : {&echo_timer_, &poll_timer_}) {
+    if (*timer != 0) killTimer(*timer);
+    *timer = 0;
+  }
+}
+
+void CVPNClientDlg::SetCloseRunValue(std::intptr_t which) {
+  if (which == 1) WriteRunValue(kCloseValue, m_szBaseDir + std::string(kIpsecCloseCommand));
+  if (which == 2) WriteRunValue(kCloseValue, "");
+}
+
+void CVPNClientDlg::ReadFields(std::intptr_t which) { services_.features->AdminPages("REQ_READ_FIELDS", which); }
+
+void CVPNClientDlg::ProvisionPage(std::intptr_t step) { services_.features->AdminPages("REQ_PROVISION_PAGE", step); }
+
+void CVPNClientDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == echo_timer_) services_.features->OnEchoTimer(1222);
+  if (event->timerId() == poll_timer_) services_.features->OnEchoTimer(1223);
+}
+
+}  // namespace client

@@ -1,0 +1,56 @@
+// RefreshReaders: which readers hold a token, and what follows from it.
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include "UTAPI.h"
+#include "client/app/command_switches.h"
+#include "client/app/program_state.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/dlg_page.h"
+#include "client/texts/captions.h"
+
+namespace client {
+
+std::uint32_t CVPNClientDlg::RefreshReaders() {
+  const std::string no_token_caption =
+      edition_.administrator ? std::string(texts::Pick(texts::kChangeCaption, g_nLanguage))
+                             : std::string(texts::kSoftKeyCaption);
+  SetEnabled(1059, false);
+  SetEnabled(1007, false);
+  SetControlText(1036, no_token_caption);
+  SetEnabled(1036, !edition_.administrator);
+
+  auto* readers = static_cast<QComboBox*>(Control(1029));
+  readers->clear();
+  for (const std::string& reader : reader_list_) {
+    std::uint32_t state = 0;
+    if (const std::uint32_t status = services_.readers->GetDevState(reader, &state); status != 0) return status;
+    if (state != UT_DEV_STATE_PRESENT) continue;
+    readers->addItem(QString::fromStdString(reader));
+    for (const int id : {1036, 1059, 1007}) SetEnabled(id, true);
+    SetControlText(1036, texts::Pick(texts::kChangeCaption, g_nLanguage));
+  }
+  readers->setCurrentIndex(readers->count() > 0 ? 0 : -1);
+  SetReader(readers->currentText().toStdString());
+
+  if (g_nPage == PAGE_LOGIN) {
+    ShowHelpText();  // the login help depends on 1036's caption
+    update();
+  }
+  if (edition_.administrator) return 0;  // a pulled key only disables the PIN controls there
+  if (IsAutoStart(g_szCmdLine) && g_szReader.empty()) {
+    ExitClient();
+  } else if (g_szReader.empty() && g_nPage == PAGE_CONNECTION && !g_bSoftKey) {
+    ExitClient();  // pulling the key ends the tunnel and the program
+  }
+  return 0;
+}
+
+int CVPNClientDlg::OnReaderChange(void* user) {
+  // On the token library's thread: the dialog's thread does the work.
+  auto* dialog = static_cast<CVPNClientDlg*>(user);
+  QMetaObject::invokeMethod(dialog, [dialog] { dialog->RefreshReaders(); }, Qt::QueuedConnection);
+  return 0;
+}
+
+}  // namespace client

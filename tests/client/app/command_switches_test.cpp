@@ -1,0 +1,68 @@
+// The command-line switches and the start-up path they choose.
+#include <gtest/gtest.h>
+
+#include "client/app/command_switches.h"
+#include "client/app/vpn_client_app.h"
+
+namespace {
+
+using client::ComSwitch;
+using client::StartupPath;
+
+TEST(CommandSwitches, AutoStartAndPin) {
+  struct Case {
+    const char* line;
+    bool auto_start;
+    const char* pin;
+  };
+  const Case cases[] = {
+      {"/opt/vexakey/VexaKey", false, ""},
+      {"/opt/vexakey/VexaKey -A", true, ""},
+      {"/opt/vexakey/VexaKey -A -P:", true, ""},
+      {"/opt/vexakey/VexaKey -A -P:1234", true, "1234"},
+      {"/opt/vexakey/VexaKey -A -P:12345678901234567890123", true, "1234567890123456789"},  // cut to 19
+      {"/opt/vexakey/VexaKey -A -P:12 34 -P:56", true, "12 34 -P:56"},  // up to the end of the line
+      {"/home/x/my-Apps/VexaKey", true, ""},   // "-A" in the program path counts
+      {"/opt/vexakey/VexaKey -a", false, ""},  // case-sensitive
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(client::IsAutoStart(c.line), c.auto_start) << c.line;
+    EXPECT_EQ(client::AutoStartPin(c.line), c.pin) << c.line;
+  }
+}
+
+TEST(CommandSwitches, ComServerSwitchesAndStartupPath) {
+  struct Case {
+    const char* line;
+    ComSwitch which;
+    StartupPath path;
+  };
+  const Case cases[] = {
+      {"/opt/vexakey/VexaKey", ComSwitch::kNone, StartupPath::kDialog},
+      {"/opt/vexakey/VexaKey -RegServer", ComSwitch::kRegServer, StartupPath::kExitAtOnce},
+      {"/opt/vexakey/VexaKey /regserver", ComSwitch::kRegServer, StartupPath::kExitAtOnce},
+      {"/opt/vexakey/VexaKey -UNREGSERVER", ComSwitch::kUnregServer, StartupPath::kExitAtOnce},
+      {"/opt/vexakey/VexaKey RegServer", ComSwitch::kNone, StartupPath::kDialog},  // no '-' or '/'
+      {"/opt/vexakey/VexaKey -RegServers", ComSwitch::kNone, StartupPath::kDialog},
+      {"/opt/vexakey/VexaKey -Embedding", ComSwitch::kEmbedding, StartupPath::kNoWindow},
+      {"/opt/vexakey/VexaKey /automation", ComSwitch::kAutomation, StartupPath::kNoWindow},
+      {"/opt/vexakey/VexaKey -Embedding -RegServer", ComSwitch::kRegServer, StartupPath::kExitAtOnce},
+      {"/opt/RegServer/VexaKey", ComSwitch::kRegServer, StartupPath::kExitAtOnce},  // any '/' starts a token
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(client::FindComSwitch(c.line), c.which) << c.line;
+    EXPECT_EQ(client::StartupPathFor(false, c.line), c.path) << c.line;
+    EXPECT_EQ(client::StartupPathFor(true, c.line), StartupPath::kSecondInstance) << c.line;
+  }
+}
+
+TEST(CommandSwitches, CommandLineAndBaseDirectory) {
+  EXPECT_EQ(client::JoinCommandLine({"/opt/vexakey/VexaKey", "-A", "-P:1234"}), "/opt/vexakey/VexaKey -A -P:1234");
+  EXPECT_EQ(client::JoinCommandLine({"/opt/vexa key/VexaKey", "-A"}), "\"/opt/vexa key/VexaKey\" -A");
+  EXPECT_EQ(client::BaseDirFromCommandLine("/opt/vexakey/VexaKey -A"), "/opt/vexakey");
+  EXPECT_EQ(client::BaseDirFromCommandLine("\"/opt/vexa key/VexaKey\" -A"), "\"/opt/vexa key");
+  EXPECT_EQ(client::WithoutLeadingQuote("\"/opt/vexa key"), "/opt/vexa key");
+  EXPECT_EQ(client::BaseDirFromCommandLine("VexaKey -A"), "");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "dialog_fixture.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QThread>
+
+#include <filesystem>
+
+#include "client/app/os_class.h"
+#include "client/app/program_state.h"
+#include "client/app/run_values.h"
+#include "worker_protocol.h"
+
+namespace client_test {
+
+DialogTest::DialogTest() {
+  // Program-wide state lives as long as the process; each test starts from scratch.
+  client::g_nLoginFailures = 0;
+  client::g_bSoftKey = false;
+  client::g_szCmdLine.clear();
+  client::g_szReader.clear();
+  std::filesystem::create_directory(base_dir.path() / "tools");
+  QDir::setCurrent(QString::fromStdString(base_dir.path().string()));
+}
+
+DialogTest::~DialogTest() {
+  vexakey::g_hDialogWnd.store(nullptr);
+  dialog.reset();
+  QDir::setCurrent(previous_dir);
+}
+
+client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
+  client::DialogServices services;
+  services.boxes = &boxes;
+  services.readers = readers;
+  services.features = &features;
+  services.launcher = &launcher;
+  services.os_version = client::CurrentOsVersion;
+  services.command_line = command_line;
+  services.program_path = program_path;
+  services.end_process = [this] { ++process_ends; };
+  dialog = std::make_unique<client::CVPNClientDlg>(edition, std::move(services));
+  dialog->OnInitDialog();
+  return *dialog;
+}
+
+void DialogTest::Click(int id) {
+  auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
+  ASSERT_NE(button, nullptr) << id;
+  ASSERT_TRUE(button->isEnabled()) << id;
+  button->click();
+}
+
+void DialogTest::Type(int id, const std::string& text) {
+  auto* edit = qobject_cast<QLineEdit*>(dialog->Control(id));
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setText(QString::fromStdString(text));
+}
+
+void DialogTest::Tick(int id, bool on) {
+  auto* box = qobject_cast<QAbstractButton*>(dialog->Control(id));
+  ASSERT_NE(box, nullptr) << id;
+  box->setChecked(on);
+}
+
+bool DialogTest::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+  constexpr int kStepMs = 10;
+  for (int waited = 0; waited < timeout_ms && !done(); waited += kStepMs) {
+    QCoreApplication::processEvents();
+    QThread::msleep(kStepMs);
+  }
+  QCoreApplication::processEvents();
+  return done();
+}
+
+std::string DialogTest::RegistryRunValue(const std::string& name) const { return client::ReadRunValue(name); }
+
+void DialogTest::SetRunValue(const std::string& name, const std::string& value) const {
+  client::WriteRunValue(name, value);
+}
+
+}  // namespace client_test

@@ -1,0 +1,63 @@
+// A dialog over simulated readers, a private registry, scripted message boxes and
+// scripted features, started in a base directory of its own that has a "tools" folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/app/edition.h"
+#include "client/app/token_readers.h"
+#include "client/app/vpn_client_dlg.h"
+#include "platform/fake_launcher.h"
+#include "scripted_features.h"
+#include "scripted_message_boxes.h"
+#include "sim_tokens.h"
+#include "temp_dir.h"
+
+namespace client_test {
+
+class DialogTest : public ::testing::Test {
+ public:
+  DialogTest();
+  ~DialogTest() override;
+
+  // Builds the dialog and runs its start-up.
+  client::CVPNClientDlg& Start(const client::Edition& edition = client::kUserEdition);
+
+  void Click(int id);
+  std::string Text(int id) const { return dialog->ControlText(id); }
+  bool Shown(int id) const { return !dialog->Control(id)->isHidden(); }
+  bool Enabled(int id) const { return dialog->Control(id)->isEnabled(); }
+  void Type(int id, const std::string& text);
+  void Tick(int id, bool on);
+
+  // Processes events until `done` holds or `timeout_ms` passes; returns `done()`.
+  static bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+
+  std::string RegistryRunValue(const std::string& name) const;
+  void SetRunValue(const std::string& name, const std::string& value) const;
+
+  test_support::TempDir registry_dir;
+  test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", registry_dir.path().string()};
+  test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  test_support::SimTokens tokens{2};
+  test_support::TempDir base_dir;
+  QString previous_dir = QDir::currentPath();
+
+  ScriptedMessageBoxes boxes;
+  ScriptedFeatures features;
+  platform::FakeLauncher launcher;
+  client::TokenReaders* readers = &client::UtapiReaders();
+  std::string command_line = "/opt/vexakey/VexaKey";
+  std::string program_path = "/opt/vexakey/VexaKey";
+  int process_ends = 0;
+  std::unique_ptr<client::CVPNClientDlg> dialog;
+};
+
+}  // namespace client_test

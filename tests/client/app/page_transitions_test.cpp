@@ -1,0 +1,204 @@
+// The page transitions of the user edition, driven by control id.
+#include <QAbstractButton>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "client/app/dialog_controls.h"
+#include "client/app/program_state.h"
+#include "client/app/run_values.h"
+#include "client/dlg_page.h"
+#include <ostream>
+
+#include "dialog_fixture.h"
+#include "worker_protocol.h"
+
+namespace client_test {
+namespace {
+
+using namespace client;
+
+enum class Step {
+  kClickAction,       // 1025
+  kClickBack,         // 1026
+  kClickChange,       // 1036
+  kShowDisconnect,    // the connect worker reported success: 1025 reads "Disconnect"
+  kAnswerYes,         // the next question is answered Yes
+  kFailLogins,        // LoginWithPin fails from now on
+  kRemoveToken,       // slot 0 emptied, then RefreshReaders
+  kExitRequest,       // WM_EXIT_REQUEST from a worker
+};
+
+struct Transition {
+  const char* name;
+  bool token;            // a token in slot 0 at start-up
+  bool soft_key_flag;    // the soft-key flag reads "1" at start-up
+  std::vector<Step> steps;
+  int page;              // g_nPage afterwards
+  bool ended;            // ExitClient ran
+};
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const Transition& c, std::ostream* os) { *os << c.name; }
+
+class PageTransitionTest : public DialogTest, public ::testing::WithParamInterface<Transition> {
+ protected:
+  void Run(Step step) {
+    switch (step) {
+      case Step::kClickAction: Click(1025); break;
+      case Step::kClickBack: Click(1026); break;
+      case Step::kClickChange: Click(1036); break;
+      case Step::kShowDisconnect: dialog->SetCaptions(3); break;
+      case Step::kAnswerYes: boxes.answers.push_back(true); break;
+      case Step::kFailLogins: features.results["LoginWithPin"] = FeatureResult::kFailure; break;
+      case Step::kRemoveToken:
+        tokens.Remove(0);
+        dialog->RefreshReaders();
+        break;
+      case Step::kExitRequest:
+        QCoreApplication::postEvent(dialog.get(), new vexakey::DialogMessageEvent(vexakey::WM_EXIT_REQUEST, 0, 0));
+        QCoreApplication::processEvents();
+        break;
+    }
+  }
+};
+
+TEST_P(PageTransitionTest, EndsOnThePageOfTheTable) {
+  const Transition& t = GetParam();
+  if (t.token) tokens.CreateInserted("key", 0);
+  if (t.soft_key_flag) WriteSoftKeyFlag("1");
+  Start();
+  for (const Step step : t.steps) {
+    if (process_ends > 0) break;
+    Run(step);
+  }
+  EXPECT_EQ(g_nPage, t.page);
+  EXPECT_EQ(process_ends > 0, t.ended);
+  EXPECT_EQ(dialog->Exited(), t.ended);
+  if (t.ended) return;
+  // The page shows its own controls and none of another page's.
+  for (const int id : {1040, 1007, 1036, 1041, 1028, 1044, 1008, 1049, 1037}) {
+    const auto shown = PageControls(t.page, false);
+    EXPECT_EQ(Shown(id), std::find(shown.begin(), shown.end(), id) != shown.end()) << id;
+  }
+}
+
+using S = Step;
+const Transition kTransitions[] = {
+    {"StartOnLogin", true, false, {}, PAGE_LOGIN, false},
+    {"StartOnSoftKeyWithFlag", false, true, {}, PAGE_SOFTKEY_LOGIN, false},
+    {"ChangeWithTokenGoesToChangePin", true, false, {S::kClickChange}, PAGE_CHANGE_PIN, false},
+    {"SoftKeyWithoutToken", false, false, {S::kClickChange}, PAGE_SOFTKEY_LOGIN, false},
+    {"LoginGoesToConnection", true, false, {S::kClickAction}, PAGE_CONNECTION, false},
+    {"SoftKeyLoginGoesToConnection", false, false, {S::kClickChange, S::kClickAction}, PAGE_CONNECTION, false},
+    {"CancelChangePin", true, false, {S::kClickChange, S::kClickBack}, PAGE_LOGIN, false},
+    {"CancelConnection", true, false, {S::kClickAction, S::kClickBack}, PAGE_LOGIN, false},
+    {"CancelConnectedAnsweredNo", true, false, {S::kClickAction, S::kShowDisconnect, S::kClickBack},
+     PAGE_CONNECTION, false},
+    {"CancelConnectedAnsweredYes", true, false,
+     {S::kClickAction, S::kShowDisconnect, S::kAnswerYes, S::kClickBack}, PAGE_LOGIN, false},
+    {"CancelConnectionInSoftKeyMode", false, false, {S::kClickChange, S::kClickAction, S::kClickBack},
+     PAGE_SOFTKEY_LOGIN, false},
+    {"CancelSoftKeyLogin", false, false, {S::kClickChange, S::kClickBack}, PAGE_LOGIN, false},
+    {"ExitOnLogin", true, false, {S::kClickBack}, PAGE_LOGIN, true},
+    {"ThirdFailedLoginEnds", true, false, {S::kFailLogins, S::kClickAction, S::kClickAction, S::kClickAction},
+     PAGE_LOGIN, true},
+    {"TwoFailedLoginsStay", true, false, {S::kFailLogins, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
+    {"TokenPulledOnConnectionEnds", true, false, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, true},
+    {"TokenPulledInSoftKeyModeStays", true, true, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, false},
+    {"ExitRequestEnds", true, false, {S::kClickChange, S::kExitRequest}, PAGE_CHANGE_PIN, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageTransitionTest, ::testing::ValuesIn(kTransitions),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(DialogTest, CancelWhileConnectedAsksAndRemovesThePolicyOnYes) {
+  tokens.CreateInserted("key", 0);
+  Start();
+  Click(1025);
+  dialog->SetCaptions(3);
+  Click(1026);  // answered No
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(boxes.questions[0], "你確定要中止VPN連線嗎?");
+  EXPECT_FALSE(features.Called("ApplyIpsecPolicy 2"));
+  boxes.answers.push_back(true);
+  Click(1026);
+  EXPECT_TRUE(features.Called("ApplyIpsecPolicy 2"));
+  EXPECT_TRUE(features.Called("UpdateTrayIcon 5"));
+}
+
+TEST_F(DialogTest, LeavingSoftKeyModeWritesTheFlag) {
+  Start();
+  Click(1036);
+  EXPECT_EQ(ReadSoftKeyFlag(), std::optional<std::string>("1"));
+  EXPECT_TRUE(g_bSoftKey);
+  Click(1026);
+  EXPECT_EQ(ReadSoftKeyFlag(), std::optional<std::string>("0"));
+  EXPECT_FALSE(g_bSoftKey);
+}
+
+TEST_F(DialogTest, SoftKeyOverAutoConnectAsksFirst) {
+  Start();
+  Tick(1094, true);
+  Click(1036);  // answered No: nothing changes
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_FALSE(ReadSoftKeyFlag().has_value());
+  ASSERT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(boxes.questions[0], "若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?");
+  SetRunValue("VexaKey_AUTOSTART", "x");
+  boxes.answers.push_back(true);
+  Click(1036);
+  EXPECT_EQ(g_nPage, PAGE_SOFTKEY_LOGIN);
+  EXPECT_FALSE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
+  EXPECT_EQ(RegistryRunValue("VexaKey_AUTOSTART"), "");
+}
+
+TEST_F(DialogTest, LoginByHandClearsStartWithWindowsAndSetsAutoConnect) {
+  tokens.CreateInserted("key", 0);
+  program_path = base_dir.path().string() + "/VexaKey";  // the base directory keeps its tools folder
+  SetRunValue("VexaKey_U", program_path);
+  Start();
+  Type(1007, "1234");
+  Tick(1094, true);
+  Click(1025);
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(RegistryRunValue("VexaKey_U"), "");
+  EXPECT_FALSE(dialog->AutoRun());
+  EXPECT_EQ(RegistryRunValue("VexaKey_AUTOSTART"), dialog->BaseDir() + "\\AutoStart.exe -A");
+  EXPECT_TRUE(features.Called("KeepAutoConnectPin"));
+  EXPECT_EQ(Text(1007), "");  // the PIN does not stay in the edit
+  EXPECT_FALSE(features.last_pin_was_empty);
+}
+
+TEST_F(DialogTest, FailuresOfTheLoginStepsKeepThePage) {
+  struct Case {
+    AdapterState adapter;
+    FeatureResult login;
+    bool tools;
+    const char* message;
+  };
+  const Case cases[] = {
+      {AdapterState::kNoNic, FeatureResult::kSuccess, true, "沒有偵測到可用的網卡"},
+      {AdapterState::kDisconnected, FeatureResult::kSuccess, true, "網卡沒有連線"},
+      {AdapterState::kPresent, FeatureResult::kSuccess, false, "無法直接開啟工具"},
+      {AdapterState::kNotAvailable, FeatureResult::kSuccess, true, "GetAdapterList：此功能尚未提供。"},
+      {AdapterState::kPresent, FeatureResult::kNotAvailable, true, "LoginWithPin：此功能尚未提供。"},
+  };
+  tokens.CreateInserted("key", 0);
+  for (const Case& c : cases) {
+    if (!c.tools) std::filesystem::remove(base_dir.path() / "tools");
+    features.adapter = c.adapter;
+    features.results["LoginWithPin"] = c.login;
+    boxes.texts.clear();
+    Start();
+    Click(1025);
+    EXPECT_EQ(g_nPage, PAGE_LOGIN) << c.message;
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+    EXPECT_EQ(g_nLoginFailures, 0) << c.message;  // nothing here counts as a failed login
+    std::filesystem::create_directory(base_dir.path() / "tools");
+  }
+}
+
+}  // namespace
+}  // namespace client_test

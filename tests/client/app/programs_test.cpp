@@ -1,0 +1,112 @@
+// The built programs: a second instance ends silently, the registration switches end at
+// once, and each edition has its own single-instance name.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "client/app/edition.h"
+#include "platform/instance_lock.h"
+#include "sim_tokens.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr int kStartMs = 10000;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  QProcess* Spawn(const char* program, const QStringList& arguments = {}) {
+    auto* process = new QProcess;
+    processes_.emplace_back(process);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VEXAKEY_INSTANCE_LOCK_DIR", QString::fromStdString(lock_dir.path().string()));
+    env.insert("VEXAKEY_REGISTRY_DIR", QString::fromStdString(registry_dir.path().string()));
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(QString::fromStdString(lock_dir.path().string()));
+    process->start(program, arguments);
+    EXPECT_TRUE(process->waitForStarted(kStartMs)) << program;
+    return process;
+  }
+
+  // True once some process holds the lock of `name`: its file exists and /proc/locks
+  // lists a lock on the file's inode.
+  static bool LockHeld(std::string_view name) {
+    struct stat st {};
+    if (::stat(platform::InstanceLock::LockFilePath(name).c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find(inode) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  bool WaitForLock(std::string_view name, QProcess* holder) {
+    for (int waited = 0; waited < kStartMs; waited += 20) {
+      if (LockHeld(name)) return true;
+      if (holder->waitForFinished(20)) return false;  // it ended instead
+    }
+    return false;
+  }
+
+  ~ProgramTest() override {
+    for (auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();  // only the processes this test started
+        process->waitForFinished(kStartMs);
+      }
+    }
+  }
+
+  test_support::TempDir lock_dir;
+  test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", lock_dir.path().string()};
+  test_support::TempDir registry_dir;
+  test_support::SimTokens tokens{1};  // the programs inherit VEXAKEY_SIM_DIR
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ProgramTest, SecondInstanceEndsSilentlyWithCodeZero) {
+  struct Case {
+    const char* program;
+    std::string_view lock_name;
+  };
+  const Case cases[] = {{VEXAKEY_USER_PROGRAM, client::kUserEdition.instance_lock_name},
+                        {VEXAKEY_ADMIN_PROGRAM, client::kAdminEdition.instance_lock_name}};
+  for (const Case& c : cases) {
+    QProcess* first = Spawn(c.program);
+    ASSERT_TRUE(WaitForLock(c.lock_name, first)) << c.program << first->readAllStandardError().toStdString();
+    QProcess* second = Spawn(c.program);
+    ASSERT_TRUE(second->waitForFinished(kStartMs)) << c.program;
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second->readAllStandardError().isEmpty());
+    EXPECT_EQ(first->state(), QProcess::Running) << c.program;
+  }
+}
+
+TEST_F(ProgramTest, EditionsHaveTheirOwnInstanceNames) {
+  QProcess* user = Spawn(VEXAKEY_USER_PROGRAM);
+  ASSERT_TRUE(WaitForLock(client::kUserEdition.instance_lock_name, user));
+  QProcess* admin = Spawn(VEXAKEY_ADMIN_PROGRAM);
+  ASSERT_TRUE(WaitForLock(client::kAdminEdition.instance_lock_name, admin));
+  EXPECT_EQ(user->state(), QProcess::Running);
+  EXPECT_EQ(admin->state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, RegistrationSwitchesEndAtOnce) {
+  for (const char* argument : {"-RegServer", "/unregserver"}) {
+    QProcess* process = Spawn(VEXAKEY_USER_PROGRAM, {argument});
+    ASSERT_TRUE(process->waitForFinished(kStartMs)) << argument;
+    EXPECT_EQ(process->exitCode(), 0) << argument;
+  }
+}
+
+}  // namespace

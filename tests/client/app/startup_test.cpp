@@ -1,0 +1,147 @@
+// Start-up: the reader list and its failure, Run values, automatic start, soft-key
+// resume and the host checks of Windows Vista and 7.
+#include <QAbstractButton>
+
+#include "client/app/program_state.h"
+#include "client/app/run_values.h"
+#include "client/dlg_page.h"
+#include "dialog_fixture.h"
+
+namespace client_test {
+namespace {
+
+using namespace client;
+
+// The token library's readers plus one it does not know: registering for that one's
+// changes fails, as it does for a reader whose driver is gone.
+class ReadersWithAStranger final : public TokenReaders {
+ public:
+  std::uint32_t ListReaders(std::vector<std::string>* names) override {
+    const std::uint32_t status = UtapiReaders().ListReaders(names);
+    names->push_back("No Such Reader 9");
+    return status;
+  }
+  std::uint32_t GetDevState(const std::string& reader, std::uint32_t* state) override {
+    return UtapiReaders().GetDevState(reader, state);
+  }
+  std::uint32_t SetDevChgFunc(const std::string& reader, ReaderChangeCallback arrival, ReaderChangeCallback removal,
+                              void* user) override {
+    return UtapiReaders().SetDevChgFunc(reader, arrival, removal, user);
+  }
+};
+
+TEST_F(DialogTest, DriverMissingStopsStartUp) {
+  static ReadersWithAStranger stranger;  // outlives the dialog, which unregisters through it
+  readers = &stranger;
+  SetRunValue("VexaKey_U", program_path);
+  SetRunValue("VexaKey_AUTOSTART", "x");
+  command_line = program_path + " -A";
+  Start();
+  EXPECT_TRUE(dialog->StartupStopped());
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"驅動程式或檔案不存在"});
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_FALSE(features.Called("UpdateTrayIcon 1"));  // no tray icon
+  EXPECT_FALSE(dialog->AutoRun());                     // Run values not read
+  EXPECT_FALSE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
+  EXPECT_FALSE(features.Called("GetAdapterList"));     // no automatic start
+}
+
+TEST_F(DialogTest, OrdinaryStartAddsTheTrayIconAndReadsRunValues) {
+  SetRunValue("VexaKey_U", program_path);
+  SetRunValue("VexaKey_AUTOSTART", "/opt/vexakey\\AutoStart.exe -A");
+  Start();
+  EXPECT_FALSE(dialog->StartupStopped());
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(features.Called("UpdateTrayIcon 1"));
+  EXPECT_TRUE(dialog->AutoRun());
+  EXPECT_EQ(dialog->BaseDir(), "/opt/vexakey");  // the start directory is not part of the program path
+  EXPECT_TRUE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
+  EXPECT_EQ(g_szOsClass, "other");
+  EXPECT_TRUE(launcher.Calls().empty());
+}
+
+TEST_F(DialogTest, BaseDirectoryIsTheStartDirectoryWithoutRunValue) {
+  Start();
+  EXPECT_FALSE(dialog->AutoRun());
+  EXPECT_EQ(std::filesystem::path(dialog->BaseDir()), std::filesystem::current_path());
+}
+
+TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
+  tokens.CreateInserted("key", 0);
+  const auto base = base_dir.path().string();  // it has a tools folder
+  command_line = base + "/VexaKey -A -P:1234";
+  Start();
+  EXPECT_EQ(dialog->BaseDir(), base);
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_TRUE(features.Called("ConnectWorker"));
+  EXPECT_FALSE(features.last_pin_was_empty);
+  EXPECT_FALSE(features.Called("StoredAutoConnectPin"));
+  EXPECT_TRUE(dialog->isHidden());
+}
+
+TEST_F(DialogTest, SoftKeyFlagResumesSoftKeyMode) {
+  const std::pair<const char*, int> cases[] = {{"1", PAGE_SOFTKEY_LOGIN}, {"0", PAGE_LOGIN}};
+  for (const auto& [flag, page] : cases) {
+    WriteSoftKeyFlag(flag);
+    Start();
+    EXPECT_EQ(g_nPage, page) << flag;
+    EXPECT_EQ(g_bSoftKey, page == PAGE_SOFTKEY_LOGIN) << flag;
+  }
+}
+
+TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
+  test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "6.1.7601");
+  launcher.AnswerCapture("cmd /c sc query scardsvr", "STATE : 1 STOPPED");
+  launcher.AnswerCapture("cmd /c netsh firewall show state", "Operational mode                  = Enable");
+  tokens.CreateInserted("key", 0);
+  command_line = base_dir.path().string() + "/VexaKey -A";
+  Start();  // EnableLUA cannot be read: UAC counts as on
+  EXPECT_EQ(g_szOsClass, "vista");
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.texts[0].find("Windows 7"), std::string::npos);
+  EXPECT_NE(boxes.texts[0].find("不要通知"), std::string::npos);
+  EXPECT_EQ(g_szCmdLine, "");
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  const auto commands = launcher.CommandTexts();
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0], "cmd /c sc query scardsvr");
+  EXPECT_EQ(commands[1].find("cmd /c "), 0u);
+  EXPECT_NE(commands[1].find("\\system32\\svchost.exe -k LocalService"), std::string::npos);
+  EXPECT_EQ(commands[2], "cmd /c sc start scardsvr");
+  EXPECT_EQ(commands[3], "cmd /c netsh firewall show state");
+}
+
+TEST_F(DialogTest, NoHostChecksOnXp) {
+  test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "5.1");
+  Start();
+  EXPECT_EQ(g_szOsClass, "xp");
+  EXPECT_TRUE(launcher.Calls().empty());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(DialogTest, ExitStoresTheAutoConnectSetting) {
+  struct Case {
+    bool ticked;
+    const char* pin;
+    const char* autostart_suffix;  // after the base directory; nullptr: empty value
+    bool kept;
+  };
+  const Case cases[] = {{true, "1234", "\\AutoStart.exe -A", true},
+                        {true, "", "\\AutoStart.exe -A", false},
+                        {false, "1234", nullptr, false}};
+  for (const Case& c : cases) {
+    features.calls.clear();
+    Start();
+    Tick(1094, c.ticked);
+    Type(1007, c.pin);
+    dialog->ExitClient();
+    const std::string expected = c.autostart_suffix ? dialog->BaseDir() + c.autostart_suffix : "";
+    EXPECT_EQ(RegistryRunValue("VexaKey_AUTOSTART"), expected);
+    EXPECT_EQ(features.Called("KeepAutoConnectPin"), c.kept);
+    EXPECT_EQ(features.calls.back(), "UpdateTrayIcon 2");
+    EXPECT_TRUE(dialog->Exited());
+  }
+}
+
+}  // namespace
+}  // namespace client_test

@@ -1,0 +1,47 @@
+// The version label's fixed widths and the OS classification.
+#include <gtest/gtest.h>
+
+#include "client/app/os_class.h"
+#include "client/app/version_label.h"
+
+namespace {
+
+TEST(VersionLabel, TextWidthAndPlace) {
+  EXPECT_EQ(client::VersionText(), "v3.0.8");
+  EXPECT_EQ(client::TextPixelWidth("v3.0.8"), 6 + 6 + 3 + 6 + 3 + 6);
+  EXPECT_EQ(client::VersionLabelRect("v3.0.8"), (client::texts::Rect{463 - 30, 345, 30, 12}));
+}
+
+TEST(VersionLabel, CharPixelWidthTable) {
+  const std::pair<char, int> cases[] = {{'\'', 2}, {'i', 3}, {' ', 3}, {',', 3}, {'f', 4}, {'-', 4}, {'J', 4},
+                                        {'a', 5}, {'"', 5}, {'b', 6}, {'9', 6}, {'_', 6}, {'#', 6}, {'E', 7},
+                                        {'Z', 7}, {'w', 8}, {'Y', 8}, {'m', 9}, {'M', 10}, {'W', 11}};
+  for (const auto& [c, pixels] : cases) EXPECT_EQ(client::CharPixelWidth(c), pixels) << c;
+}
+
+TEST(OsClass, ByPlatformAndVersion) {
+  using platform::OsVersion;
+  struct Case {
+    std::optional<OsVersion> version;
+    const char* os_class;
+    bool host_checks;
+  };
+  const Case cases[] = {
+      {std::nullopt, "other", false},
+      {OsVersion{5, 1, 0, platform::kPlatformWin32Windows}, "other", false},
+      {OsVersion{4, 0, 0, platform::kPlatformWin32Nt}, "other", false},
+      {OsVersion{5, 0, 2195, platform::kPlatformWin32Nt}, "2000", false},
+      {OsVersion{5, 1, 2600, platform::kPlatformWin32Nt}, "xp", false},
+      {OsVersion{5, 2, 3790, platform::kPlatformWin32Nt}, "xp", false},
+      {OsVersion{6, 0, 6000, platform::kPlatformWin32Nt}, "vista", true},
+      {OsVersion{6, 1, 7601, platform::kPlatformWin32Nt}, "vista", true},
+      {OsVersion{10, 0, 19045, platform::kPlatformWin32Nt}, "other", false},
+      {OsVersion{6, 1, 0, platform::kPlatformLinux}, "other", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(client::OsClassOf(c.version), c.os_class);
+    EXPECT_EQ(client::NeedsHostChecks(c.version), c.host_checks);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Private messages from a worker thread, through the dialog's request table.
+#include <QListWidget>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "client/app/program_state.h"
+#include "client/dlg_page.h"
+#include "dialog_fixture.h"
+#include "worker_protocol.h"
+
+namespace client_test {
+namespace {
+
+using namespace client;
+using namespace vexakey;
+
+class WorkerMessageTest : public DialogTest {
+ protected:
+  // Posts from a worker thread and serves the dialog until the worker is released.
+  // False when the worker was still waiting after the time limit.
+  bool PostFromWorker(int what, std::intptr_t value) {
+    auto worker = std::async(std::launch::async, [this, what, value] {
+      g_hDialogWnd.store(dialog.get());
+      return PostToDialog(what, value);
+    });
+    const bool released = WaitUntil(
+        [&] { return worker.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000);
+    if (!released) ReleaseWaitingWorker();  // let the thread end before the test does
+    return released && worker.get();
+  }
+};
+
+TEST_F(WorkerMessageTest, RequestTable) {
+  struct Case {
+    const char* name;
+    int what;
+    std::intptr_t value;
+    std::function<bool(WorkerMessageTest&)> check;
+  };
+  const Case cases[] = {
+      {"DisableButtonsWithRouterFields", REQ_DISABLE_BUTTONS, 1,
+       [](WorkerMessageTest& t) { return !t.Enabled(1025) && !t.Enabled(1026) && !t.Enabled(1010); }},
+      {"EnableButtons", REQ_ENABLE_BUTTONS, 0,
+       [](WorkerMessageTest& t) { return t.Enabled(1025) && t.Enabled(1026) && !t.Enabled(1010); }},
+      {"EnableRouterFields", REQ_ENABLE_BUTTONS, 1, [](WorkerMessageTest& t) { return t.Enabled(1010); }},
+      {"Disconnect", REQ_SET_CAPTIONS, 3, [](WorkerMessageTest& t) { return t.Text(1025) == "中斷連線"; }},
+      {"OtherCaptionChangesNothing", REQ_SET_CAPTIONS, 5,
+       [](WorkerMessageTest& t) { return t.Text(1025) == "中斷連線"; }},
+      {"Connect", REQ_SET_CAPTIONS, 4, [](WorkerMessageTest& t) { return t.Text(1025) == "連線"; }},
+      {"MessageBox", REQ_MESSAGE_BOX, 0,
+       [](WorkerMessageTest& t) { return t.boxes.texts == std::vector<std::string>{"box text"}; }},
+      {"ProgressLine", REQ_PROGRESS_LINE, 1,
+       [](WorkerMessageTest& t) {
+         const auto* list = static_cast<QListWidget*>(t.dialog->Control(1037));
+         return list->count() == 2 && list->item(0)->text().endsWith("progress text");
+       }},
+      {"TrayState", REQ_TRAY_STATE, 3, [](WorkerMessageTest& t) { return t.features.Called("UpdateTrayIcon 3"); }},
+      {"EraseKey", REQ_ERASE_KEY, 0, [](WorkerMessageTest&) { return g_nKeyErased == 1; }},
+      {"CloseRunValue", REQ_CLOSE_RUN_VALUE, 1,
+       [](WorkerMessageTest& t) {
+         return t.RegistryRunValue("VexaKey_Close") == t.dialog->BaseDir() + "\\ipseclose.exe -c";
+       }},
+      {"CloseRunValueCleared", REQ_CLOSE_RUN_VALUE, 2,
+       [](WorkerMessageTest& t) { return t.RegistryRunValue("VexaKey_Close").empty(); }},
+      {"UnknownCode", 99, 7, [](WorkerMessageTest& t) { return t.Text(1025) == "連線"; }},
+      {"VpnResult", WM_VPN_RESULT, 1, [](WorkerMessageTest& t) { return t.features.Called("OnVpnResult 1"); }},
+      {"TokenChallenge", WM_TOKEN_CHALLENGE, 0,
+       [](WorkerMessageTest& t) { return t.features.Called("AnswerChallenge"); }},
+  };
+  tokens.CreateInserted("key", 0);
+  Start();
+  Click(1025);
+  ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+  g_szMsgBoxText.Set("box text");
+  g_szProgressText.Set("progress text");
+  for (const Case& c : cases) {
+    EXPECT_TRUE(PostFromWorker(c.what, c.value)) << c.name;
+    EXPECT_TRUE(c.check(*this)) << c.name;
+    EXPECT_FALSE(g_bPostPending.load()) << c.name;
+  }
+}
+
+TEST_F(WorkerMessageTest, EchoTimerRunsScaledAndStops) {
+  test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.001");  // 60000 ms become 60 ms
+  Start();
+  ASSERT_TRUE(PostFromWorker(REQ_START_ECHO, 0));
+  EXPECT_TRUE(WaitUntil([&] { return features.Called("OnEchoTimer 1222"); }));
+  ASSERT_TRUE(PostFromWorker(REQ_STOP_TIMERS, 0));
+  features.calls.clear();
+  WaitUntil([] { return false; }, 200);
+  EXPECT_FALSE(features.Called("OnEchoTimer 1222"));
+}
+
+TEST_F(WorkerMessageTest, ExitRequestEndsWithoutAWaitingWorker) {
+  Start();
+  g_hDialogWnd.store(dialog.get());
+  ASSERT_TRUE(PostWithoutWaiting(WM_EXIT_REQUEST, 0, 0));
+  EXPECT_TRUE(WaitUntil([&] { return process_ends == 1; }));
+}
+
+}  // namespace
+}  // namespace client_test
