@@ -183,9 +183,17 @@ void CVPNClientDlg::ShowHelpText() {
 
 void CVPNClientDlg::ShowVersionLabel() {
   const std::string version = VersionText();
-  const texts::Rect rect = VersionLabelRect(version);
-  Control(1061)->setGeometry(rect.x, rect.y, rect.width, rect.height);
-  static_cast<QLabel*>(Control(1061))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  texts::Rect rect = VersionLabelRect(version);
+  // The width table was made for a smaller system font: where this one draws the text
+  // wider, the label grows to the left so it keeps its right edge and shows it whole.
+  auto* label = static_cast<QLabel*>(Control(1061));
+  const int drawn = label->fontMetrics().horizontalAdvance(QString::fromStdString(version));
+  if (drawn > rect.width) {
+    rect.x -= drawn - rect.width;
+    rect.width = drawn;
+  }
+  label->setGeometry(rect.x, rect.y, rect.width, rect.height);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetControlText(1061, version);
 }
 

@@ -67,7 +67,13 @@ TEST_F(DialogTest, StartsInTraditionalChineseWithTheVersionLabel) {
   EXPECT_EQ(Text(1025), "確定");
   EXPECT_EQ(Text(1094), "下次使用自動連線");
   EXPECT_EQ(Text(1061), "v3.0.8");
-  EXPECT_EQ(dialog->Control(1061)->geometry(), QRect(433, 345, 30, 12));
+  // Right-aligned at 463, 30 pixels by the width table, wider only if the font needs it.
+  const QRect version = dialog->Control(1061)->geometry();
+  EXPECT_EQ(version.x() + version.width(), 463);
+  EXPECT_EQ(version.y(), 345);
+  EXPECT_EQ(version.height(), 12);
+  EXPECT_GE(version.width(), 30);
+  EXPECT_GE(version.width(), dialog->Control(1061)->fontMetrics().horizontalAdvance("v3.0.8"));
   EXPECT_EQ(dialog->windowTitle().toStdString(), "VexaKEY Security");
   EXPECT_FALSE(Shown(1059));  // the erase button stays hidden in this edition
   EXPECT_TRUE(dialog->Control(1029)->isHidden());
