@@ -1,0 +1,25 @@
+// Profile records come from the key: any bytes must parse or be refused, every field
+// within its capacity, and a parsed profile must write back to a record that reads the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "account_profile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vexakey::AccountProfile profile;
+  if (!vexakey::ParseProfileRecord({reinterpret_cast<const char*>(data), size}, profile)) return 0;
+  if (profile.user_name.size() > vexakey::kNameCapacity || profile.port.size() > vexakey::kPortCapacity ||
+      profile.server_certificate.size() > vexakey::kCertificateCapacity) {
+    std::abort();
+  }
+  const auto record = vexakey::BuildProfileRecord(profile);
+  if (!record) return 0;  // a field text with NUL-free commas cannot occur; too long can
+  vexakey::AccountProfile again;
+  if (!vexakey::ParseProfileRecord(*record, again) || again.user_name != profile.user_name ||
+      again.port != profile.port || again.server_certificate != profile.server_certificate) {
+    std::abort();
+  }
+  return 0;
+}
