@@ -7,7 +7,7 @@
 #include "client/app/dialog_features.h"
 #include "client/app/message_boxes.h"
 #include "client/app/os_class.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
 #include "platform/instance_lock.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "client/app/dialog_controls.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/version_label.h"
 #include "client/message_list_box/message_list_box.h"
 #include "client/messages/append_message.h"

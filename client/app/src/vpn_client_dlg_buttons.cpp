@@ -5,7 +5,7 @@
 #include <QListWidget>
 
 #include "client/app/command_switches.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"

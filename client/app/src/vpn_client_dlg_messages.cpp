@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"

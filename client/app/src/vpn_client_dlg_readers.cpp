@@ -4,7 +4,7 @@
 
 #include "UTAPI.h"
 #include "client/app/command_switches.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
 #include "client/texts/captions.h"

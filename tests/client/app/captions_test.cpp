@@ -1,7 +1,7 @@
 // Captions and help lines after language changes, on every page of the user edition.
 #include <QComboBox>
 
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/dlg_page.h"
 #include <ostream>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "client/app/os_class.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "worker_protocol.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "client/app/dialog_controls.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/dlg_page.h"
 #include <ostream>

@@ -2,7 +2,7 @@
 #include <QComboBox>
 
 #include "UTAPI.h"
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
 

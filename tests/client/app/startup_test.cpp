@@ -2,7 +2,7 @@
 // resume and the host checks of Windows Vista and 7.
 #include <QAbstractButton>
 
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
 #include "worker_protocol.h"

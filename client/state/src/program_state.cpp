@@ -1,4 +1,4 @@
-#include "client/app/program_state.h"
+#include "client/state/program_state.h"
 
 #include "client/dlg_page.h"
 #include "client/texts/language.h"
