@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -22,6 +27,26 @@ std::filesystem::path SimTokens::Create(const std::string& name, int model, bool
   const std::string error = store_.Create(path, tokensim::MakeBlankToken(model, serial, answer61xx));
   EXPECT_EQ(error, "");
   return path;
+}
+
+std::filesystem::path SimTokens::CreateFactoryFresh(const std::string& name, int model,
+                                                    const std::string& serial_hex) {
+  // The child inherits VEXAKEY_SIM_DIR, so it makes the token in this directory.
+  std::string program = VEXAKEY_VEXATOKEN_PROGRAM, create = "create", model_option = "--model",
+              model_text = std::to_string(model), serial_option = "--serial", serial = serial_hex;
+  char* argv[] = {program.data(), create.data(), const_cast<char*>(name.c_str()), model_option.data(),
+                  model_text.data(), serial_option.data(), serial.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0) << program;
+  int status = 0;
+  if (spawned == 0) waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "vexatoken create " << name;
+  return ImagePath(name);
 }
 
 void SimTokens::Insert(const std::string& name, int slot) {

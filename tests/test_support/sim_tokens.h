@@ -22,6 +22,10 @@ class SimTokens {
   // Creates a blank token in the store; returns its image path. Fails the test on error.
   std::filesystem::path Create(const std::string& name, int model = 2, bool answer61xx = false,
                                const tokensim::Serial& serial = {1, 2, 3, 4, 5, 6, 7, 8});
+  // Makes a factory-fresh token ("HyddYxmn", both PINs 5937) the way a user does: by
+  // running `vexatoken create` on this simulation directory. Fails the test on error.
+  std::filesystem::path CreateFactoryFresh(const std::string& name, int model = 2,
+                                           const std::string& serial_hex = "0102030405060708");
   void Insert(const std::string& name, int slot);
   void Remove(int slot);
   // Creates and inserts in one step.

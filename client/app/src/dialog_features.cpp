@@ -34,20 +34,25 @@ AdapterState NotYetAvailableFeatures::GetAdapterList() {
   return AdapterState::kNotAvailable;
 }
 
-FeatureResult NotYetAvailableFeatures::LoginWithPin(const std::string&, const std::string&) {
+FeatureResult NotYetAvailableFeatures::LoginWithPin(vexakey::KeyJobWindow&, const std::string&, const std::string&) {
   return Report("LoginWithPin");
 }
 
-FeatureResult NotYetAvailableFeatures::ChangeUserPin(const std::string&, const std::string&, const std::string&,
-                                                     const std::string&) {
+FeatureResult NotYetAvailableFeatures::ChangeUserPin(vexakey::KeyJobWindow&, const std::string&, const std::string&,
+                                                     const std::string&, const std::string&) {
   return Report("ChangeUserPin");
 }
 
-FeatureResult NotYetAvailableFeatures::EraseKeyToFactory(const std::string&) { return Report("EraseKeyToFactory"); }
+FeatureResult NotYetAvailableFeatures::EraseKeyToFactory(vexakey::KeyJobWindow&, const std::string&) {
+  return Report("EraseKeyToFactory");
+}
 
-FeatureResult NotYetAvailableFeatures::AnswerChallenge(const std::string&) { return Report("AnswerChallenge"); }
+FeatureResult NotYetAvailableFeatures::AnswerChallenge(vexakey::KeyJobWindow&, const std::string&) {
+  return Report("AnswerChallenge");
+}
 
-FeatureResult NotYetAvailableFeatures::SoftKeyLogin(const std::string&, const std::string&, const std::string&) {
+FeatureResult NotYetAvailableFeatures::SoftKeyLogin(vexakey::KeyJobWindow&, const std::string&, const std::string&,
+                                                    const std::string&) {
   return Report("SoftKeyLogin");
 }
 

@@ -59,7 +59,7 @@ int CVPNClientApp::Run(int argc, char** argv) {
 
 int CVPNClientApp::RunDialog(const std::string& command_line) {
   QtMessageBoxes boxes;
-  NotYetAvailableFeatures features;
+  ClientFeatures features;
   DialogServices services;
   services.boxes = &boxes;
   services.readers = &UtapiReaders();

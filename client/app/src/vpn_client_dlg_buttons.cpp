@@ -9,7 +9,9 @@
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
+#include "client/key/key_state.h"
 #include "client/texts/captions.h"
+#include "client/texts/key_messages.h"
 #include "client/texts/messages.h"
 
 namespace client {
@@ -31,7 +33,7 @@ void CVPNClientDlg::OnBtnAction() {
     case PAGE_CHANGE_PIN: {
       // The page stays up, whatever the outcome.
       std::string old_pin = ControlText(1028), new_pin = ControlText(1031), confirm = ControlText(1032);
-      Available(services_.features->ChangeUserPin(g_szReader, old_pin, new_pin, confirm), "ChangeUserPin");
+      Available(services_.features->ChangeUserPin(*this, g_szReader, old_pin, new_pin, confirm), "ChangeUserPin");
       WipeText(old_pin);
       WipeText(new_pin);
       WipeText(confirm);
@@ -48,7 +50,8 @@ void CVPNClientDlg::OnBtnAction() {
 
 bool CVPNClientDlg::SoftKeyFieldsAccepted() {
   std::string password = ControlText(1010);
-  const FeatureResult result = services_.features->SoftKeyLogin(ControlText(1008), ControlText(1009), password);
+  const FeatureResult result =
+      services_.features->SoftKeyLogin(*this, ControlText(1008), ControlText(1009), password);
   WipeText(password);
   return Available(result, "SoftKeyLogin");
 }
@@ -57,7 +60,10 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
   if (!NetworkAdapterReady()) return;
   if (IsAutoStart(g_szCmdLine)) {
     std::string pin = AutoStartPin(g_szCmdLine);
-    if (pin.empty()) services_.features->StoredAutoConnectPin(&pin);
+    // Without "-P:", the kept auto-connect PIN, else the default PIN.
+    if (pin.empty() && services_.features->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
+      pin = vexakey::g_DefaultPin.str();
+    }
     SetControlText(1007, pin);
     WipeText(pin);
     hide();
@@ -102,7 +108,7 @@ bool CVPNClientDlg::NetworkAdapterReady() {
 bool CVPNClientDlg::PinLoginSucceeded() {
   const std::string reader = ControlText(1029);  // the login takes the reader afresh from the list
   std::string pin = ControlText(1007);
-  const FeatureResult result = services_.features->LoginWithPin(reader, pin);
+  const FeatureResult result = services_.features->LoginWithPin(*this, reader, pin);
   WipeText(pin);
   if (result == FeatureResult::kSuccess) return true;
   if (result == FeatureResult::kNotAvailable) {
@@ -111,7 +117,7 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   }
   // Any failure counts: no token, empty PIN, wrong PIN, token errors.
   if (++g_nLoginFailures >= kMaxLoginFailures) {
-    services_.features->EraseKeyToFactory(reader);
+    services_.features->EraseKeyToFactory(*this, reader);
     ExitClient();
   }
   return false;
@@ -200,9 +206,21 @@ void CVPNClientDlg::OnBtnChange(bool forced) {
 }
 
 void CVPNClientDlg::OnBtnErase() {
+  if (!AskYesNo(texts::Pick(texts::kConfirmEraseKey, g_nLanguage))) return;
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, false);
-  Available(services_.features->EraseKeyToFactory(ControlText(1029)), "EraseKeyToFactory");
+  const FeatureResult result = services_.features->EraseKeyToFactory(*this, ControlText(1029));
+  if (Available(result, "EraseKeyToFactory") && result == FeatureResult::kSuccess) {
+    ShowMessage(texts::Pick(texts::kEraseKeyDone, g_nLanguage));
+  }
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, true);
+}
+
+void CVPNClientDlg::ShowKeyMessage(std::string_view text) { ShowMessage(text); }
+
+void CVPNClientDlg::EnableActionButtons(bool enabled) {
+  // The tray menu reads these buttons each time it opens, so it follows by itself.
+  SetEnabled(1025, enabled);
+  SetEnabled(1026, enabled);
 }
 
 void CVPNClientDlg::ExitClient() {

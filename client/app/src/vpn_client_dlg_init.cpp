@@ -11,6 +11,7 @@
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
+#include "client/key/default_pin.h"
 #include "client/texts/language.h"
 #include "client/texts/messages.h"
 
@@ -27,6 +28,7 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 }  // namespace
 
 bool CVPNClientDlg::OnInitDialog() {
+  vexakey::LoadDefaultPin();  // the key jobs' officer PIN, kept for the whole run
   g_bSoftKey = false;
   g_nPage = PAGE_LOGIN;
   g_nLanguage = texts::kStartLanguage;

@@ -47,7 +47,7 @@ void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::int
     case vexakey::WM_TOKEN_CHALLENGE: {
       ReleaseWorkerAtEnd release;
       SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
-      services_.features->AnswerChallenge(g_szReader);
+      services_.features->AnswerChallenge(*this, g_szReader);
       return;
     }
     case vexakey::WM_EXIT_REQUEST:
@@ -121,7 +121,9 @@ void CVPNClientDlg::SetTrayState(std::intptr_t operation) {
 }
 
 void CVPNClientDlg::EraseKey() {
-  g_nKeyErased = services_.features->EraseKeyToFactory(g_szReader) == FeatureResult::kSuccess ? 1 : 0;
+  // The erase takes the reader afresh from the list.
+  const FeatureResult result = services_.features->EraseKeyToFactory(*this, ControlText(1029));
+  g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
 }
 
 void CVPNClientDlg::StartEcho() {

@@ -26,16 +26,22 @@ class ScriptedFeatures final : public client::DialogFeatures {
     calls.push_back("GetAdapterList");
     return adapter;
   }
-  FeatureResult LoginWithPin(const std::string& reader, const std::string& pin) override {
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow&, const std::string& reader, const std::string& pin) override {
     last_pin_was_empty = pin.empty();
     return Answer("LoginWithPin " + reader);
   }
-  FeatureResult ChangeUserPin(const std::string&, const std::string&, const std::string&, const std::string&) override {
+  FeatureResult ChangeUserPin(vexakey::KeyJobWindow&, const std::string&, const std::string&, const std::string&,
+                              const std::string&) override {
     return Answer("ChangeUserPin");
   }
-  FeatureResult EraseKeyToFactory(const std::string&) override { return Answer("EraseKeyToFactory"); }
-  FeatureResult AnswerChallenge(const std::string&) override { return Answer("AnswerChallenge"); }
-  FeatureResult SoftKeyLogin(const std::string&, const std::string&, const std::string&) override {
+  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow&, const std::string&) override {
+    return Answer("EraseKeyToFactory");
+  }
+  FeatureResult AnswerChallenge(vexakey::KeyJobWindow&, const std::string&) override {
+    return Answer("AnswerChallenge");
+  }
+  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow&, const std::string&, const std::string&,
+                             const std::string&) override {
     return Answer("SoftKeyLogin");
   }
   FeatureResult ConnectWorker() override { return Answer("ConnectWorker"); }

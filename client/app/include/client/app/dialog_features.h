@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/key/pin_jobs.h"
+
 namespace client {
 
 enum class FeatureResult { kSuccess, kFailure, kNotAvailable };
@@ -36,16 +38,20 @@ class DialogFeatures {
   virtual ~DialogFeatures() = default;
 
   virtual AdapterState GetAdapterList() = 0;  // the first adapter and its address
-  // PIN jobs on the key in `reader`. The PINs are the caller's; they are not kept.
-  virtual FeatureResult LoginWithPin(const std::string& reader, const std::string& pin) = 0;
-  virtual FeatureResult ChangeUserPin(const std::string& reader, const std::string& old_pin,
-                                      const std::string& new_pin, const std::string& confirm_pin) = 0;
-  virtual FeatureResult EraseKeyToFactory(const std::string& reader) = 0;
-  virtual FeatureResult AnswerChallenge(const std::string& reader) = 0;  // WM_TOKEN_CHALLENGE
+  // Key jobs on the key in `reader`; they tell their outcome through `window`. The
+  // PINs are the caller's to wipe.
+  virtual FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                                     const std::string& pin) = 0;
+  virtual FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                                      const std::string& old_pin, const std::string& new_pin,
+                                      const std::string& confirm_pin) = 0;
+  virtual FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) = 0;
+  // WM_TOKEN_CHALLENGE: the answer to g_szChallenge into g_szResponse.
+  virtual FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) = 0;
   // Page 5: checks the router address, user name and password and hands them to the
   // connect procedure in place of a key's profile.
-  virtual FeatureResult SoftKeyLogin(const std::string& router_ip, const std::string& user,
-                                     const std::string& password) = 0;
+  virtual FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip,
+                                     const std::string& user, const std::string& password) = 0;
   virtual FeatureResult ConnectWorker() = 0;     // starts it
   virtual FeatureResult DisconnectWorker() = 0;  // starts it
   virtual FeatureResult OnVpnResult(std::intptr_t connected) = 0;
@@ -71,12 +77,13 @@ class NotYetAvailableFeatures : public DialogFeatures {
   explicit NotYetAvailableFeatures(FeatureLog log = {});
 
   AdapterState GetAdapterList() override;
-  FeatureResult LoginWithPin(const std::string& reader, const std::string& pin) override;
-  FeatureResult ChangeUserPin(const std::string& reader, const std::string& old_pin, const std::string& new_pin,
-                              const std::string& confirm_pin) override;
-  FeatureResult EraseKeyToFactory(const std::string& reader) override;
-  FeatureResult AnswerChallenge(const std::string& reader) override;
-  FeatureResult SoftKeyLogin(const std::string& router_ip, const std::string& user,
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                             const std::string& pin) override;
+  FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
+                              const std::string& new_pin, const std::string& confirm_pin) override;
+  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) override;
+  FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override;
+  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
                              const std::string& password) override;
   FeatureResult ConnectWorker() override;
   FeatureResult DisconnectWorker() override;
@@ -94,6 +101,22 @@ class NotYetAvailableFeatures : public DialogFeatures {
   FeatureResult Report(std::string_view name) const;
 
   FeatureLog log_;
+};
+
+// The features that are in place: the key jobs and the soft-key login. The others are
+// not available yet.
+class ClientFeatures : public NotYetAvailableFeatures {
+ public:
+  using NotYetAvailableFeatures::NotYetAvailableFeatures;
+
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                             const std::string& pin) override;
+  FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
+                              const std::string& new_pin, const std::string& confirm_pin) override;
+  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) override;
+  FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override;
+  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
+                             const std::string& password) override;
 };
 
 // The message a user sees when an action needs a feature that is not available yet.

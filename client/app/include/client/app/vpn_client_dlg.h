@@ -50,7 +50,7 @@ struct DialogServices {
   std::function<void()> end_process;  // the last step of ExitClient: exit code 0
 };
 
-class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler {
+class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, public vexakey::KeyJobWindow {
  public:
   CVPNClientDlg(const Edition& edition, DialogServices services, QWidget* parent = nullptr);
   ~CVPNClientDlg() override;
@@ -75,7 +75,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler {
   // Reads the readers' states into 1029; 0, or the token library's status.
   std::uint32_t RefreshReaders();
   // Every user-driven end: IPsec policy, auto-connect setting, tray icon, then the end.
-  void ExitClient();
+  void ExitClient() override;
   void AppendMessage(std::string_view text, int colour);
 
   const std::string& BaseDir() const { return m_szBaseDir; }
@@ -99,6 +99,10 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler {
   void SetCloseRunValue(std::intptr_t which) override;
   void ReadFields(std::intptr_t which) override;
   void ProvisionPage(std::intptr_t step) override;
+
+  // KeyJobWindow: what the key jobs tell the user and change in the window.
+  void ShowKeyMessage(std::string_view text) override;
+  void EnableActionButtons(bool enabled) override;
 
  protected:
   bool event(QEvent* event) override;

@@ -1,0 +1,42 @@
+// The dialog features that are in place: the key jobs and the soft-key login checks.
+#include "client/app/dialog_features.h"
+#include "client/key/soft_key.h"
+#include "client/state/program_state.h"
+
+namespace client {
+namespace {
+
+FeatureResult ResultOf(bool succeeded) { return succeeded ? FeatureResult::kSuccess : FeatureResult::kFailure; }
+
+}  // namespace
+
+FeatureResult ClientFeatures::LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                                           const std::string& pin) {
+  return ResultOf(vexakey::LoginWithPin(window, reader, pin));
+}
+
+FeatureResult ClientFeatures::ChangeUserPin(vexakey::KeyJobWindow& window, const std::string&,
+                                            const std::string& old_pin, const std::string& new_pin,
+                                            const std::string& confirm_pin) {
+  // The change works on the reader in use (g_szReader), which the Change button set.
+  vexakey::ChangeUserPin(window, old_pin, new_pin, confirm_pin);
+  return FeatureResult::kSuccess;
+}
+
+FeatureResult ClientFeatures::EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) {
+  return ResultOf(vexakey::EraseKeyToFactory(window, reader));
+}
+
+FeatureResult ClientFeatures::AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) {
+  return ResultOf(vexakey::AnswerChallenge(window, reader));
+}
+
+FeatureResult ClientFeatures::SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip,
+                                           const std::string& user, const std::string& password) {
+  const std::string refusal = vexakey::CheckSoftKeyLogin(router_ip, user, password, g_nLanguage);
+  if (refusal.empty()) return FeatureResult::kSuccess;
+  window.ShowKeyMessage(refusal);
+  return FeatureResult::kFailure;
+}
+
+}  // namespace client

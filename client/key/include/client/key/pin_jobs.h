@@ -1,0 +1,45 @@
+// The key jobs of the dialog thread: the PIN login, the PIN change, the erase to the
+// factory state and the challenge answer. Each brackets its token work with connect,
+// begin, end and disconnect, and tells its outcome through the window it runs for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexakey {
+
+// What a key job needs from the dialog.
+class KeyJobWindow {
+ public:
+  virtual ~KeyJobWindow() = default;
+  // A message box with an OK button; returns when it is closed.
+  virtual void ShowKeyMessage(std::string_view text) = 0;
+  // The action and back buttons (1025, 1026), and the tray menu in line with them.
+  virtual void EnableActionButtons(bool enabled) = 0;
+  // Ends the client (the last step of a failure rule).
+  virtual void ExitClient() = 0;
+};
+
+// Verifies `pin` as the user PIN of the key in `reader` and gives it fresh tries. On
+// success the PIN is remembered (g_RememberedUserPin); on failure the client leaves
+// automatic mode. Counting failures is the caller's.
+bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin);
+
+// The Change page on the key in g_szReader. Three wrong old PINs in a row (counted
+// across calls) erase the key and end the client.
+void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::string& new_pin,
+                   const std::string& confirm_pin);
+
+// Consecutive wrong old PINs so far; a successful change resets it.
+int ChangeFailureCount();
+void ResetChangeFailureCount();
+
+// Erases the key in `reader` and formats it with the default PIN as both PINs.
+bool EraseKeyToFactory(KeyJobWindow& window, const std::string& reader);
+
+// The key in `reader` encrypts the characters of g_szChallenge with DES key 2;
+// g_szResponse becomes the answer as lower-case hex. After a failure g_szResponse
+// keeps what it held.
+bool AnswerChallenge(KeyJobWindow& window, const std::string& reader);
+
+}  // namespace vexakey

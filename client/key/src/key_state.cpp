@@ -1,0 +1,27 @@
+#include "client/key/key_state.h"
+
+#include <algorithm>
+
+namespace vexakey {
+
+AccountProfile g_AccountProfile;
+std::string g_szKeySerial;
+std::atomic<bool> g_bProfileLoaded{false};
+std::string g_szChallenge;
+std::string g_szResponse;
+SecretText g_RememberedUserPin;
+SecretText g_DefaultPin;
+AccessCode g_AccessCode;
+
+void AccessCode::Set(std::string_view text) {
+  Wipe();
+  const std::size_t length = std::min(text.size(), bytes_.size());
+  std::copy_n(text.begin(), length, bytes_.begin());
+}
+
+void AccessCode::Wipe() {
+  volatile std::uint8_t* bytes = bytes_.data();
+  for (std::size_t i = 0; i < bytes_.size(); ++i) bytes[i] = 0;
+}
+
+}  // namespace vexakey

@@ -1,0 +1,15 @@
+#include "client/key/secret_text.h"
+
+#include "client/state/program_state.h"
+
+namespace vexakey {
+
+void SecretText::Set(std::string_view text) {
+  Wipe();
+  text_.reserve(text.size());  // wiped first, so a reallocation leaves no copy behind
+  text_.assign(text);
+}
+
+void SecretText::Wipe() { client::WipeText(text_); }
+
+}  // namespace vexakey

@@ -1,0 +1,48 @@
+// Message triples of the key jobs: reading and writing the profile on the key, the PIN
+// login, the PIN change, the erase, the challenge answer, and the soft-key login checks.
+#pragma once
+
+#include <string>
+
+#include "client/texts/language.h"
+
+namespace client::texts {
+
+// Profile and serial on the key.
+extern const Triple kFindKeyFail;          // no reader, connect, transaction, officer PIN, unblock
+extern const Triple kGetAccountDataFail;   // profile file unreadable; serial of the serial-only read
+extern const Triple kGetKeyDataFail;       // serial unreadable; challenge not answered
+extern const Triple kFormatKeyFail;
+extern const Triple kStoreAccountDataFail;
+
+// PIN login and PIN change.
+extern const Triple kInputPin;
+extern const Triple kPinIncorrect;
+extern const Triple kInputOldPin;
+extern const Triple kInputNewPin;
+extern const Triple kInputConfirmPin;
+extern const Triple kPinsDiffer;
+extern const Triple kOldPinIncorrect;
+extern const Triple kChangePinFail;
+extern const Triple kChangePinDone;
+
+// Erase to the factory state.
+extern const Triple kEraseKeyFail;
+extern const Triple kConfirmEraseKey;  // Yes/No
+extern const Triple kEraseKeyDone;
+
+// Router login fields of the soft-key page.
+extern const Triple kInputRouterIp;
+extern const Triple kInputRouterUser;
+extern const Triple kRouterUserTooLong;
+extern const Triple kInputRouterPassword;
+extern const Triple kRouterPasswordTooLong;
+
+// The characters a router password may not hold: they would break the user:password
+// part of the router's URLs.
+inline constexpr std::string_view kRefusedPasswordCharacters = "`@?#;/\"&~%^\\|{}<>";
+
+// The four-line message for a password holding one of them; "" outside 0–2.
+std::string RefusedPasswordMessage(int language);
+
+}  // namespace client::texts
