@@ -1,0 +1,120 @@
+#include "key_fixture.h"
+
+#include <algorithm>
+
+#include "UTAPI.h"
+#include "client/key/default_pin.h"
+#include "client/key/key_profile_jobs.h"
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "client/texts/language.h"
+#include "tokensim/image_file.h"
+#include "worker_protocol.h"
+
+namespace key_test {
+
+namespace {
+
+// A connection with a transaction for the test's own look at the key.
+class TestSession {
+ public:
+  explicit TestSession(const std::string& reader) {
+    EXPECT_EQ(UT_ConnectDev(reader.c_str(), &handle_), UT_OK);
+    EXPECT_EQ(UT_BeginTransaction(handle_), UT_OK);
+  }
+  ~TestSession() {
+    UT_EndTransaction(handle_);
+    UT_DisconnectDev(handle_);
+  }
+  UT_HANDLE h() const { return handle_; }
+
+ private:
+  UT_HANDLE handle_{};
+};
+
+}  // namespace
+
+KeyJobTest::KeyJobTest() {
+  // Program-wide state lives as long as the process; each test starts from scratch.
+  client::g_nLanguage = client::texts::kStartLanguage;
+  client::g_bSoftKey = false;
+  client::g_szCmdLine.clear();
+  client::g_szReader.clear();
+  vexakey::g_AccountProfile = {};
+  vexakey::g_szKeySerial.clear();
+  vexakey::g_bProfileLoaded = false;
+  vexakey::g_szChallenge.clear();
+  vexakey::g_szResponse.clear();
+  vexakey::g_RememberedUserPin.Wipe();
+  vexakey::g_AccessCode.Wipe();
+  vexakey::g_szMsgBoxText.Set("");
+  vexakey::g_szProgressText.Set("");
+  vexakey::ResetChangeFailureCount();
+  vexakey::LoadDefaultPin();
+}
+
+KeyJobTest::~KeyJobTest() { vexakey::g_RememberedUserPin.Wipe(); }
+
+void KeyJobTest::InsertFactoryToken(int model, const std::string& serial_hex) {
+  tokens.CreateFactoryFresh("key", model, serial_hex);
+  tokens.Insert("key", 0);
+  client::SetReader(tokens.ReaderName(0));
+}
+
+void KeyJobTest::Provision(const vexakey::AccountProfile& profile, const std::string& user_pin,
+                           const std::string& access_code) {
+  vexakey::g_AccountProfile = profile;
+  vexakey::g_RememberedUserPin.Set(user_pin);
+  vexakey::g_AccessCode.Set(access_code);
+  ASSERT_EQ(vexakey::WriteKeyProfile(), 1) << vexakey::g_szMsgBoxText.Get();
+}
+
+void KeyJobTest::WriteRawRecord(const std::string& record) {
+  std::vector<std::uint8_t> bytes(vexakey::kProfileFileSize, 0);
+  std::copy(record.begin(), record.end(), bytes.begin());
+  TestSession session(client::g_szReader);
+  ASSERT_EQ(UT_OpenFile(session.h(), vexakey::kProfileFileId), UT_OK);
+  std::uint32_t count = vexakey::kProfileFileSize;
+  ASSERT_EQ(UT_WriteFile(session.h(), 0, bytes.data(), vexakey::kProfileFileSize, &count), UT_OK);
+}
+
+int KeyJobTest::PinRetryAttribute(int key_id) const {
+  tokensim::ImageFile file(tokens.ImagePath("key"));
+  std::string error;
+  const tokensim::TokenImage* image = file.Current(error);
+  EXPECT_NE(image, nullptr) << error;
+  if (!image) return -1;
+  for (const auto& key : image->keys) {
+    if (key.id == key_id) return key.attributes[1];
+  }
+  return -1;
+}
+
+bool KeyJobTest::HasProfileFile() const {
+  TestSession session(client::g_szReader);
+  return UT_OpenFile(session.h(), vexakey::kProfileFileId) == UT_OK;
+}
+
+bool KeyJobTest::UserPinOpens(const std::string& pin) const {
+  TestSession session(client::g_szReader);
+  return UT_VerifyUserPIN(session.h(), pin.c_str()) == UT_OK;
+}
+
+vexakey::AccountProfile KeyJobTest::SampleProfile() {
+  vexakey::AccountProfile profile;
+  profile.user_name = "branch-admin";
+  profile.password = "Rt9!pass";
+  profile.router_address[0] = "203.0.113.7";
+  profile.router_address[1] = "198.51.100.20";
+  profile.version = "2";
+  profile.group_name = "sales";
+  profile.host_name = "laptop-17";
+  profile.mac_binding_count = "1";
+  profile.mac1 = "00-1A-2B-3C-4D-5E";
+  profile.port = "10443";
+  profile.wins_server = "10.0.0.2";
+  profile.server_certificate = "MIIB-cert-text";
+  return profile;
+}
+
+}  // namespace key_test

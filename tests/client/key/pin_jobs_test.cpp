@@ -1,0 +1,168 @@
+// The PIN login, the PIN change with its failure rule, the erase to the factory state
+// and the challenge answer, on simulated keys.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "UTAPI.h"
+#include "client/key/default_pin.h"
+#include "client/key/key_profile_jobs.h"
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "key_fixture.h"
+#include "vectors.h"
+
+namespace key_test {
+namespace {
+
+using vexakey::ChangeUserPin;
+using vexakey::LoginWithPin;
+
+constexpr int kUserPinKey = 0xF2;
+
+TEST_F(KeyJobTest, LoginFailuresTellWhyAndLeaveAutomaticMode) {
+  struct Case {
+    const char* name;
+    bool token;
+    const char* pin;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"empty PIN", true, "", "請輸入密碼"},
+      {"wrong PIN", true, "0000", "密碼不正確"},
+      {"no token", false, "5937", "尋找USB Key失敗"},
+  };
+  InsertFactoryToken();
+  for (const Case& c : cases) {
+    if (!c.token) tokens.Remove(0);
+    client::g_szCmdLine = "/opt/vexakey/VexaKey -A -P:5937";
+    window.messages.clear();
+    EXPECT_FALSE(LoginWithPin(window, client::g_szReader, c.pin)) << c.name;
+    EXPECT_EQ(window.messages, std::vector<std::string>{c.text}) << c.name;
+    EXPECT_EQ(client::g_szCmdLine, "") << c.name;
+    EXPECT_TRUE(vexakey::g_RememberedUserPin.empty()) << c.name;
+  }
+  window.messages.clear();
+  EXPECT_FALSE(LoginWithPin(window, "", "5937"));
+  EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
+}
+
+TEST_F(KeyJobTest, LoginRestoresTheUserPinTriesAndRemembersThePin) {
+  InsertFactoryToken();
+  const int fresh = PinRetryAttribute(kUserPinKey);
+  EXPECT_FALSE(LoginWithPin(window, client::g_szReader, "1111"));  // one try used up
+  EXPECT_NE(PinRetryAttribute(kUserPinKey), fresh);
+
+  EXPECT_TRUE(LoginWithPin(window, client::g_szReader, "5937"));
+  EXPECT_EQ(PinRetryAttribute(kUserPinKey), 0x66);
+  EXPECT_EQ(vexakey::g_RememberedUserPin.str(), "5937");
+}
+
+TEST_F(KeyJobTest, ChangeFieldChecksStopBeforeTheKey) {
+  struct Case {
+    const char *old_pin, *new_pin, *confirm, *text;
+  };
+  const Case cases[] = {
+      {"", "1", "1", "請輸入舊密碼"},
+      {"5937", "", "1", "請輸入新密碼"},
+      {"5937", "1", "", "請輸入確認新密碼"},
+      {"5937", "1234", "1243", "新密碼與確認新密碼不同!"},
+  };
+  InsertFactoryToken();
+  for (const Case& c : cases) {
+    window.messages.clear();
+    ChangeUserPin(window, c.old_pin, c.new_pin, c.confirm);
+    EXPECT_EQ(window.messages, std::vector<std::string>{c.text});
+    EXPECT_TRUE(window.button_states.empty()) << c.text;  // the buttons were never touched
+  }
+  EXPECT_TRUE(UserPinOpens("5937"));
+}
+
+TEST_F(KeyJobTest, ChangeReplacesThePinAndResetsTheCount) {
+  InsertFactoryToken();
+  ChangeUserPin(window, "0000", "2468", "2468");
+  EXPECT_EQ(vexakey::ChangeFailureCount(), 1);
+  window.messages.clear();
+  window.button_states.clear();
+
+  ChangeUserPin(window, "5937", "2468", "2468");
+  EXPECT_EQ(window.messages, std::vector<std::string>{"變更密碼成功"});
+  EXPECT_EQ(window.button_states, (std::vector<bool>{false, true}));
+  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(PinRetryAttribute(kUserPinKey), 0x66);
+  EXPECT_TRUE(UserPinOpens("2468"));
+}
+
+TEST_F(KeyJobTest, ThirdWrongOldPinErasesTheKeyAndEndsTheClient) {
+  InsertFactoryToken();
+  Provision(SampleProfile(), "1357", "code");
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    EXPECT_EQ(window.exits, 0) << attempt;
+    ChangeUserPin(window, "9999", "2468", "2468");
+  }
+  EXPECT_EQ(window.exits, 1);
+  EXPECT_FALSE(HasProfileFile());
+  EXPECT_TRUE(UserPinOpens("5937"));  // both PINs are the default again
+  EXPECT_EQ(window.button_states.back(), true);
+}
+
+TEST_F(KeyJobTest, EraseBringsTheKeyBackToItsFactoryState) {
+  InsertFactoryToken();
+  Provision(SampleProfile(), "1357", "code");
+  EXPECT_TRUE(vexakey::EraseKeyToFactory(window, client::g_szReader));
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_FALSE(HasProfileFile());
+  EXPECT_TRUE(UserPinOpens("5937"));
+  EXPECT_TRUE(vexakey::g_RememberedUserPin.empty());
+}
+
+TEST_F(KeyJobTest, EraseFailsWhenTheOfficerPinIsNotTheDefault) {
+  InsertFactoryToken();
+  ASSERT_TRUE(vexakey::StoreDefaultPin("8642"));  // the key still has 5937
+  EXPECT_FALSE(vexakey::EraseKeyToFactory(window, client::g_szReader));
+  EXPECT_EQ(window.messages, std::vector<std::string>{"刪除USB Key資料失敗"});
+}
+
+TEST_F(KeyJobTest, DefaultPinSettingIsSealedAndSurvivesARestart) {
+  ASSERT_TRUE(vexakey::StoreDefaultPin("8642"));
+  vexakey::g_DefaultPin.Set("");
+  vexakey::LoadDefaultPin();
+  EXPECT_EQ(vexakey::g_DefaultPin.str(), "8642");
+  // The hive holds no readable PIN.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(settings_dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find("8642"), std::string::npos) << entry.path();
+  }
+  ASSERT_TRUE(vexakey::StoreDefaultPin(""));
+  EXPECT_EQ(vexakey::g_DefaultPin.str(), "5937");
+}
+
+class ChallengeTest : public KeyJobTest, public ::testing::WithParamInterface<int> {};
+
+// On model 1 the library computes the DES; on the others the key does.
+TEST_P(ChallengeTest, AnswerIsTheLowerCaseHexOfTheKeysDes) {
+  const auto vectors = test_support::LoadDesVectors();
+  const auto vector = std::find_if(vectors.begin(), vectors.end(), [](const auto& v) { return v.key_text.size() == 16; });
+  ASSERT_NE(vector, vectors.end());
+  InsertFactoryToken(GetParam());
+  Provision(SampleProfile(), "1234", vector->key_text);
+  vexakey::g_szChallenge = vector->challenge_text;
+
+  EXPECT_TRUE(vexakey::AnswerChallenge(window, client::g_szReader));
+  EXPECT_EQ(vexakey::g_szResponse, vector->answer_hex);
+  EXPECT_EQ(vexakey::g_szResponse.size(), 32u);
+  EXPECT_TRUE(window.messages.empty());
+
+  vexakey::g_szChallenge = vector->challenge_text.substr(0, 15);
+  EXPECT_FALSE(vexakey::AnswerChallenge(window, client::g_szReader));
+  EXPECT_EQ(window.messages, std::vector<std::string>{"從USB Key取出資料失敗"});
+  EXPECT_EQ(vexakey::g_szResponse, vector->answer_hex);  // kept after a failure
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ChallengeTest, ::testing::Values(1, 2, 4));
+
+}  // namespace
+}  // namespace key_test
