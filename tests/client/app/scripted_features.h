@@ -1,5 +1,6 @@
 // DialogFeatures for tests: every call is recorded by name (with its argument where it
-// has one, never a PIN), and answers what the test scripted (success by default).
+// has one, never a PIN), and answers what the test scripted (success by default). With
+// key_jobs set, the key jobs and the soft-key login are passed on to it instead.
 #pragma once
 
 #include <algorithm>
@@ -26,23 +27,29 @@ class ScriptedFeatures final : public client::DialogFeatures {
     calls.push_back("GetAdapterList");
     return adapter;
   }
-  FeatureResult LoginWithPin(vexakey::KeyJobWindow&, const std::string& reader, const std::string& pin) override {
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                             const std::string& pin) override {
     last_pin_was_empty = pin.empty();
-    return Answer("LoginWithPin " + reader);
+    const FeatureResult scripted = Answer("LoginWithPin " + reader);
+    return key_jobs ? key_jobs->LoginWithPin(window, reader, pin) : scripted;
   }
-  FeatureResult ChangeUserPin(vexakey::KeyJobWindow&, const std::string&, const std::string&, const std::string&,
-                              const std::string&) override {
-    return Answer("ChangeUserPin");
+  FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
+                              const std::string& new_pin, const std::string& confirm) override {
+    const FeatureResult scripted = Answer("ChangeUserPin");
+    return key_jobs ? key_jobs->ChangeUserPin(window, reader, old_pin, new_pin, confirm) : scripted;
   }
-  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow&, const std::string&) override {
-    return Answer("EraseKeyToFactory");
+  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) override {
+    const FeatureResult scripted = Answer("EraseKeyToFactory");
+    return key_jobs ? key_jobs->EraseKeyToFactory(window, reader) : scripted;
   }
-  FeatureResult AnswerChallenge(vexakey::KeyJobWindow&, const std::string&) override {
-    return Answer("AnswerChallenge");
+  FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override {
+    const FeatureResult scripted = Answer("AnswerChallenge");
+    return key_jobs ? key_jobs->AnswerChallenge(window, reader) : scripted;
   }
-  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow&, const std::string&, const std::string&,
-                             const std::string&) override {
-    return Answer("SoftKeyLogin");
+  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
+                             const std::string& password) override {
+    const FeatureResult scripted = Answer("SoftKeyLogin");
+    return key_jobs ? key_jobs->SoftKeyLogin(window, router_ip, user, password) : scripted;
   }
   FeatureResult ConnectWorker() override { return Answer("ConnectWorker"); }
   FeatureResult DisconnectWorker() override { return Answer("DisconnectWorker"); }
@@ -63,6 +70,7 @@ class ScriptedFeatures final : public client::DialogFeatures {
   }
 
   bool last_pin_was_empty = true;
+  client::DialogFeatures* key_jobs = nullptr;
 
  private:
   FeatureResult Answer(const std::string& call) {

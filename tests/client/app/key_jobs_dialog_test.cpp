@@ -1,0 +1,177 @@
+// The dialog with the real key jobs on a key made with vexatoken: the login failure rule,
+// the PIN change page, the erase button, the worker's erase and challenge requests, and
+// no PIN in any log, trace or message.
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+#include "UTAPI.h"
+#include "client/dlg_page.h"
+#include "client/key/default_pin.h"
+#include "client/key/key_profile_jobs.h"
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "dialog_fixture.h"
+#include "trace_file.h"
+#include "vectors.h"
+#include "worker_protocol.h"
+
+namespace client_test {
+namespace {
+
+using namespace client;
+
+constexpr const char* kUserPin = "739164";
+
+class KeyJobsDialogTest : public DialogTest {
+ protected:
+  KeyJobsDialogTest() {
+    features.key_jobs = &key_jobs;
+    vexakey::LoadDefaultPin();  // provisioning runs before the dialog's start-up
+  }
+
+  // A key in slot 0 provisioned with kUserPin as its user PIN and a profile.
+  void InsertProvisionedKey(const std::string& access_code = "access-code-0001") {
+    tokens.CreateFactoryFresh("key");
+    tokens.Insert("key", 0);
+    SetReader(tokens.ReaderName(0));
+    vexakey::g_AccountProfile = {};
+    vexakey::g_AccountProfile.user_name = "u";
+    vexakey::g_AccountProfile.version = "2";
+    vexakey::g_RememberedUserPin.Set(kUserPin);
+    vexakey::g_AccessCode.Set(access_code);
+    ASSERT_EQ(vexakey::WriteKeyProfile(), 1);
+    vexakey::g_RememberedUserPin.Wipe();
+  }
+
+  bool KeyIsErased() const {
+    UT_HANDLE h{};
+    if (UT_ConnectDev(tokens.ReaderName(0).c_str(), &h) != UT_OK) return false;
+    UT_BeginTransaction(h);
+    const bool blank = UT_OpenFile(h, vexakey::kProfileFileId) != UT_OK && UT_VerifyUserPIN(h, "5937") == UT_OK;
+    UT_EndTransaction(h);
+    UT_DisconnectDev(h);
+    return blank;
+  }
+
+  void Login(const std::string& pin) {
+    Type(1007, pin);
+    Click(1025);
+  }
+
+  ClientFeatures key_jobs{[](std::string_view) {}};
+};
+
+TEST_F(KeyJobsDialogTest, EveryKindOfFailedLoginCountsAndTheThirdErasesTheKey) {
+  InsertProvisionedKey();
+  Start();
+  tokens.Remove(0);
+  dialog->RefreshReaders();
+  Login(kUserPin);  // no token
+  tokens.Insert("key", 0);
+  dialog->RefreshReaders();
+  Login("");        // empty PIN
+  EXPECT_EQ(process_ends, 0);
+  Login("000000");  // wrong PIN
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"尋找USB Key失敗", "請輸入密碼", "密碼不正確"}));
+  EXPECT_EQ(process_ends, 1);
+  EXPECT_TRUE(KeyIsErased());
+}
+
+TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
+  test_support::TraceFile trace;
+  InsertProvisionedKey();
+  Start();
+  Login("000000");
+  Login("");
+  EXPECT_EQ(g_nLoginFailures, 2);
+  Login(kUserPin);
+  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(Text(1007), "");
+  EXPECT_EQ(process_ends, 0);
+
+  // Neither the trace, nor any file the client wrote, nor any message holds the PIN.
+  const std::string pin_hex = "373339313634";  // its characters as the bytes a trace shows
+  EXPECT_EQ(trace.Text().find(kUserPin), std::string::npos);
+  std::string compact = trace.Text();
+  std::erase(compact, ' ');
+  EXPECT_EQ(compact.find(pin_hex), std::string::npos);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(base_dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find(kUserPin), std::string::npos) << entry.path();
+  }
+  for (const std::string& text : boxes.texts) EXPECT_EQ(text.find(kUserPin), std::string::npos) << text;
+  EXPECT_EQ(vexakey::g_szMsgBoxText.Get().find(kUserPin), std::string::npos);
+}
+
+TEST_F(KeyJobsDialogTest, ChangePageChangesThePinAndKeepsItsButtons) {
+  InsertProvisionedKey();
+  Start();
+  Click(1036);
+  ASSERT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  Type(1028, kUserPin);
+  Type(1031, "112233");
+  Type(1032, "112233");
+  Click(1025);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"變更密碼成功"});
+  EXPECT_TRUE(Enabled(1025));
+  EXPECT_TRUE(Enabled(1026));
+  EXPECT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  Click(1026);
+  Login("112233");
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+}
+
+TEST_F(KeyJobsDialogTest, EraseButtonAsksFirstAndTellsTheOutcome) {
+  InsertProvisionedKey();
+  Start(kAdminEdition);
+  Click(1059);  // answered No
+  EXPECT_EQ(boxes.questions.size(), 1u);
+  EXPECT_FALSE(KeyIsErased());
+  boxes.answers.push_back(true);
+  Click(1059);
+  EXPECT_TRUE(KeyIsErased());
+  const std::string question = "您確認需要刪除USB Key資料以及立即回復原出廠預設值?";
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{question, question, "刪除Key資料以及回復原出廠預設值成功"}));
+  for (const int id : {1025, 1026, 1059, 1036}) EXPECT_TRUE(Enabled(id)) << id;
+}
+
+// A worker's request, served by the dialog until the worker is released.
+bool PostFromWorker(DialogTest& test, int what) {
+  auto worker = std::async(std::launch::async, [&test, what] {
+    vexakey::g_hDialogWnd.store(test.dialog.get());
+    return vexakey::PostToDialog(what, 0);
+  });
+  const bool released = DialogTest::WaitUntil(
+      [&] { return worker.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
+  if (!released) vexakey::ReleaseWaitingWorker();
+  return released && worker.get();
+}
+
+TEST_F(KeyJobsDialogTest, WorkerRequestsAnswerTheChallengeAndEraseTheKey) {
+  const auto vectors = test_support::LoadDesVectors();
+  const auto des = std::find_if(vectors.begin(), vectors.end(), [](const auto& v) { return v.key_text.size() == 16; });
+  ASSERT_NE(des, vectors.end());
+  InsertProvisionedKey(des->key_text);
+  Start();
+  vexakey::g_szChallenge = des->challenge_text;
+  vexakey::g_szResponse.clear();
+  ASSERT_TRUE(PostFromWorker(*this, vexakey::WM_TOKEN_CHALLENGE));
+  EXPECT_EQ(vexakey::g_szResponse, des->answer_hex);
+
+  g_nKeyErased = 0;
+  ASSERT_TRUE(PostFromWorker(*this, vexakey::REQ_ERASE_KEY));
+  EXPECT_EQ(g_nKeyErased, 1);
+  EXPECT_TRUE(KeyIsErased());
+}
+
+}  // namespace
+}  // namespace client_test
