@@ -232,6 +232,7 @@ void CVPNClientDlg::ExitClient() {
     WipeText(pin);
   }
   services_.features->UpdateTrayIcon(TRAY_DELETE);
+  vexakey::g_RememberedUserPin.Wipe();
   exited_ = true;
   if (services_.end_process) services_.end_process();
 }
