@@ -7,6 +7,7 @@
 #include "client/key/token_session.h"
 #include "client/state/program_state.h"
 #include "client/texts/key_messages.h"
+#include "hex_text.h"
 
 namespace vexakey {
 
@@ -61,16 +62,6 @@ const texts::Triple* ChangeOnKey(TokenSession& session, const std::string& old_p
     return &texts::kFindKeyFail;
   }
   return nullptr;
-}
-
-std::string LowerHex(const std::uint8_t* bytes, std::uint32_t count) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0x0F];
-  }
-  return text;
 }
 
 }  // namespace
@@ -168,7 +159,7 @@ bool AnswerChallenge(KeyJobWindow& window, const std::string& reader) {
                output_length > kDesOutputSize) {
       failure = &texts::kGetKeyDataFail;
     } else {
-      g_szResponse = LowerHex(output, output_length).substr(0, kResponseMax);
+      g_szResponse = ToLowerHex({output, output_length}).substr(0, kResponseMax);
       if (!session.Close()) failure = &texts::kFindKeyFail;
     }
   }
