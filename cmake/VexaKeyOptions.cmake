@@ -33,3 +33,11 @@ endfunction()
 function(vexakey_dist_library target)
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
 endfunction()
+
+# The outside programs the client runs go to tools/ of the base directory, which the
+# client makes its working directory at login.
+function(vexakey_dist_tool target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VEXAKEY_DIST_DIR}/tools
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/../lib")
+endfunction()

@@ -1,0 +1,78 @@
+// getweb's command line, read without running anything.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "options.h"
+
+namespace getweb {
+
+namespace {
+
+ParsedOptions Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "getweb");
+  return ParseOptions(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(ParseOptions, ReadsTheClientsCommandLines) {
+  const struct {
+    std::vector<const char*> arguments;
+    int tries;
+    int timeout;
+    const char* log;
+    const char* document;
+    bool insecure;
+    int url_index;
+  } cases[] = {
+      {{"-t", "1", "-T", "30", "-o", "getweb.log", "-O", "startvpn.txt", "https://a:b@h/x"},
+       1, 30, "getweb.log", "startvpn.txt", false, 9},
+      {{"-t", "10", "-T", "20", "-o", "getweb.log", "-O", "erase.txt", "https://a:b@h/x"},
+       10, 20, "getweb.log", "erase.txt", false, 9},
+      {{"https://a:b@h/x", "-O", "out.txt"}, 1, 30, "", "out.txt", false, 1},
+      {{"--insecure", "-O", "out.txt", "-T", "3600", "-t", "100", "http://h/"}, 100, 3600, "", "out.txt", true, 8},
+      {{"-O", "first.txt", "-O", "second.txt", "http://h/"}, 1, 30, "", "second.txt", false, 5},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.error, "") << c.arguments.back();
+    EXPECT_EQ(parsed.options.tries, c.tries);
+    EXPECT_EQ(parsed.options.timeout_seconds, c.timeout);
+    EXPECT_EQ(parsed.options.log_file, c.log);
+    EXPECT_EQ(parsed.options.document_file, c.document);
+    EXPECT_EQ(parsed.options.insecure, c.insecure);
+    EXPECT_EQ(parsed.options.url_index, c.url_index);
+    EXPECT_EQ(parsed.options.url, c.arguments[static_cast<std::size_t>(c.url_index - 1)]);
+  }
+}
+
+TEST(ParseOptions, NamesTheFirstFaultAndStillFindsTheLog) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* error;
+    const char* log;
+  } cases[] = {
+      {{}, "-O document-file is missing", ""},
+      {{"-O", "x", "-o", "log"}, "the URL is missing", "log"},
+      {{"-t", "0", "-o", "log", "-O", "x", "http://h/"}, "-t needs a number from 1 to 100, not \"0\"", "log"},
+      {{"-t", "101", "-o", "log", "-O", "x", "http://h/"}, "-t needs a number from 1 to 100, not \"101\"", "log"},
+      {{"-T", "3601", "-o", "log", "-O", "x", "http://h/"}, "-T needs a number from 1 to 3600, not \"3601\"", "log"},
+      {{"-T", "5s", "-o", "log", "-O", "x", "http://h/"}, "-T needs a number from 1 to 3600, not \"5s\"", "log"},
+      {{"-T", " 5", "-o", "log", "-O", "x", "http://h/"}, "-T needs a number from 1 to 3600, not \" 5\"", "log"},
+      {{"-o", "log", "-O", "x", "http://h/", "-t"}, "-t needs a number", "log"},
+      {{"-o", "log", "-O", "", "http://h/"}, "-O needs a file name", "log"},
+      {{"-O", "x", "http://h/", "-o"}, "-o needs a file name", ""},
+      {{"-o", "log", "-O", "x", "-X", "http://h/"}, "unknown option -X", "log"},
+      {{"-X", "-o", "log", "-O", "x", "http://h/"}, "unknown option -X", "log"},
+      {{"-o", "log", "-O", "x", "--insecure=yes", "http://h/"}, "unknown option --insecure=yes", "log"},
+      {{"-o", "log", "-O", "x", "http://h/", "http://i/"}, "only one URL may be given", "log"},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(parsed.options.log_file, c.log) << c.error;
+  }
+}
+
+}  // namespace
+
+}  // namespace getweb

@@ -1,0 +1,100 @@
+// The real getweb against a local HTTPS server: the system store does not know the
+// test authority, so only getweb-trust.pem beside the program or the lab setting make
+// the server acceptable, and the address in the certificate must match.
+#include <filesystem>
+#include <fstream>
+
+#include "getweb_fixture.h"
+#include "temp_dir.h"
+#include "test_certificates.h"
+#include "test_server.h"
+
+namespace getweb_test {
+
+namespace {
+
+using test_support::CertificateNames;
+using test_support::TestCertificates;
+
+enum class TrustFile { kNone, kServerAuthority, kOtherAuthority, kNoCertificate };
+enum class Insecure { kNo, kByEnvironment, kByOption };
+
+constexpr const char* kWarning = "WARNING: certificate verification is off";
+constexpr const char* kVerifyFailed = "ERROR: certificate verification failed: ";
+
+// getweb copied into a directory of its own, with the trust file asked for beside it.
+class ProgramCopy {
+ public:
+  ProgramCopy(TrustFile trust, const TestCertificates& server_authority) {
+    std::filesystem::copy_file(BuiltProgram(), program());
+    const std::filesystem::path trust_file = dir_.path() / "getweb-trust.pem";
+    switch (trust) {
+      case TrustFile::kNone:
+        break;
+      case TrustFile::kServerAuthority:
+        std::filesystem::copy_file(server_authority.ca_file(), trust_file);
+        break;
+      case TrustFile::kOtherAuthority:
+        std::filesystem::copy_file(TestCertificates().ca_file(), trust_file);
+        break;
+      case TrustFile::kNoCertificate:
+        std::ofstream(trust_file) << "not a certificate\n";
+        break;
+    }
+  }
+  std::filesystem::path program() const { return dir_.path() / "getweb"; }
+
+ private:
+  test_support::TempDir dir_;
+};
+
+TEST_F(GetwebTest, VerifiesTheServerCertificateAgainstTheTrustFileBesideIt) {
+  const CertificateNames loopback;
+  const CertificateNames other_address{{"127.0.0.2"}, {}};
+  const struct {
+    const char* name;
+    CertificateNames server_names;
+    TrustFile trust;
+    Insecure insecure;
+    int exit_code;
+    const char* log_text;
+  } cases[] = {
+      {"authority nobody trusts", loopback, TrustFile::kNone, Insecure::kNo, 5, kVerifyFailed},
+      {"authority in the trust file", loopback, TrustFile::kServerAuthority, Insecure::kNo, 0, kSavedLine},
+      {"trust file of another authority", loopback, TrustFile::kOtherAuthority, Insecure::kNo, 5, kVerifyFailed},
+      {"certificate for another address", other_address, TrustFile::kServerAuthority, Insecure::kNo, 5,
+       kVerifyFailed},
+      {"trust file without a certificate", loopback, TrustFile::kNoCertificate, Insecure::kNo, 5,
+       "holds no certificate"},
+      {"lab setting in the environment", loopback, TrustFile::kNone, Insecure::kByEnvironment, 0, kWarning},
+      {"lab option on the command line", loopback, TrustFile::kNone, Insecure::kByOption, 0, kWarning},
+      {"lab setting and a wrong address", other_address, TrustFile::kNone, Insecure::kByEnvironment, 0, kWarning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestCertificates certificates(c.server_names);
+    TestServer server(certificates);
+    constexpr const char* kBody = "status=0&version=2&challenge=abc\n";
+    server.SetReply(200, kBody);
+    WriteFile(kReplyName, "status=0&version=2&challenge=from-an-earlier-run\n");
+    const ProgramCopy copy(c.trust, certificates);
+    const test_support::ScopedEnv insecure("VEXAKEY_GETWEB_INSECURE",
+                                           c.insecure == Insecure::kByEnvironment ? "1" : "");
+    std::vector<std::string> arguments = ClientArguments(1, 10, StartUrl("https", server.authority()));
+    if (c.insecure == Insecure::kByOption) arguments.insert(arguments.begin(), "--insecure");
+
+    const Finished run = RunProgram(copy.program(), arguments);
+
+    const std::string log = Log();
+    EXPECT_EQ(run.exit_code, c.exit_code) << log;
+    EXPECT_NE(log.find(c.log_text), std::string::npos) << log;
+    EXPECT_EQ(log.find(kSavedLine) != std::string::npos, c.exit_code == 0) << log;
+    EXPECT_EQ(Reply(), c.exit_code == 0 ? std::optional<std::string>(kBody) : std::nullopt);
+    EXPECT_EQ(server.Requests().empty(), c.exit_code != 0) << "no request may reach an unverified server";
+    EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
+  }
+}
+
+}  // namespace
+
+}  // namespace getweb_test

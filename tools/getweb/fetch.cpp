@@ -1,0 +1,90 @@
+#include "fetch.h"
+
+#include <memory>
+#include <string_view>
+
+namespace getweb {
+
+namespace {
+
+struct CurlFree {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+struct Transfer {
+  DocumentFile* document;
+  FetchResult* result;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  if (!transfer->document->Write(data, bytes)) return 0;  // libcurl ends with a write error
+  transfer->result->body_bytes += static_cast<long long>(bytes);
+  return bytes;
+}
+
+// Keeps the status text of the last response ("HTTP/1.1 404 Not Found" -> "404 Not
+// Found"); a body that came with an earlier interim response is not kept apart, as
+// getweb asks for no interim responses.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    const std::size_t blank = line.find(' ');
+    std::string_view status = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+    while (!status.empty() && (status.back() == '\r' || status.back() == '\n')) status.remove_suffix(1);
+    transfer->result->status_line = std::string(status);
+  }
+  return size * count;
+}
+
+void SetTransferOptions(CURL* curl, const FetchRequest& request, Transfer& transfer, char* error_buffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeout_seconds));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout_seconds));
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+}
+
+void SetCredentials(CURL* curl, const FetchRequest& request) {
+  if (!request.has_credentials) return;
+  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+}
+
+void SetVerification(CURL* curl, const FetchRequest& request) {
+  const long verify = request.verify_peer ? 1L : 0L;
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, request.verify_peer ? 2L : 0L);
+  if (request.verify_peer && request.extra_trust) request.extra_trust->InstallInto(curl);
+}
+
+}  // namespace
+
+FetchResult FetchOnce(const FetchRequest& request, DocumentFile& document) {
+  FetchResult result;
+  std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+  if (!curl) {
+    result.code = CURLE_FAILED_INIT;
+    return result;
+  }
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  Transfer transfer{&document, &result};
+  SetTransferOptions(curl.get(), request, transfer, error_buffer);
+  SetCredentials(curl.get(), request);
+  SetVerification(curl.get(), request);
+  result.code = curl_easy_perform(curl.get());
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.http_status);
+  result.error_text = error_buffer;
+  return result;
+}
+
+}  // namespace getweb

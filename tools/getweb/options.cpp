@@ -1,0 +1,92 @@
+#include "options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace getweb {
+
+const char* const kUsage =
+    "usage: getweb [-t tries] [-T seconds] [-o log-file] -O document-file [--insecure] URL\n"
+    "  URL: http:// or https://, optionally user:password@ before the host, optional :port\n";
+
+namespace {
+
+constexpr int kMaxTries = 100;
+constexpr int kMaxTimeoutSeconds = 3600;
+
+struct NumberOption {
+  std::string_view name;
+  int Options::*field;
+  int max;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"-t", &Options::tries, kMaxTries},
+    {"-T", &Options::timeout_seconds, kMaxTimeoutSeconds},
+};
+
+struct TextOption {
+  std::string_view name;
+  std::string Options::*field;
+};
+constexpr TextOption kTextOptions[] = {
+    {"-o", &Options::log_file},
+    {"-O", &Options::document_file},
+};
+
+bool ReadNumber(std::string_view text, int max, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= max;
+}
+
+// Reads the option at argv[i] (and its value); returns an error text or "".
+std::string ReadOption(int argc, const char* const* argv, int& i, Options& options) {
+  const std::string_view name = argv[i];
+  if (name == "--insecure") {
+    options.insecure = true;
+    return "";
+  }
+  const bool has_value = i + 1 < argc;
+  for (const auto& option : kNumberOptions) {
+    if (name != option.name) continue;
+    if (!has_value) return std::string(name) + " needs a number";
+    const std::string_view text = argv[++i];
+    if (!ReadNumber(text, option.max, options.*option.field)) {
+      return std::string(name) + " needs a number from 1 to " + std::to_string(option.max) + ", not \"" +
+             std::string(text) + "\"";
+    }
+    return "";
+  }
+  for (const auto& option : kTextOptions) {
+    if (name != option.name) continue;
+    if (!has_value || argv[i + 1][0] == '\0') return std::string(name) + " needs a file name";
+    options.*option.field = argv[++i];
+    return "";
+  }
+  return "unknown option " + std::string(name);
+}
+
+bool IsOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
+
+}  // namespace
+
+ParsedOptions ParseOptions(int argc, const char* const* argv) {
+  ParsedOptions parsed;
+  Options& options = parsed.options;
+  for (int i = 1; i < argc; ++i) {
+    std::string error;
+    if (IsOption(argv[i])) {
+      error = ReadOption(argc, argv, i, options);
+    } else if (options.url_index != 0) {
+      error = "only one URL may be given";
+    } else {
+      options.url = argv[i];
+      options.url_index = i;
+    }
+    if (!error.empty() && parsed.error.empty()) parsed.error = error;
+  }
+  if (parsed.error.empty() && options.document_file.empty()) parsed.error = "-O document-file is missing";
+  if (parsed.error.empty() && options.url_index == 0) parsed.error = "the URL is missing";
+  return parsed;
+}
+
+}  // namespace getweb

@@ -1,0 +1,58 @@
+#include "outcome.h"
+
+#include <algorithm>
+#include <array>
+
+namespace getweb {
+
+namespace {
+
+// Failures of the connection itself, which another try may not meet again.
+constexpr std::array kRetryableCodes = {
+    CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT, CURLE_OPERATION_TIMEDOUT, CURLE_SEND_ERROR,
+    CURLE_RECV_ERROR,           CURLE_GOT_NOTHING,     CURLE_PARTIAL_FILE,       CURLE_SSL_CONNECT_ERROR,
+};
+
+constexpr std::array kCertificateCodes = {
+    CURLE_PEER_FAILED_VERIFICATION,
+    CURLE_SSL_CACERT_BADFILE,
+    CURLE_SSL_ISSUER_ERROR,
+};
+
+template <std::size_t N>
+bool IsOneOf(CURLcode code, const std::array<CURLcode, N>& codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+std::string CurlReason(const FetchResult& result) {
+  std::string reason = curl_easy_strerror(result.code);
+  if (!result.error_text.empty()) reason += " (" + result.error_text + ")";
+  return reason;
+}
+
+// A complete response: 2xx is saved, anything else is the server's refusal.
+Verdict JudgeResponse(const FetchResult& result) {
+  if (result.http_status >= 200 && result.http_status < 300) return {};
+  const ExitStatus status = result.http_status == 401 ? ExitStatus::kAuthentication : ExitStatus::kServerError;
+  return {status, false, "server answered " + StatusText(result) + "; nothing saved"};
+}
+
+}  // namespace
+
+std::string StatusText(const FetchResult& result) {
+  return result.status_line.empty() ? std::to_string(result.http_status) : result.status_line;
+}
+
+Verdict Judge(const FetchResult& result) {
+  if (result.code == CURLE_OK) return JudgeResponse(result);
+  if (IsOneOf(result.code, kCertificateCodes)) {
+    const std::string detail = result.error_text.empty() ? curl_easy_strerror(result.code) : result.error_text;
+    return {ExitStatus::kCertificate, false, "certificate verification failed: " + detail};
+  }
+  if (result.code == CURLE_WRITE_ERROR) {
+    return {ExitStatus::kFile, false, "cannot write the reply: " + CurlReason(result)};
+  }
+  return {ExitStatus::kNetwork, IsOneOf(result.code, kRetryableCodes), "failed: " + CurlReason(result)};
+}
+
+}  // namespace getweb

@@ -1,0 +1,15 @@
+// The whole run of getweb: read the command line, open the log, fetch with the tries
+// asked for, save the reply and log the outcome.
+#pragma once
+
+#include "outcome.h"
+
+namespace getweb {
+
+// Insecure lab setting: certificate verification off when this is "1".
+inline constexpr const char* kInsecureVariable = "VEXAKEY_GETWEB_INSECURE";
+
+// argv is not const: the password is blanked out of it once read.
+ExitStatus Run(int argc, char** argv);
+
+}  // namespace getweb
