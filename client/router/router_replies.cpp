@@ -1,0 +1,158 @@
+#include "router_replies.h"
+
+#include "client/state/program_state.h"
+#include "router_reply.h"
+#include "router_values.h"
+
+namespace vexakey::router {
+
+namespace {
+
+constexpr std::string_view kStatusKey = "status=";
+constexpr std::string_view kVersionRefused = "status=-2&";
+
+bool HasStatus(std::string_view reply) { return reply.size() >= kMinReplySize && Contains(reply, kStatusKey); }
+
+bool AsksForNewChallenge(std::string_view reply, int challenge_try) {
+  return (Contains(reply, "=-8") || Contains(reply, "=-5")) && challenge_try < kChallengeTries;
+}
+
+// A value looked up in `reply` that is kept only when `usable` accepts it.
+template <typename Check>
+std::optional<std::string> Checked(std::optional<std::string> value, Check usable) {
+  if (value && !usable(*value)) return std::nullopt;
+  return value;
+}
+
+StartReply InterpretLoginReply(std::string_view reply, std::string_view offered_version, bool stolen_key_tests) {
+  StartReply result;
+  if (!HasStatus(reply)) return result;
+  result.version = Checked(FieldToAmpersand(reply, "version=", kVersionLimit), IsQueryValue);
+  if (!result.version) {
+    result.outcome = StartReplyOutcome::kNoVersion;
+    return result;
+  }
+  if (Contains(reply, kVersionRefused)) {
+    const bool downgrade = *result.version == "1" && offered_version == "2";
+    result.outcome = downgrade ? StartReplyOutcome::kVersionDowngrade : StartReplyOutcome::kVersionFail;
+    return result;
+  }
+  const auto status = FieldToAmpersand(reply, kStatusKey, kStatusLimit);
+  if (!status) {
+    result.outcome = StartReplyOutcome::kNoStatusValue;
+    return result;
+  }
+  result.status = *status;
+  if (ReadNumber(result.status) == 0) {
+    const auto challenge = Checked(FieldToLineEnd(reply, "challenge=", kChallengeLimit), IsQueryValue);
+    result.outcome = challenge ? StartReplyOutcome::kChallenge : StartReplyOutcome::kNoChallenge;
+    if (challenge) result.challenge = *challenge;
+    return result;
+  }
+  if (!stolen_key_tests || !Contains(result.status, "-11")) {
+    result.outcome = StartReplyOutcome::kRefused;
+    return result;
+  }
+  const auto action = FieldToLineEnd(reply, "action=", kActionLimit);
+  if (!action) {
+    result.outcome = StartReplyOutcome::kNoAction;
+    return result;
+  }
+  result.outcome = StartReplyOutcome::kStolenKey;
+  result.action = *action;
+  result.erase_key = Contains(result.action, "clear");
+  return result;
+}
+
+bool IsSecureSubnetText(std::string_view text) { return ParseSecureSubnet(text).has_value(); }
+bool IsIkeText(std::string_view text) { return ParseIkeProposal(text).has_value(); }
+bool IsEspText(std::string_view text) { return ParseEspProposal(text).has_value(); }
+
+// The fields of an accepted response; false when one is missing or unusable.
+bool ReadResponseFields(std::string_view reply, ResponseReply& result) {
+  struct Field {
+    std::string_view key;
+    std::size_t limit;
+    bool (*usable)(std::string_view);
+    std::string* value;
+  };
+  const Field fields[] = {
+      {"lanip=", kLanIpLimit, IsDottedIpv4, &result.lan_ip},
+      {"securesubnet=", kSecureSubnetLimit, IsSecureSubnetText, &result.secure_subnet},
+      {"ike=", kIkeLimit, IsIkeText, &result.ike},
+      {"esp=", kEspLimit, IsEspText, &result.esp},
+      {"policy=", kPolicyLimit, IsQueryValue, &result.policy},
+  };
+  for (const Field& field : fields) {
+    const auto value = Checked(FieldToAmpersand(reply, field.key, field.limit), field.usable);
+    if (!value) return false;
+    *field.value = *value;
+  }
+  auto psk = FieldToLineEnd(reply, "psk=", kPskLimit);
+  const bool usable = psk && IsPresharedKey(*psk);
+  if (usable) result.psk = *psk;
+  if (psk) client::WipeText(*psk);
+  return usable;
+}
+
+}  // namespace
+
+ResponseReply::~ResponseReply() { client::WipeText(psk); }
+
+StartReply InterpretStartReply(std::string_view reply, std::string_view offered_version) {
+  return InterpretLoginReply(reply, offered_version, true);
+}
+
+StartReply InterpretStopReply(std::string_view reply, std::string_view offered_version) {
+  return InterpretLoginReply(reply, offered_version, false);
+}
+
+ResponseReply InterpretResponseReply(std::string_view reply, int challenge_try) {
+  ResponseReply result;
+  if (!HasStatus(reply)) return result;
+  const auto status = FieldToAmpersand(reply, kStatusKey, kStatusLimit);
+  if (status) result.status = *status;
+  if (!status || ReadNumber(*status) != 0) {
+    result.outcome = AsksForNewChallenge(reply, challenge_try) ? ResponseReplyOutcome::kRetryChallenge
+                                                               : ResponseReplyOutcome::kRefused;
+    return result;
+  }
+  result.outcome = ReadResponseFields(reply, result) ? ResponseReplyOutcome::kAccepted
+                                                     : ResponseReplyOutcome::kMissingField;
+  return result;
+}
+
+bool ReportsTunnelUp(std::string_view reply) { return Contains(reply, "status=0"); }
+
+StopResponseReply InterpretStopResponseReply(std::string_view reply, int challenge_try) {
+  StopResponseReply result;
+  if (!HasStatus(reply)) return result;
+  const auto to_ampersand = FieldToAmpersand(reply, kStatusKey, kStatusLimit);
+  const auto to_line_end = to_ampersand ? std::nullopt : FieldToLineEnd(reply, kStatusKey, kStatusLimit);
+  if (to_ampersand) result.status = *to_ampersand;
+  if (to_line_end) result.status = *to_line_end;
+  if (AsksForNewChallenge(reply, challenge_try)) {
+    result.outcome = StopResponseOutcome::kRetryChallenge;
+  } else if (Contains(reply, "=-18") || Contains(reply, "=0") || (to_line_end && ReadNumber(*to_line_end) == 0)) {
+    result.outcome = StopResponseOutcome::kConfirmed;
+  } else {
+    result.outcome = StopResponseOutcome::kFailed;
+  }
+  return result;
+}
+
+std::string ResponseCodeLine(std::string_view status, std::string_view message) {
+  std::string line = "Response code:(";
+  line += status;
+  line += "); message:";
+  line += message;
+  return line;
+}
+
+std::optional<std::string> FailedReplyLine(std::string_view reply, std::string_view status) {
+  const auto message = MessageField(reply);
+  if (!message) return std::nullopt;
+  return ResponseCodeLine(status, *message);
+}
+
+}  // namespace vexakey::router

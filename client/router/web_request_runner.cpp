@@ -1,0 +1,162 @@
+#include "web_request_runner.h"
+
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "client/state/program_state.h"
+#include "client/texts/messages.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "router_replies.h"
+#include "router_texts.h"
+#include "worker_protocol.h"
+
+namespace vexakey::router {
+
+WaitRequest g_EchoWait;
+
+namespace {
+
+constexpr int kPolls = 10;
+constexpr int kStartPauseMs = 1000;
+constexpr std::size_t kReplyFileMax = 31;
+// A log this short shows nothing yet.
+constexpr std::size_t kMinLogSize = 5;
+
+// The two waits differ only in these points.
+enum class WaitVariant {
+  kWorker,  // WaitForGetweb
+  kThread,  // WaitForGetwebThread
+};
+
+struct WaitInputs {
+  std::string reply_file;
+  int attempt;
+  int last_attempt;
+  int timeout_s;
+  int language;
+  std::filesystem::path directory;
+};
+
+// Up to `cap` bytes of a file, and whether it holds more; nothing when it cannot be read.
+struct FileText {
+  std::string text;
+  bool over_cap = false;
+};
+std::optional<FileText> ReadCapped(const std::filesystem::path& path, std::size_t cap) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  constexpr std::size_t kChunk = 16 * 1024;
+  FileText result;
+  while (file && result.text.size() <= cap) {
+    const std::size_t had = result.text.size();
+    result.text.resize(had + kChunk);
+    file.read(result.text.data() + had, static_cast<std::streamsize>(kChunk));
+    result.text.resize(had + static_cast<std::size_t>(file.gcount()));
+  }
+  if (file.bad()) return std::nullopt;
+  result.over_cap = result.text.size() > cap;
+  if (result.over_cap) result.text.resize(cap);
+  return result;
+}
+
+// A tenth of the time-out, in milliseconds.
+int PollPauseMs(int timeout_s) {
+  const long long ms = static_cast<long long>(timeout_s) * 100;
+  if (ms > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+void SetFailureTexts(const Triple& text, int language) {
+  g_szMsgBoxText.Set(std::string(client::texts::Pick(text, language)));
+  g_szProgressText.Set(std::string(text.en));
+}
+
+void ClearFailureTexts() {
+  g_szMsgBoxText.Set({});
+  g_szProgressText.Set({});
+}
+
+int PollLog(const WaitInputs& in, WaitVariant variant) {
+  ClearFailureTexts();
+  const std::string saved_line = "`" + in.reply_file + "' saved";
+  const bool last_try = in.attempt >= in.last_attempt;
+  const std::filesystem::path log_path = in.directory / kGetwebLog;
+  for (int poll = 1; poll <= kPolls; ++poll) {
+    const auto log = ReadCapped(log_path, kMaxLogSize);
+    if (log && log->text.size() >= kMinLogSize && log->text.find(saved_line) != std::string::npos) return 1;
+    if (poll == kPolls) {
+      if (!last_try) return variant == WaitVariant::kThread ? 1 : 0;
+      const bool driver_missing = !log || variant == WaitVariant::kThread;
+      SetFailureTexts(driver_missing ? client::texts::kDriverMissing : kHttpsConnectionFail, in.language);
+      return 0;
+    }
+    platform::Pause(PollPauseMs(in.timeout_s));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void WaitRequest::Clear() {
+  reply_file.clear();
+  attempt = 0;
+  last_attempt = 0;
+  timeout_s = 0;
+  language = 0;
+  result.store(0);
+  dialog = nullptr;
+  directory.clear();
+}
+
+void WaitRequest::SetReplyFile(std::string_view name) { reply_file = name.substr(0, kReplyFileMax); }
+
+int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
+                  const std::filesystem::path& directory) {
+  const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, client::g_nLanguage.load(),
+                          directory};
+  return PollLog(inputs, WaitVariant::kWorker);
+}
+
+int WaitForGetwebThread(WaitRequest* request) {
+  if (!request) return 0;
+  const WaitInputs inputs{request->reply_file.substr(0, kReplyFileMax), request->attempt, request->last_attempt,
+                          request->timeout_s, request->language, request->directory};
+  const int result = PollLog(inputs, WaitVariant::kThread);
+  request->result.store(result);
+  return result;
+}
+
+std::optional<std::string> ReadReplyFile(const std::filesystem::path& directory, std::string_view reply_file) {
+  auto file = ReadCapped(directory / reply_file, kMaxReplySize);
+  if (!file || file->over_cap || file->text.size() < kMinReplySize) return std::nullopt;
+  return std::move(file->text);
+}
+
+WebRequestRunner::WebRequestRunner(platform::Launcher& launcher, std::filesystem::path directory)
+    : launcher_(launcher), directory_(std::move(directory)) {}
+
+RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
+  // A getweb that cannot be started shows as a log that never appears.
+  launcher_.Start(command.text, directory_);
+  platform::Pause(kStartPauseMs);
+  const int waited = WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_);
+  DeleteFile(kGetwebLog);
+  RunResult result;
+  result.wait_succeeded = waited == 1;
+  if (result.wait_succeeded) result.reply = ReadReplyFile(directory_, command.reply_file);
+  return result;
+}
+
+void WebRequestRunner::StartUnwaited(const GetwebCommand& command) {
+  launcher_.Start(command.text, directory_);
+  DeleteFile(kGetwebLog);
+}
+
+bool WebRequestRunner::DeleteFile(std::string_view name) const {
+  std::error_code error;
+  return std::filesystem::remove(directory_ / name, error);
+}
+
+}  // namespace vexakey::router

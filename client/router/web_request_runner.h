@@ -1,0 +1,114 @@
+// Running getweb: every request to the router is one run of it. The client starts it
+// hidden with a URL, a log file and a reply file, polls the log until it shows the reply
+// saved or a time budget runs out, and reads the reply file whole.
+//
+// File names are relative to a working directory: the current directory by default,
+// which the dialog makes the tools folder at login. The log is "getweb.log"; getweb
+// writes the line "`<reply file>' saved" into it once the reply is saved.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "router_requests.h"
+
+class QObject;
+
+namespace platform {
+class Launcher;
+}
+
+namespace vexakey::router {
+
+inline constexpr std::string_view kGetwebLog = "getweb.log";
+
+// A reply larger than this is not read: a router cannot make the client hold more.
+inline constexpr std::size_t kMaxReplySize = 64 * 1024;
+// Only this much of the log is searched for the saved line.
+inline constexpr std::size_t kMaxLogSize = 1024 * 1024;
+
+// The wait request record of the threaded wait, filled by the echo monitor before it
+// starts the waiting thread. The thread copies everything but the result when it
+// starts, and writes only the result.
+struct WaitRequest {
+  std::string reply_file;            // at most 31 characters
+  std::int32_t attempt = 0;
+  std::int32_t last_attempt = 0;
+  std::int32_t timeout_s = 0;
+  std::int32_t language = 0;         // language of the failure texts
+  std::atomic<std::int32_t> result{0};  // 0 until the thread ends, then 1 done or 0 failed
+  QObject* dialog = nullptr;         // the main dialog
+  std::filesystem::path directory;   // where the log and reply live; empty: current
+
+  // Empties the record: every field back to its initial value.
+  void Clear();
+  // Sets the reply file name, cut to 31 characters.
+  void SetReplyFile(std::string_view name);
+};
+
+// The process-wide record of the echo monitor, owned by the dialog.
+extern WaitRequest g_EchoWait;
+
+// Polls the log at most 10 times, pausing a tenth of the time-out between polls, until it
+// holds the saved line for `reply_file`: returns 1 then, else 0. Empties
+// g_szMsgBoxText and g_szProgressText first; only when attempt >= last_attempt does a
+// failure leave a text in them (localized and English): "The necessary driver or file
+// didn't exist." without a log, "Connection fail from program to router with HTTPS."
+// with a log that never showed the line. Texts in the language g_nLanguage.
+int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
+                  const std::filesystem::path& directory = {});
+
+// Thread entry of the echo monitor's wait, with the same polling. It differs in three
+// points: the language comes from the record; a log that never showed the line on the
+// last attempt gives the driver message too; and before the last attempt the tenth poll
+// ends the thread with result 1 whatever the log said (the echo monitor then judges the
+// reply itself). Stores the result in the record and returns it.
+int WaitForGetwebThread(WaitRequest* request);
+
+// A whole reply file: nothing when it cannot be read, is shorter than 5 bytes or larger
+// than kMaxReplySize. The file is left in place.
+std::optional<std::string> ReadReplyFile(const std::filesystem::path& directory, std::string_view reply_file);
+
+// How one request ended.
+struct RunResult {
+  bool wait_succeeded = false;      // the log showed the reply saved
+  std::optional<std::string> reply; // the reply text when it was saved and is usable
+};
+
+// The caller's try: its number, the number of its last try and the wait's time-out.
+struct WaitPlan {
+  int attempt = 1;
+  int last_attempt = 1;
+  int timeout_s = 0;
+};
+
+// Starts getweb runs in one working directory through a launcher.
+class WebRequestRunner {
+ public:
+  explicit WebRequestRunner(platform::Launcher& launcher, std::filesystem::path directory = {});
+
+  // One request, in this order: start the command hidden without waiting for it, pause
+  // 1000 ms, wait for the reply, delete the log, read the reply when the wait succeeded.
+  // Deleting the reply file is the caller's choice.
+  RunResult Run(const GetwebCommand& command, const WaitPlan& plan);
+
+  // The stolen-key report: started and not waited for; the log is deleted at once and
+  // the reply file neither read nor deleted.
+  void StartUnwaited(const GetwebCommand& command);
+
+  // Deletes a file of the working directory; false when it was not there.
+  bool DeleteFile(std::string_view name) const;
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  platform::Launcher& launcher_;
+  std::filesystem::path directory_;
+};
+
+}  // namespace vexakey::router

@@ -1,0 +1,186 @@
+// The replies of the key-login dialogue: start, response, state and echo, stop and stop
+// response, and the line shown for a failed reply.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "router_replies.h"
+
+namespace {
+
+using namespace vexakey::router;
+
+struct StartCase {
+  std::string reply;
+  std::string offered;
+  StartReplyOutcome outcome;
+  std::string status;
+};
+
+TEST(StartReply, OutcomesInTheOrderOfTests) {
+  using O = StartReplyOutcome;
+  const StartCase cases[] = {
+      {"", "2", O::kNoStatus, ""},
+      {"sta", "2", O::kNoStatus, ""},
+      {"version=2&challenge=x\n", "2", O::kNoStatus, ""},
+      {"status=0&challenge=x\n", "2", O::kNoVersion, ""},
+      {"version=2&status=0\n", "2", O::kNoStatusValue, ""},
+      {"version=2 x&status=0&challenge=x\n", "2", O::kNoVersion, ""},  // unusable version
+      {"version=1&status=-2&", "2", O::kVersionDowngrade, ""},
+      {"version=1&status=-2&", "1", O::kVersionFail, ""},             // already downgraded
+      {"version=2&status=-2&", "2", O::kVersionFail, ""},
+      {"version=2&status=0&challenge=0123456789abcdef\r\n", "2", O::kChallenge, "0"},
+      {"version=2&status=&challenge=0123456789abcdef\n", "2", O::kChallenge, ""},  // empty status reads 0
+      {"version=2&status=0&challenge=0123456789abcdef", "2", O::kNoChallenge, "0"},  // no line end
+      {"version=2&status=0&challenge=ab cd\n", "2", O::kNoChallenge, "0"},
+      {"version=2&status=-110&action=clear\n", "2", O::kStolenKey, "-110"},
+      {"version=2&status=-11&action=keep\n", "2", O::kStolenKey, "-11"},
+      {"version=2&status=-11&", "2", O::kNoAction, "-11"},
+      {"version=2&status=-3&message=denied\n", "2", O::kRefused, "-3"},
+      {"version=2&status=x&message=denied\n", "2", O::kNoChallenge, "x"},  // reads 0, so a challenge is due
+  };
+  for (const StartCase& c : cases) {
+    const StartReply reply = InterpretStartReply(c.reply, c.offered);
+    EXPECT_EQ(reply.outcome, c.outcome) << c.reply;
+    EXPECT_EQ(reply.status, c.status) << c.reply;
+  }
+}
+
+TEST(StartReply, ChallengeIsReadWithoutTheCarriageReturn) {
+  const StartReply reply = InterpretStartReply("version=2&status=0&challenge=0123456789abcdef\r\n", "2");
+  EXPECT_EQ(reply.outcome, StartReplyOutcome::kChallenge);
+  EXPECT_EQ(reply.challenge, "0123456789abcdef");
+  EXPECT_EQ(reply.version, "2");
+}
+
+TEST(StartReply, VersionIsKeptEvenWhenTheReplyFailsLater) {
+  EXPECT_EQ(InterpretStartReply("version=1&status=-2&", "2").version, "1");
+  EXPECT_EQ(InterpretStartReply("version=3&status=-9&", "2").version, "3");
+  EXPECT_EQ(InterpretStartReply("version=12345&status=0&challenge=c\n", "2").version, "1234");
+  EXPECT_FALSE(InterpretStartReply("version=2 x&status=0&", "2").version);
+}
+
+TEST(StartReply, StolenKeyActionAndErase) {
+  const StartReply clear = InterpretStartReply("version=2&status=-110&action=please clear it\r\n", "2");
+  EXPECT_EQ(clear.outcome, StartReplyOutcome::kStolenKey);
+  EXPECT_EQ(clear.action, "please clear it");
+  EXPECT_TRUE(clear.erase_key);
+  const StartReply keep = InterpretStartReply("version=2&status=-11&action=lock\n", "2");
+  EXPECT_FALSE(keep.erase_key);
+}
+
+TEST(StopReply, NonZeroStatusIsRefusedWithoutStolenKeyHandling) {
+  EXPECT_EQ(InterpretStopReply("version=2&status=-11&action=clear\n", "2").outcome, StartReplyOutcome::kRefused);
+  EXPECT_EQ(InterpretStopReply("version=1&status=-2&", "2").outcome, StartReplyOutcome::kVersionDowngrade);
+  const StartReply ok = InterpretStopReply("version=2&status=0&challenge=abcdefgh\n", "2");
+  EXPECT_EQ(ok.outcome, StartReplyOutcome::kChallenge);
+  EXPECT_EQ(ok.challenge, "abcdefgh");
+}
+
+const std::string kFields[] = {"lanip=10.0.0.1&", "securesubnet=10.0.0.0/24&", "ike=3DES-SHA1-modp1024-28800&",
+                               "esp=3DES-SHA1-x-y&", "policy=1&"};
+constexpr std::string_view kPsk = "psk=s3cret!\r\n";
+
+std::string ResponseWith(std::string_view status, std::size_t without = 99) {
+  std::string reply(status);
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    if (i != without) reply += kFields[i];
+  }
+  return reply + std::string(kPsk);
+}
+
+TEST(ResponseReply, AllFieldsAccepted) {
+  const ResponseReply reply = InterpretResponseReply(ResponseWith("status=0&"), 1);
+  EXPECT_EQ(reply.outcome, ResponseReplyOutcome::kAccepted);
+  EXPECT_EQ(reply.lan_ip, "10.0.0.1");
+  EXPECT_EQ(reply.secure_subnet, "10.0.0.0/24");
+  EXPECT_EQ(reply.ike, "3DES-SHA1-modp1024-28800");
+  EXPECT_EQ(reply.esp, "3DES-SHA1-x-y");
+  EXPECT_EQ(reply.policy, "1");
+  EXPECT_EQ(reply.psk, "s3cret!");
+}
+
+TEST(ResponseReply, EachMissingFieldFails) {
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    EXPECT_EQ(InterpretResponseReply(ResponseWith("status=0&", i), 1).outcome, ResponseReplyOutcome::kMissingField)
+        << kFields[i];
+  }
+  std::string no_psk = ResponseWith("status=0&");
+  no_psk.resize(no_psk.size() - kPsk.size());
+  EXPECT_EQ(InterpretResponseReply(no_psk, 1).outcome, ResponseReplyOutcome::kMissingField);
+}
+
+TEST(ResponseReply, UnusableValuesCountAsMissing) {
+  const std::pair<std::string, std::string> replacements[] = {
+      {"lanip=10.0.0.1&", "lanip=10.0.0.1;x&"},
+      {"lanip=10.0.0.1&", "lanip=vpn.example.com&"},
+      {"securesubnet=10.0.0.0/24&", "securesubnet=10.0.0.0/33&"},
+      {"ike=3DES-SHA1-modp1024-28800&", "ike=3DES\"-SHA1-1024-x&"},
+      {"esp=3DES-SHA1-x-y&", "esp=3DES&"},
+      {"policy=1&", "policy=a b&"},
+      {"psk=s3cret!\r\n", "psk=s3 cret\n"},
+      {"psk=s3cret!\r\n", "psk=s3\"cret\n"},
+      {"psk=s3cret!\r\n", "psk=\n"},
+  };
+  for (const auto& [good, bad] : replacements) {
+    std::string reply = ResponseWith("status=0&");
+    reply.replace(reply.find(good), good.size(), bad);
+    EXPECT_EQ(InterpretResponseReply(reply, 1).outcome, ResponseReplyOutcome::kMissingField) << bad;
+  }
+}
+
+TEST(ResponseReply, RefusalsAndChallengeRetries) {
+  using O = ResponseReplyOutcome;
+  const std::tuple<std::string, int, O> cases[] = {
+      {"status=-8&message=bad response\n", 1, O::kRetryChallenge},
+      {"status=-5&", 2, O::kRetryChallenge},
+      {"status=-8&", 3, O::kRefused},  // the third challenge was the last
+      {"status=-3&message=x=-8\n", 1, O::kRetryChallenge},  // "=-8" anywhere counts
+      {"status=1&", 1, O::kRefused},
+      {"status=0\n", 1, O::kRefused},  // no "&" after the status value
+      {"abcd", 1, O::kNoStatus},
+      {"lanip=10.0.0.1&", 1, O::kNoStatus},
+  };
+  for (const auto& [reply, challenge_try, outcome] : cases) {
+    EXPECT_EQ(InterpretResponseReply(reply, challenge_try).outcome, outcome) << reply;
+  }
+}
+
+TEST(TunnelState, UpWhenStatusZeroOccursAnywhere) {
+  const std::pair<std::string, bool> cases[] = {
+      {"status=0&", true}, {"status=01&", true}, {"x=1&status=0", true},
+      {"status=1&", false}, {"status=-0&", false}, {"", false}};
+  for (const auto& [reply, up] : cases) EXPECT_EQ(ReportsTunnelUp(reply), up) << reply;
+}
+
+TEST(StopResponseReply, ConfirmationsRetriesAndFailures) {
+  using O = StopResponseOutcome;
+  const std::tuple<std::string, int, O, std::string> cases[] = {
+      {"status=-18&", 1, O::kConfirmed, "-18"},
+      {"status=0&", 1, O::kConfirmed, "0"},
+      {"status= 0\r\n", 1, O::kConfirmed, " 0"},    // read up to the line end: reads 0
+      {"status=-3&x=0&", 1, O::kConfirmed, "-3"},   // "=0" anywhere
+      {"status=-8&", 1, O::kRetryChallenge, "-8"},
+      {"status=-5\n", 2, O::kRetryChallenge, "-5"},
+      {"status=-8&", 3, O::kFailed, "-8"},
+      {"status=-3&message=busy\n", 1, O::kFailed, "-3"},
+      {"status=-3\n", 1, O::kFailed, "-3"},
+      {"status= 7", 1, O::kFailed, ""},
+      {"stat", 1, O::kNoStatus, ""},
+  };
+  for (const auto& [reply, challenge_try, outcome, status] : cases) {
+    const StopResponseReply result = InterpretStopResponseReply(reply, challenge_try);
+    EXPECT_EQ(result.outcome, outcome) << reply;
+    EXPECT_EQ(result.status, status) << reply;
+  }
+}
+
+TEST(FailedReply, ResponseCodeLineWithTheMessageCutTo69) {
+  EXPECT_EQ(ResponseCodeLine("-3", "denied"), "Response code:(-3); message:denied");
+  EXPECT_EQ(FailedReplyLine("version=2&status=-3&message=denied\r\n", "-3"), "Response code:(-3); message:denied");
+  EXPECT_EQ(FailedReplyLine("status=-3&message=" + std::string(100, 'm') + "\n", "-3"),
+            "Response code:(-3); message:" + std::string(69, 'm'));
+  EXPECT_FALSE(FailedReplyLine("version=2&status=-3&", "-3"));
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The getweb runner: the waits' polling and texts, and one request from start to reply,
+// with a fake launcher, files in a temporary directory and recorded pauses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/state/program_state.h"
+#include "client/texts/messages.h"
+#include "platform/fake_launcher.h"
+#include "platform/pause_recorder.h"
+#include "platform/pause_seam.h"
+#include "router_texts.h"
+#include "temp_dir.h"
+#include "web_request_runner.h"
+#include "worker_protocol.h"
+
+namespace {
+
+using namespace vexakey::router;
+namespace fs = std::filesystem;
+using client::texts::kDriverMissing;
+using client::texts::Pick;
+using vexakey::g_szMsgBoxText;
+using vexakey::g_szProgressText;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}
+
+// Pauses return at once; the test may act at a given pause, as getweb would while the
+// client waits. Goes through the same seam as platform::PauseRecorder.
+class ScriptedPauses {
+ public:
+  ScriptedPauses() {
+    {
+      const std::lock_guard lock(mutex_);
+      pauses_.clear();
+      action_ = nullptr;
+    }
+    platform::SetPauseInterceptor(&Record);
+  }
+  ~ScriptedPauses() { platform::SetPauseInterceptor(nullptr); }
+  ScriptedPauses(const ScriptedPauses&) = delete;
+  ScriptedPauses& operator=(const ScriptedPauses&) = delete;
+
+  // `action` runs during the pause with this number (1 = the first).
+  void At(std::size_t number, std::function<void()> action) {
+    const std::lock_guard lock(mutex_);
+    action_number_ = number;
+    action_ = std::move(action);
+  }
+  std::vector<int> Pauses() const {
+    const std::lock_guard lock(mutex_);
+    return pauses_;
+  }
+
+ private:
+  static void Record(int milliseconds) {
+    std::function<void()> action;
+    {
+      const std::lock_guard lock(mutex_);
+      pauses_.push_back(milliseconds);
+      if (pauses_.size() == action_number_) action = action_;
+    }
+    if (action) action();
+  }
+  static inline std::mutex mutex_;
+  static inline std::vector<int> pauses_;
+  static inline std::size_t action_number_ = 0;
+  static inline std::function<void()> action_;
+};
+
+class WaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client::g_nLanguage = client::texts::LANGUAGE_ENGLISH;
+    g_szMsgBoxText.Set("stale");
+    g_szProgressText.Set("stale");
+  }
+  fs::path Log() const { return dir_.path() / "getweb.log"; }
+
+  test_support::TempDir dir_;
+};
+
+TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
+  ScriptedPauses pauses;
+  pauses.At(1, [&] { WriteFile(Log(), "connecting\n`startvpn.txt' saved [120/120]\n"); });
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path()), 1);
+  EXPECT_EQ(pauses.Pauses(), std::vector<int>{3000});
+  EXPECT_EQ(g_szMsgBoxText.Get(), "");  // emptied first
+  EXPECT_EQ(g_szProgressText.Get(), "");
+}
+
+TEST_F(WaitTest, AnotherFilesSavedLineDoesNotEndTheWait) {
+  platform::PauseRecorder pauses;
+  WriteFile(Log(), "`startvpn2.txt' saved\n`stopvpn.txt' saved\n");
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path()), 0);
+  EXPECT_EQ(pauses.Pauses().size(), 9u);
+}
+
+// How a wait ends without the saved line, per variant, try and log.
+struct FailureCase {
+  bool threaded;
+  int attempt;
+  int last_attempt;
+  std::optional<std::string> log;  // nothing: no log at all
+  int result;
+  const client::texts::Triple* text;  // nullptr: both texts empty
+};
+
+TEST_F(WaitTest, FailuresLeaveTheirTextsOnlyOnTheLastTry) {
+  const FailureCase cases[] = {
+      {false, 1, 3, std::nullopt, 0, nullptr},
+      {false, 3, 3, std::nullopt, 0, &kDriverMissing},
+      {false, 4, 3, std::nullopt, 0, &kDriverMissing},
+      {false, 3, 3, "abcd", 0, &kHttpsConnectionFail},
+      {false, 3, 3, "getweb: connection refused\n", 0, &kHttpsConnectionFail},
+      {false, 2, 3, "abcd", 0, nullptr},
+      {true, 6, 6, "abcd", 0, &kDriverMissing},
+      {true, 6, 6, std::nullopt, 0, &kDriverMissing},
+      {true, 6, 6, "getweb: connection refused\n", 0, &kDriverMissing},
+      {true, 1, 6, std::nullopt, 1, nullptr},  // before the last try the thread reports done
+      {true, 5, 6, "abcd", 1, nullptr},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "threaded " << c.threaded << ", attempt " << c.attempt << " of "
+                                    << c.last_attempt << ", log " << c.log.value_or("(none)"));
+    fs::remove(Log());
+    if (c.log) WriteFile(Log(), *c.log);
+    g_szMsgBoxText.Set("stale");
+    platform::PauseRecorder pauses;
+    int result = -1;
+    if (c.threaded) {
+      WaitRequest request;
+      request.SetReplyFile("getconninfo.txt");
+      request.attempt = c.attempt;
+      request.last_attempt = c.last_attempt;
+      request.timeout_s = 30;
+      request.directory = dir_.path();
+      result = WaitForGetwebThread(&request);
+      EXPECT_EQ(request.result.load(), result);
+    } else {
+      result = WaitForGetweb("startvpn.txt", c.attempt, c.last_attempt, 30, dir_.path());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, 3000));  // ten polls, nine pauses
+    EXPECT_EQ(g_szMsgBoxText.Get(), c.text ? std::string(c.text->en) : "");
+    EXPECT_EQ(g_szProgressText.Get(), c.text ? std::string(c.text->en) : "");
+  }
+}
+
+TEST_F(WaitTest, TextsInTheLanguageOfTheVariant) {
+  for (int language = 0; language < client::texts::kLanguageCount; ++language) {
+    platform::PauseRecorder pauses;
+    client::g_nLanguage = language;
+    EXPECT_EQ(WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path()), 0);
+    EXPECT_EQ(g_szMsgBoxText.Get(), Pick(kDriverMissing, language));
+    EXPECT_EQ(g_szProgressText.Get(), kDriverMissing.en);
+
+    // The thread takes its language from the record, not from the program's.
+    client::g_nLanguage = (language + 1) % client::texts::kLanguageCount;
+    WaitRequest request;
+    request.SetReplyFile("getconninfo.txt");
+    request.attempt = 6;
+    request.last_attempt = 6;
+    request.timeout_s = 30;
+    request.language = language;
+    request.directory = dir_.path();
+    EXPECT_EQ(WaitForGetwebThread(&request), 0);
+    EXPECT_EQ(g_szMsgBoxText.Get(), Pick(kDriverMissing, language));
+  }
+}
+
+TEST_F(WaitTest, PauseBetweenPollsIsATenthOfTheTimeOut) {
+  const std::pair<int, int> cases[] = {{30, 3000}, {20, 2000}, {45, 4500}, {10, 1000}};
+  for (const auto& [timeout_s, pause_ms] : cases) {
+    platform::PauseRecorder pauses;
+    WaitForGetweb("getsysinfo.txt", 2, 6, timeout_s, dir_.path());
+    EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, pause_ms)) << timeout_s;
+  }
+}
+
+TEST_F(WaitTest, EchoRecordOnItsOwnThread) {
+  platform::PauseRecorder pauses;
+  g_EchoWait.Clear();
+  g_EchoWait.SetReplyFile("getconninfo.txt");
+  g_EchoWait.attempt = 2;
+  g_EchoWait.last_attempt = 6;
+  g_EchoWait.timeout_s = 30;
+  g_EchoWait.directory = dir_.path();
+  std::thread waiting(WaitForGetwebThread, &g_EchoWait);
+  waiting.join();
+  // The log never showed the line; before the last try the thread still reports done.
+  EXPECT_EQ(g_EchoWait.result.load(), 1);
+  g_EchoWait.Clear();
+  EXPECT_EQ(g_EchoWait.result.load(), 0);
+  EXPECT_EQ(g_EchoWait.reply_file, "");
+}
+
+TEST(WaitRequest, ReplyFileIsCutTo31Characters) {
+  WaitRequest request;
+  request.SetReplyFile(std::string(40, 'f'));
+  EXPECT_EQ(request.reply_file, std::string(31, 'f'));
+}
+
+// getweb as the fake launcher plays it: writes the log line and the reply into the
+// directory it was started in.
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { client::g_nLanguage = client::texts::LANGUAGE_ENGLISH; }
+
+  void PlayGetweb(std::string reply_file, std::string reply) {
+    launcher_.OnStart([reply_file, reply](const platform::FakeLauncher::Call& call) {
+      WriteFile(call.working_dir / reply_file, reply);
+      WriteFile(call.working_dir / "getweb.log", "`" + reply_file + "' saved\n");
+      return true;
+    });
+  }
+  GetwebCommand Command(WebRequest kind) {
+    auto command = ComposeGetwebCommand(kind, "https://u:p@10.0.0.1:443/usbStartConnection.htm?version=2");
+    EXPECT_TRUE(command);
+    return command.value_or(GetwebCommand{});
+  }
+
+  test_support::TempDir dir_;
+  platform::FakeLauncher launcher_;
+  WebRequestRunner runner_{launcher_, dir_.path()};
+};
+
+TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
+  platform::PauseRecorder pauses;
+  PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
+  const GetwebCommand command = Command(WebRequest::kStart);
+  const RunResult result = runner_.Run(command, {1, 3, 30});
+  EXPECT_TRUE(result.wait_succeeded);
+  EXPECT_EQ(result.reply, "version=2&status=0&challenge=0123456789abcdef\r\n");
+  const std::vector<platform::FakeLauncher::Call> expected = {
+      {platform::FakeLauncher::Kind::kStart, command.text, dir_.path()}};
+  EXPECT_EQ(launcher_.Calls(), expected);
+  EXPECT_EQ(pauses.Pauses(), std::vector<int>{1000});
+  EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "startvpn.txt"));  // deleting it is the caller's choice
+}
+
+TEST_F(RunnerTest, ReplyShorterThanFiveBytesIsNoReply) {
+  platform::PauseRecorder pauses;
+  PlayGetweb("startvpn2.txt", "stat");
+  const RunResult result = runner_.Run(Command(WebRequest::kResponse), {1, 3, 45});
+  EXPECT_TRUE(result.wait_succeeded);
+  EXPECT_FALSE(result.reply);
+}
+
+TEST_F(RunnerTest, ReplyLargerThanTheCapIsNotRead) {
+  platform::PauseRecorder pauses;
+  PlayGetweb("getsysinfo.txt", std::string(kMaxReplySize + 1, 'x'));
+  EXPECT_FALSE(runner_.Run(Command(WebRequest::kConnectionState), {1, 6, 10}).reply);
+  PlayGetweb("getsysinfo.txt", "status=0&" + std::string(kMaxReplySize - 9, 'x'));
+  const RunResult at_cap = runner_.Run(Command(WebRequest::kConnectionState), {1, 6, 10});
+  ASSERT_TRUE(at_cap.reply);
+  EXPECT_EQ(at_cap.reply->size(), kMaxReplySize);
+}
+
+TEST_F(RunnerTest, GetwebThatDoesNotStartFailsTheLastTryWithTheDriverMessage) {
+  platform::PauseRecorder pauses;
+  launcher_.OnStart([](const platform::FakeLauncher::Call&) { return false; });
+  const RunResult result = runner_.Run(Command(WebRequest::kStop), {3, 3, 30});
+  EXPECT_FALSE(result.wait_succeeded);
+  EXPECT_FALSE(result.reply);
+  EXPECT_EQ(g_szProgressText.Get(), kDriverMissing.en);
+  std::vector<int> expected(10, 3000);
+  expected.front() = 1000;
+  EXPECT_EQ(pauses.Pauses(), expected);
+}
+
+TEST_F(RunnerTest, WaitThatFailsStillDeletesTheLogAndReadsNoReply) {
+  platform::PauseRecorder pauses;
+  launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
+    WriteFile(call.working_dir / "getweb.log", "getweb: timed out\n");
+    WriteFile(call.working_dir / "stopvpn.txt", "version=2&status=0&challenge=old\n");
+    return true;
+  });
+  const RunResult result = runner_.Run(Command(WebRequest::kStop), {1, 3, 30});
+  EXPECT_FALSE(result.wait_succeeded);
+  EXPECT_FALSE(result.reply);
+  EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+}
+
+TEST_F(RunnerTest, StolenKeyReportIsNotWaitedFor) {
+  platform::PauseRecorder pauses;
+  WriteFile(dir_.path() / "erase.txt", "from an earlier report");
+  PlayGetweb("erase.txt", "status=0&");
+  runner_.StartUnwaited(Command(WebRequest::kStolenKeyReport));
+  EXPECT_EQ(launcher_.Calls().size(), 1u);
+  EXPECT_TRUE(pauses.Pauses().empty());
+  EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "erase.txt"));
+}
+
+// Without a directory, every file is relative to the current directory.
+TEST_F(RunnerTest, DefaultDirectoryIsTheCurrentOne) {
+  platform::PauseRecorder pauses;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_.path());
+  WebRequestRunner here(launcher_);
+  PlayGetweb("getconninfo.txt", "status=0&x\n");
+  const RunResult result = here.Run(Command(WebRequest::kEcho), {1, 6, 30});
+  fs::current_path(before);
+  EXPECT_EQ(result.reply, "status=0&x\n");
+  EXPECT_EQ(launcher_.Calls().at(0).working_dir, fs::path());
+}
+
+}  // namespace
