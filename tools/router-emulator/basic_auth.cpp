@@ -53,7 +53,9 @@ std::optional<Credentials> DecodeBasicAuthorization(std::string_view header) {
     const std::string_view text(reinterpret_cast<const char*>(decoded.data()),
                                 static_cast<std::size_t>(length) - padding);
     const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos) credentials = Credentials{std::string(text.substr(0, colon)), SecretText(text.substr(colon + 1))};
+    if (colon != std::string_view::npos) {
+      credentials = Credentials{std::string(text.substr(0, colon)), SecretText(text.substr(colon + 1))};
+    }
   }
   OPENSSL_cleanse(decoded.data(), decoded.size());
   return credentials;

@@ -66,7 +66,8 @@ bool SetSerialAndValidity(X509* cert) {
 bool SetSubject(X509* cert, const char* common_name) {
   X509_NAME* name = X509_get_subject_name(cert);
   return X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                    reinterpret_cast<const unsigned char*>("VexaKey router emulator"), -1, -1, 0) == 1 &&
+                                    reinterpret_cast<const unsigned char*>("VexaKey router emulator"), -1, -1,
+                                    0) == 1 &&
          X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
                                     -1, 0) == 1;
 }

@@ -108,7 +108,8 @@ Outcome Answer(const RequestEntry& entry, RouterState& state, const Exchange& ex
     return outcome;
   }
   if (const auto refusal = entry.judge(state, exchange)) {
-    return Reply(RefusalReply(state.config, entry.shape, StatusOf(*refusal), state.config.version, MessageOf(*refusal)));
+    return Reply(
+        RefusalReply(state.config, entry.shape, StatusOf(*refusal), state.config.version, MessageOf(*refusal)));
   }
   return Reply(entry.accept(state, exchange));
 }
@@ -225,7 +226,8 @@ Outcome Emulator::Handle(const Request& request) {
   RouterState state{config_, keys_};
   const Exchange exchange{query, request.login ? &*request.login : nullptr, note};
   const Rule* rule = script_.Find(*name, occurrence);
-  Outcome outcome = rule ? ScriptedAnswerFor(rule->action)(*rule, entry, state, exchange) : Answer(entry, state, exchange);
+  Outcome outcome =
+      rule ? ScriptedAnswerFor(rule->action)(*rule, entry, state, exchange) : Answer(entry, state, exchange);
   outcome.log_line = LogLine(*name, occurrence, exchange, outcome, rule);
   return outcome;
 }

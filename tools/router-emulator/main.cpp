@@ -21,6 +21,8 @@ namespace {
 
 using namespace router_emulator;
 
+constexpr std::size_t kWorkersPerListener = 32;
+
 struct Listener {
   std::unique_ptr<httplib::Server> server;
   std::string address;
@@ -86,6 +88,68 @@ sigset_t BlockControlSignals() {
   return signals;
 }
 
+// The emulator as configured and scripted, with its certificates in place; nullptr
+// with an error text.
+std::unique_ptr<Emulator> PrepareEmulator(const Options& options, LogSink& log, CertificateFiles& certificates,
+                                          std::string& error) {
+  Config config;
+  if (options.config_file && !LoadConfigFile(*options.config_file, config, error)) return nullptr;
+  if (!config.administrator && config.accounts.empty()) log.Write("no account configured: every login is refused");
+
+  std::vector<std::string> addresses{options.address};
+  if (options.StateAddress() != options.address) addresses.push_back(options.StateAddress());
+  const auto cert_dir = options.cert_dir.empty() ? DefaultCertificateDir() : options.cert_dir;
+  if (!EnsureCertificates(cert_dir, addresses, certificates, error)) return nullptr;
+  if (options.trust_out && !PublishFile(certificates.ca_cert, *options.trust_out, error)) return nullptr;
+  FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.ca_cert));
+
+  Script script;
+  if (!LoadScript(options.script_file, options.rules, script, error)) return nullptr;
+  log.Write("script: " + std::to_string(script.size()) + " rule(s)");
+  auto emulator = std::make_unique<Emulator>(std::move(config));
+  emulator->ReplaceScript(std::move(script));
+  return emulator;
+}
+
+// One listener per HTTPS port for the key interface, then one for the state service,
+// all bound; false with an error text.
+bool BindListeners(const Options& options, const CertificateFiles& certificates, Emulator& emulator, LogSink& log,
+                   Silences& silences, std::vector<Listener>& listeners, std::string& error) {
+  for (int port : options.https_ports) {
+    listeners.push_back({std::make_unique<httplib::SSLServer>(certificates.server_cert.c_str(),
+                                                              certificates.server_key.c_str()),
+                         options.address, port, {}});
+    if (!listeners.back().server->is_valid()) {
+      error = "cannot load the server certificate " + certificates.server_cert.string();
+      return false;
+    }
+  }
+  listeners.push_back({std::make_unique<httplib::Server>(), options.StateAddress(), options.http_port, {}});
+  for (std::size_t i = 0; i < listeners.size(); ++i) {
+    const Service service = i + 1 < listeners.size() ? Service::kKeyInterface : Service::kStateService;
+    // Scripted silences hold a worker each; retries and echoes must still find one free.
+    listeners[i].server->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerListener); };
+    ServeEmulator(*listeners[i].server, service, emulator, log, silences);
+    if (!Bind(listeners[i], error)) return false;
+  }
+  return true;
+}
+
+std::string ReadyLine(const Options& options, const std::vector<Listener>& listeners) {
+  const std::size_t https_count = options.https_ports.size();
+  return "address=" + options.address + " https=" + JoinPorts(listeners, 0, https_count) +
+         " lan=" + options.StateAddress() + " http=" + JoinPorts(listeners, https_count, listeners.size());
+}
+
+// SIGHUP reads the script again; SIGINT and SIGTERM end the wait.
+void WaitForStop(const sigset_t& signals, const Options& options, Emulator& emulator, LogSink& log) {
+  for (int received = 0;;) {
+    if (sigwait(&signals, &received) != 0) continue;
+    if (received != SIGHUP) return;
+    ReloadScript(options, emulator, log);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,55 +165,22 @@ int main(int argc, char** argv) {
   }
   LogSink log(options.log_file);
   if (!log.ok()) return Fail("cannot open the log file " + options.log_file->string());
-
-  Config config;
-  if (options.config_file && !LoadConfigFile(*options.config_file, config, error)) return Fail(error);
-  if (!config.administrator && config.accounts.empty()) log.Write("no account configured: every login is refused");
-
-  std::vector<std::string> addresses{options.address};
-  if (options.StateAddress() != options.address) addresses.push_back(options.StateAddress());
   CertificateFiles certificates;
-  const auto cert_dir = options.cert_dir.empty() ? DefaultCertificateDir() : options.cert_dir;
-  if (!EnsureCertificates(cert_dir, addresses, certificates, error)) return Fail(error);
-  if (options.trust_out && !PublishFile(certificates.ca_cert, *options.trust_out, error)) return Fail(error);
-  FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.ca_cert));
-
-  Script script;
-  if (!LoadScript(options.script_file, options.rules, script, error)) return Fail(error);
-  Emulator emulator(std::move(config));
-  log.Write("script: " + std::to_string(script.size()) + " rule(s)");
-  emulator.ReplaceScript(std::move(script));
+  const std::unique_ptr<Emulator> emulator = PrepareEmulator(options, log, certificates, error);
+  if (!emulator) return Fail(error);
 
   const sigset_t signals = BlockControlSignals();
   Silences silences;
   std::vector<Listener> listeners;
-  for (int port : options.https_ports) {
-    listeners.push_back({std::make_unique<httplib::SSLServer>(certificates.server_cert.c_str(),
-                                                              certificates.server_key.c_str()),
-                         options.address, port, {}});
-    if (!listeners.back().server->is_valid()) return Fail("cannot load the server certificate from " + cert_dir.string());
-  }
-  listeners.push_back({std::make_unique<httplib::Server>(), options.StateAddress(), options.http_port, {}});
-  for (std::size_t i = 0; i < listeners.size(); ++i) {
-    const Service service = i + 1 < listeners.size() ? Service::kKeyInterface : Service::kStateService;
-    ServeEmulator(*listeners[i].server, service, emulator, log, silences);
-    if (!Bind(listeners[i], error)) return Fail(error);
-  }
+  if (!BindListeners(options, certificates, *emulator, log, silences, listeners, error)) return Fail(error);
   for (Listener& listener : listeners) {
     listener.thread = std::thread([server = listener.server.get()] { server->listen_after_bind(); });
   }
-
-  const std::size_t https_count = options.https_ports.size();
-  const std::string ready = "address=" + options.address + " https=" + JoinPorts(listeners, 0, https_count) +
-                            " lan=" + options.StateAddress() + " http=" + JoinPorts(listeners, https_count, listeners.size());
+  const std::string ready = ReadyLine(options, listeners);
   log.Write("listening: " + ready);
   if (options.ready_file && !WriteReadyFile(*options.ready_file, ready)) log.Write("cannot write the ready file");
 
-  for (int received = 0;;) {
-    if (sigwait(&signals, &received) != 0) continue;
-    if (received != SIGHUP) break;
-    ReloadScript(options, emulator, log);
-  }
+  WaitForStop(signals, options, *emulator, log);
   log.Write("stopping");
   silences.EndAll();
   for (Listener& listener : listeners) listener.server->stop();

@@ -35,7 +35,9 @@ std::optional<Refusal> JudgeGroupList(RouterState& state, const Exchange& exchan
 std::string AcceptGroupList(RouterState& state, const Exchange&) {
   const Config& config = state.config;
   ReplyBuilder reply(config.line_end);
-  reply.Field("version", config.version).Field("status", "0").Field("group_number", std::to_string(config.groups.size()));
+  reply.Field("version", config.version)
+      .Field("status", "0")
+      .Field("group_number", std::to_string(config.groups.size()));
   for (std::size_t i = 0; i < config.groups.size(); ++i) {
     reply.Field("grpname_" + std::to_string(i + 1), config.groups[i]);
   }

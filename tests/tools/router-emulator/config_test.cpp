@@ -49,7 +49,8 @@ TEST(Config, ReadsEverySetting) {
   EXPECT_EQ(config.keys[0].serial, "0011223344556677");
   EXPECT_EQ(config.keys[0].des_key.bytes(), DesKeyFromAccessCode("Xk3v9QpL2mN8rT5w").bytes());
   EXPECT_EQ(config.keys[0].group, "Sales Team");
-  EXPECT_EQ(config.keys[1].des_key.bytes(), (std::vector<std::uint8_t>{0x41, 0x31, 0x62, 0x32, 0x43, 0x33, 0x64, 0x34}));
+  EXPECT_EQ(config.keys[1].des_key.bytes(),
+            (std::vector<std::uint8_t>{0x41, 0x31, 0x62, 0x32, 0x43, 0x33, 0x64, 0x34}));
   EXPECT_EQ(config.keys[1].group, "");
   EXPECT_EQ(config.version, "1");
   EXPECT_EQ(config.tunnel.lanip, "127.0.0.9");

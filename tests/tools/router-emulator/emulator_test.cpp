@@ -124,7 +124,8 @@ TEST(EmulatorVersion, RouterOfVersion1NamesItAndAcceptsIt) {
   config.version = "1";
   Emulator emulator(std::move(config));
   EXPECT_TRUE(KeyRequest(emulator, StartQuery()).reply.starts_with("status=-2&version=1&"));
-  EXPECT_TRUE(KeyRequest(emulator, StartQuery(kSerial, "Sales", "1")).reply.starts_with("status=0&version=1&challenge="));
+  EXPECT_TRUE(
+      KeyRequest(emulator, StartQuery(kSerial, "Sales", "1")).reply.starts_with("status=0&version=1&challenge="));
   EXPECT_TRUE(KeyRequest(emulator, GroupListQuery(kAdminPassword, "2")).reply.starts_with("version=1&status=-2&"));
   EXPECT_TRUE(KeyRequest(emulator, GroupListQuery(kAdminPassword, "1")).reply.starts_with("version=1&status=0&"));
 }

@@ -53,7 +53,8 @@ std::string FieldOf(std::string_view reply, std::string_view key) {
 
 std::string IndependentAnswer(std::string_view access_code, std::string_view challenge) {
   unsigned char key[16] = {};
-  for (std::size_t i = 0; i < access_code.size() && i < sizeof key; ++i) key[i] = static_cast<unsigned char>(access_code[i]);
+  for (std::size_t i = 0; i < access_code.size() && i < sizeof key; ++i)
+    key[i] = static_cast<unsigned char>(access_code[i]);
   std::vector<unsigned char> out(challenge.size() + 8);
   int written = 0, tail = 0;
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
