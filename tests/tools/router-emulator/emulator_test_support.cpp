@@ -1,0 +1,91 @@
+#include "emulator_test_support.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <vector>
+
+namespace router_emulator::testing {
+
+Config TestConfig() {
+  Config config;
+  std::string error;
+  const std::string text = std::string("admin ") + kAdminUser + " " + kAdminPassword + "\n" + "account " +
+                           kAccountUser + " " + kAccountPassword + "\n" +
+                           "group Sales\n"
+                           "group Service\n" +
+                           "key " + kSerial + " " + kAccessCode + " Sales\n" + "psk " + kPsk + "\n";
+  if (!ParseConfig(text, config, error)) return {};
+  FinishConfig(config, "127.0.0.5", "127.0.0.6", "CERTTEXT");
+  return config;
+}
+
+std::optional<Credentials> Login(std::string_view user, std::string_view password) {
+  return Credentials{std::string(user), SecretText(password)};
+}
+
+std::optional<Credentials> AdminLogin() { return Login(kAdminUser, kAdminPassword); }
+
+Outcome Send(Emulator& emulator, Service service, std::string_view path_and_query,
+             const std::optional<Credentials>& login) {
+  const std::size_t question = path_and_query.find('?');
+  Request request;
+  request.service = service;
+  request.path = path_and_query.substr(0, question);
+  if (question != std::string_view::npos) request.query = path_and_query.substr(question + 1);
+  request.login = login;
+  return emulator.Handle(request);
+}
+
+Outcome KeyRequest(Emulator& emulator, std::string_view path_and_query, const std::optional<Credentials>& login) {
+  return Send(emulator, Service::kKeyInterface, path_and_query, login);
+}
+
+std::string FieldOf(std::string_view reply, std::string_view key) {
+  const std::string needle = std::string(key) + "=";
+  std::size_t at = reply.find(needle);
+  // A key must start the reply or follow "&", so that "status=" is not found in "xstatus=".
+  while (at != std::string_view::npos && at != 0 && reply[at - 1] != '&') at = reply.find(needle, at + 1);
+  if (at == std::string_view::npos) return "<missing>";
+  const std::string_view value = reply.substr(at + needle.size());
+  return std::string(value.substr(0, value.find_first_of("&\r\n")));
+}
+
+std::string IndependentAnswer(std::string_view access_code, std::string_view challenge) {
+  unsigned char key[16] = {};
+  for (std::size_t i = 0; i < access_code.size() && i < sizeof key; ++i)
+    key[i] = static_cast<unsigned char>(access_code[i]);
+  std::vector<unsigned char> out(challenge.size() + 8);
+  int written = 0, tail = 0;
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  EVP_EncryptInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, key, nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  EVP_EncryptUpdate(ctx.get(), out.data(), &written, reinterpret_cast<const unsigned char*>(challenge.data()),
+                    static_cast<int>(challenge.size()));
+  EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &tail);
+  std::string hex;
+  static const char* digits = "0123456789abcdef";
+  for (int i = 0; i < written + tail; ++i) {
+    hex += digits[out[static_cast<std::size_t>(i)] >> 4];
+    hex += digits[out[static_cast<std::size_t>(i)] & 0x0F];
+  }
+  return hex;
+}
+
+std::string StartQuery(std::string_view serial, std::string_view group, std::string_view version) {
+  return "/usbStartConnection.htm?version=" + std::string(version) + "&grpname=" + std::string(group) +
+         "&usbsn=" + std::string(serial) + "&os=other";
+}
+
+std::string ResponseQuery(std::string_view response, std::string_view serial, std::string_view group) {
+  return "/usbResponse.htm?grpname=" + std::string(group) + "&usbsn=" + std::string(serial) +
+         "&response=" + std::string(response) + "&hostip=192.168.0.10";
+}
+
+Outcome Connect(Emulator& emulator, std::string_view access_code, std::string_view serial, std::string_view group) {
+  const Outcome start = KeyRequest(emulator, StartQuery(serial, group));
+  const std::string challenge = FieldOf(start.reply, "challenge");
+  return KeyRequest(emulator, ResponseQuery(IndependentAnswer(access_code, challenge), serial, group));
+}
+
+}  // namespace router_emulator::testing

@@ -1,0 +1,51 @@
+// What the emulator tests share: a configured router, requests built as the client
+// builds them, reply fields looked up, and the key's answer computed independently of
+// the emulator with OpenSSL.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "emulator.h"
+
+namespace router_emulator::testing {
+
+inline constexpr char kSerial[] = "0011223344556677";
+// From tests/vectors/des-answers.json: 16 characters, so the whole text is the DES key.
+inline constexpr char kAccessCode[] = "Xk3v9QpL2mN8rT5w";
+inline constexpr char kAdminUser[] = "admin";
+inline constexpr char kAdminPassword[] = "Adm1nPass";
+inline constexpr char kAccountUser[] = "alice";
+inline constexpr char kAccountPassword[] = "Al1cePass";
+inline constexpr char kPsk[] = "TunnelPsk42";
+
+// Two groups, one prepared key in group Sales, the administrator and one more account.
+Config TestConfig();
+
+std::optional<Credentials> Login(std::string_view user, std::string_view password);
+std::optional<Credentials> AdminLogin();
+
+// One request as the client sends it.
+Outcome Send(Emulator& emulator, Service service, std::string_view path_and_query,
+             const std::optional<Credentials>& login = AdminLogin());
+Outcome KeyRequest(Emulator& emulator, std::string_view path_and_query,
+                   const std::optional<Credentials>& login = AdminLogin());
+
+// A reply field: up to "&", or to the line end for the last one.
+std::string FieldOf(std::string_view reply, std::string_view key);
+
+// The key's answer: two-key triple DES (ECB) of the challenge under the access code's
+// first 16 bytes, as lower-case hex, computed here with OpenSSL directly.
+std::string IndependentAnswer(std::string_view access_code, std::string_view challenge);
+
+std::string StartQuery(std::string_view serial = kSerial, std::string_view group = "Sales",
+                       std::string_view version = "2");
+std::string ResponseQuery(std::string_view response, std::string_view serial = kSerial,
+                          std::string_view group = "Sales");
+
+// Start and response with the right answer; the response's outcome.
+Outcome Connect(Emulator& emulator, std::string_view access_code = kAccessCode, std::string_view serial = kSerial,
+                std::string_view group = "Sales");
+
+}  // namespace router_emulator::testing

@@ -1,0 +1,63 @@
+// The router's side of the key-login, state and privilege interfaces: one request in,
+// one outcome out, with no sockets involved. Safe to call from several threads.
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "basic_auth.h"
+#include "config.h"
+#include "key_registry.h"
+#include "request_names.h"
+#include "script.h"
+
+namespace router_emulator {
+
+// Where a request arrived: the HTTPS key interface on the router's WAN side, or the
+// plain-HTTP state service on its LAN address.
+enum class Service { kKeyInterface, kStateService };
+
+struct Request {
+  Service service = Service::kKeyInterface;
+  std::string_view path;   // "/usbStartConnection.htm"
+  std::string_view query;  // the text after '?', as sent
+  std::optional<Credentials> login;
+};
+
+struct Outcome {
+  int http_status = 200;
+  std::string reply;     // the body; 401 asks for a basic login
+  bool drop = false;     // break the connection off without an answer
+  int hang_ms = 0;       // say nothing this long first (before time scaling)
+  std::string log_line;  // what happened, without passwords, keys or access codes
+};
+
+class Emulator {
+ public:
+  // `config` as it will be used (see FinishConfig); the keys it names are known from
+  // the start.
+  explicit Emulator(Config config);
+
+  Outcome Handle(const Request& request);
+
+  // Puts a new script in force and starts counting occurrences afresh.
+  void ReplaceScript(Script script);
+
+ private:
+  std::mutex mutex_;
+  Config config_;
+  KeyRegistry keys_;
+  Script script_;
+  std::array<int, kRequestNameCount> counts_{};
+};
+
+// Fills what the configuration left open: the LAN address handed out, the router
+// addresses given to provisioned keys, the certificate text, and a random preshared
+// key.
+void FinishConfig(Config& config, std::string_view wan_address, std::string_view lan_address,
+                  std::string_view certificate_text);
+
+}  // namespace router_emulator
