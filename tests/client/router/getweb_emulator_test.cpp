@@ -1,0 +1,195 @@
+// The router dialogue end to end: the web request runner starts the real getweb, which
+// talks HTTPS to the router emulator on a loopback address of its own.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "client/state/program_state.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "router_emulator_process.h"
+#include "router_replies.h"
+#include "router_requests.h"
+#include "temp_dir.h"
+#include "web_request_runner.h"
+#include "worker_protocol.h"
+
+namespace vexakey::router {
+namespace {
+
+constexpr const char* kSerial = "0011223344556677";
+constexpr const char* kAccessCode = "Xk3v9QpL2mN8rT5w";
+constexpr const char* kConfig =
+    "admin admin Adm1nPass\n"
+    "group Sales\n"
+    "key 0011223344556677 Xk3v9QpL2mN8rT5w Sales\n"
+    "psk TunnelPsk42\n";
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The key's answer, computed here with OpenSSL: two-key triple DES in ECB mode over the
+// challenge's characters, with the access code as key, in lower-case hex.
+std::string DesAnswer(const std::string& challenge) {
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  EVP_EncryptInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, reinterpret_cast<const unsigned char*>(kAccessCode),
+                     nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  std::string out(challenge.size() + 8, '\0');
+  int length = 0;
+  EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
+                    reinterpret_cast<const unsigned char*>(challenge.data()), static_cast<int>(challenge.size()));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (int i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+class GetwebEmulatorTest : public ::testing::Test {
+ protected:
+  GetwebEmulatorTest() {
+    std::filesystem::create_directories(tools_dir);
+    std::filesystem::create_directories(emulator_dir);
+  }
+
+  // Starts the emulator; with `trusted`, its CA goes beside getweb in the tools folder.
+  void StartRouter(const std::string& script = "", bool trusted = true) {
+    test_support::RouterEmulatorSetup setup;
+    setup.config = kConfig;
+    setup.script = script;
+    // As root the state service listens on port 80, where the client looks for it.
+    if (::geteuid() == 0) setup.http_port = "80";
+    router = std::make_unique<test_support::RouterEmulatorProcess>(emulator_dir, setup);
+    ASSERT_TRUE(router->Listening()) << router->LogText();
+    // getweb looks for its trust file beside its own program, so it is copied, not linked.
+    std::filesystem::copy_file(VEXAKEY_GETWEB_PROGRAM, tools_dir / "getweb");
+    if (trusted) std::filesystem::copy_file(router->TrustFile(), tools_dir / "getweb-trust.pem");
+  }
+
+  WanEndpoint Wan() {
+    port = std::to_string(router->https_ports().at(0));
+    return {router->address(), port};
+  }
+
+  std::optional<GetwebCommand> StartCommand() {
+    StartRequest start{{"admin", "Adm1nPass"}, Wan(), {"2", "Sales", kSerial}, "other", std::nullopt};
+    const auto url = StartConnectionUrl(start);
+    if (!url) return std::nullopt;
+    return ComposeGetwebCommand(WebRequest::kStart, *url);
+  }
+
+  test_support::TempDir dir;
+  std::filesystem::path tools_dir = dir.path() / "tools";
+  std::filesystem::path emulator_dir = dir.path() / "router";
+  test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
+  std::unique_ptr<test_support::RouterEmulatorProcess> router;
+  std::string port;
+  WebRequestRunner runner{platform::SystemLauncher(), tools_dir};
+};
+
+TEST_F(GetwebEmulatorTest, ChallengeAndResponseOverHttps) {
+  StartRouter();
+  const auto start = StartCommand();
+  ASSERT_TRUE(start);
+  const RunResult started = runner.Run(*start, {1, 1, 30});
+  ASSERT_TRUE(started.wait_succeeded) << router->LogText();
+  ASSERT_TRUE(started.reply);
+  const StartReply start_reply = InterpretStartReply(*started.reply, "2");
+  ASSERT_EQ(start_reply.outcome, StartReplyOutcome::kChallenge) << *started.reply;
+  EXPECT_FALSE(std::filesystem::exists(tools_dir / "getweb.log"));  // deleted after each request
+
+  const std::string answer = DesAnswer(start_reply.challenge);
+  const auto response_url = ResponseUrl({{"admin", "Adm1nPass"}, Wan(), "Sales", kSerial, answer, "127.0.0.1"});
+  ASSERT_TRUE(response_url);
+  const RunResult answered = runner.Run(*ComposeGetwebCommand(WebRequest::kResponse, *response_url), {1, 1, 45});
+  ASSERT_TRUE(answered.reply);
+  const ResponseReply response = InterpretResponseReply(*answered.reply, 1);
+  ASSERT_EQ(response.outcome, ResponseReplyOutcome::kAccepted) << router->LogText();
+  EXPECT_EQ(response.psk, "TunnelPsk42");
+
+  if (::geteuid() != 0) return;  // the state service needs port 80
+  const auto state_url = ConnectionStateUrl({{"admin", "Adm1nPass"}, response.lan_ip, {"2", "Sales", kSerial}});
+  ASSERT_TRUE(state_url);
+  const RunResult state = runner.Run(*ComposeGetwebCommand(WebRequest::kConnectionState, *state_url, 1), {1, 1, 10});
+  ASSERT_TRUE(state.reply);
+  EXPECT_TRUE(ReportsTunnelUp(*state.reply));
+}
+
+TEST_F(GetwebEmulatorTest, OnlyTheSavedLineOfTheAwaitedFileEndsTheWait) {
+  StartRouter();
+  const auto start = StartCommand();
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(platform::SystemLauncher().Start(start->text, tools_dir));
+  platform::Pause(1000);
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 30, tools_dir), 1);
+  // Ten polls a tenth of 30 s apart would take 9 x 150 ms at this time scale.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(900));
+  EXPECT_EQ(WaitForGetweb("stopvpn.txt", 1, 1, 1, tools_dir), 0);
+  EXPECT_EQ(g_szProgressText.Get(), "Connection fail from program to router with HTTPS.");
+}
+
+TEST_F(GetwebEmulatorTest, MissingGetwebIsToldOnlyOnTheLastTry) {
+  StartRouter();
+  std::filesystem::remove(tools_dir / "getweb");
+  const auto start = StartCommand();
+  ASSERT_TRUE(start);
+  client::g_nLanguage = 0;
+  EXPECT_FALSE(runner.Run(*start, {1, 3, 1}).wait_succeeded);
+  EXPECT_EQ(g_szMsgBoxText.Get(), "");
+  EXPECT_EQ(g_szProgressText.Get(), "");
+  EXPECT_FALSE(runner.Run(*start, {3, 3, 1}).wait_succeeded);
+  EXPECT_EQ(g_szMsgBoxText.Get(), "The necessary driver or file didn't exist.");
+  EXPECT_EQ(g_szProgressText.Get(), "The necessary driver or file didn't exist.");
+}
+
+TEST_F(GetwebEmulatorTest, ThreadedWaitBeforeTheLastTryEndsWithResultOne) {
+  StartRouter("echo hang 40\n");
+  const auto echo_url = EchoUrl({{"admin", "Adm1nPass"}, router->address(), {"2", "Sales", kSerial}});
+  ASSERT_TRUE(echo_url);
+  const auto echo = ComposeGetwebCommand(WebRequest::kEcho, *echo_url);
+  ASSERT_TRUE(echo);
+  ASSERT_TRUE(platform::SystemLauncher().Start(echo->text, tools_dir));
+  WaitRequest request;
+  request.SetReplyFile("getconninfo.txt");
+  request.attempt = 1;
+  request.last_attempt = 3;
+  request.timeout_s = 2;
+  request.directory = tools_dir;
+  EXPECT_EQ(WaitForGetwebThread(&request), 1);
+  EXPECT_EQ(request.result.load(), 1);
+  EXPECT_FALSE(std::filesystem::exists(tools_dir / "getconninfo.txt"));  // no reply came
+}
+
+TEST_F(GetwebEmulatorTest, UnverifiableCertificateFailsTheRequest) {
+  StartRouter("", false);
+  const auto start = StartCommand();
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(platform::SystemLauncher().Start(start->text, tools_dir));
+  platform::Pause(1000);
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 2, tools_dir), 0);
+  // getweb may still be on its way to the failure when the short wait gives up.
+  std::string log;
+  for (int i = 0; i < 100 && (log = ReadText(tools_dir / "getweb.log")).find("ERROR") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(log.find("certificate verification failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Adm1nPass"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(tools_dir / "startvpn.txt"));
+}
+
+}  // namespace
+}  // namespace vexakey::router
