@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "system_trust.h"
+
 namespace getweb {
 
 namespace {
@@ -60,11 +62,20 @@ void SetCredentials(CURL* curl, const FetchRequest& request) {
   curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
 }
 
+void SetSystemTrust(CURL* curl) {
+  const curl_version_info_data* built_in = curl_version_info(CURLVERSION_NOW);
+  const SystemTrust trust = ChooseSystemTrust(built_in->cainfo, built_in->capath);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, trust.bundle);
+  curl_easy_setopt(curl, CURLOPT_CAPATH, trust.directory);
+}
+
 void SetVerification(CURL* curl, const FetchRequest& request) {
   const long verify = request.verify_peer ? 1L : 0L;
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, request.verify_peer ? 2L : 0L);
-  if (request.verify_peer && request.extra_trust) request.extra_trust->InstallInto(curl);
+  if (!request.verify_peer) return;
+  SetSystemTrust(curl);
+  if (request.extra_trust) request.extra_trust->InstallInto(curl);
 }
 
 }  // namespace
