@@ -1,5 +1,9 @@
 // router-emulator: the branch router's key-login, state and privilege interfaces on
 // loopback addresses, for tests and the demo. See tools/router-emulator/README.md.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <httplib.h>
 #include <signal.h>
 
@@ -129,6 +133,14 @@ bool BindListeners(const Options& options, const CertificateFiles& certificates,
     const Service service = i + 1 < listeners.size() ? Service::kKeyInterface : Service::kStateService;
     // Scripted silences hold a worker each; retries and echoes must still find one free.
     listeners[i].server->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerListener); };
+    // A reply goes out as headers and body in two writes; without TCP_NODELAY (which
+    // accepted sockets inherit from the listening one) the body waits for the delayed
+    // acknowledgement, some 40 ms per request.
+    listeners[i].server->set_socket_options([](int sock) {
+      httplib::default_socket_options(sock);
+      const int yes = 1;
+      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    });
     ServeEmulator(*listeners[i].server, service, emulator, log, silences);
     if (!Bind(listeners[i], error)) return false;
   }
