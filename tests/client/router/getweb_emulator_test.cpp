@@ -94,7 +94,9 @@ class GetwebEmulatorTest : public ::testing::Test {
   test_support::TempDir dir;
   std::filesystem::path tools_dir = dir.path() / "tools";
   std::filesystem::path emulator_dir = dir.path() / "router";
-  test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
+  // Pauses a fifth of their length: a 30-second wait still gives a slow sanitizer build
+  // of getweb over five seconds to answer.
+  test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.2"};
   std::unique_ptr<test_support::RouterEmulatorProcess> router;
   std::string port;
   WebRequestRunner runner{platform::SystemLauncher(), tools_dir};
@@ -133,11 +135,15 @@ TEST_F(GetwebEmulatorTest, OnlyTheSavedLineOfTheAwaitedFileEndsTheWait) {
   const auto start = StartCommand();
   ASSERT_TRUE(start);
   ASSERT_TRUE(platform::SystemLauncher().Start(start->text, tools_dir));
-  platform::Pause(1000);
+  std::string log;
+  for (int i = 0; i < 200 && (log = ReadText(tools_dir / "getweb.log")).find("saved") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(log.find("`startvpn.txt' saved"), std::string::npos) << log;
+  // The line is there: the first poll ends the wait, before any pause (600 ms here).
   const auto begun = std::chrono::steady_clock::now();
   EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 30, tools_dir), 1);
-  // Ten polls a tenth of 30 s apart would take 9 x 150 ms at this time scale.
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(900));
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
   EXPECT_EQ(WaitForGetweb("stopvpn.txt", 1, 1, 1, tools_dir), 0);
   EXPECT_EQ(g_szProgressText.Get(), "Connection fail from program to router with HTTPS.");
 }
