@@ -5,6 +5,7 @@
 // text held it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ router_emulator::Config FuzzConfig() {
   return config;
 }
 
+[[noreturn]] void Fail(const char* why, std::string_view line, const router_emulator::Outcome& outcome) {
+  std::fprintf(stderr, "%s\nrequest: %.*s\nstatus %d, reply: %s\nlog: %s\n", why, static_cast<int>(line.size()),
+               line.data(), outcome.http_status, outcome.reply.c_str(), outcome.log_line.c_str());
+  std::abort();
+}
+
 void SendLine(router_emulator::Emulator& emulator, std::string_view line) {
   if (line.empty()) return;
   router_emulator::Request request;
@@ -41,11 +48,16 @@ void SendLine(router_emulator::Emulator& emulator, std::string_view line) {
   if (question != std::string_view::npos) request.query = target.substr(question + 1);
   const router_emulator::Outcome outcome = emulator.Handle(request);
   const bool known_status = outcome.http_status == 200 || outcome.http_status == 401 || outcome.http_status == 404;
-  if (!known_status || outcome.drop || outcome.reply.empty() || outcome.reply.back() != '\n') std::abort();
-  // A secret may show only where the request itself carried it in the clear.
+  if (!known_status || outcome.drop || outcome.reply.empty() || outcome.reply.back() != '\n') {
+    Fail("an answer that is no reply", line, outcome);
+  }
+  // A secret may show only where the request itself carried it: in its target, or as
+  // (part of) the user name it logged in with, which the log names.
+  const std::string_view user = request.login ? std::string_view(request.login->user) : std::string_view();
   for (const std::string_view secret : {kPassword, kPsk}) {
-    if (target.find(secret) == std::string_view::npos && outcome.log_line.find(secret) != std::string::npos) {
-      std::abort();
+    const bool sent = target.find(secret) != std::string_view::npos || user.find(secret) != std::string_view::npos;
+    if (!sent && outcome.log_line.find(secret) != std::string::npos) {
+      Fail("a secret in the log", line, outcome);
     }
   }
 }
