@@ -64,6 +64,11 @@ CRegistry& CRegistry::operator=(const std::string& text) {
   return *this;
 }
 
+platform::RegStatus CRegistry::Set(const std::string& text) {
+  cached_ = text;
+  return Write();
+}
+
 std::string CRegistry::Read() {
   assert(!value_name_.empty() && "a registry value needs a name");
   platform::RegistryStore& store = TheRegistryStore();

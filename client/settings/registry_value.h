@@ -24,6 +24,8 @@ class CRegistry {
   operator std::string();
   // Caches and writes the text when it differs from the cached one (or always, with force).
   CRegistry& operator=(const std::string& text);
+  // Caches and writes the text whatever was there; returns the store's status.
+  platform::RegStatus Set(const std::string& text);
   // Writes the cached text; returns the store's status.
   platform::RegStatus Write();
 

@@ -20,9 +20,7 @@ constexpr std::uint32_t kSoftKeyReadBytes = 2;
 std::string ReadRunValue(std::string_view name) { return CRegistry(RunPath(name), ""); }
 
 void WriteRunValue(std::string_view name, const std::string& text) {
-  CRegistry value(RunPath(name), "");
-  value = text;
-  value.Write();  // written even when the text was already there
+  CRegistry(RunPath(name), "").Set(text);  // written even when the text was already there
 }
 
 std::optional<std::string> ReadSoftKeyFlag() {

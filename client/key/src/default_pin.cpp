@@ -30,7 +30,6 @@ void LoadDefaultPin() {
 }
 
 bool StoreDefaultPin(std::string_view pin) {
-  CRegistry setting(kSettingPath, "", true);
   std::string text;
   if (!pin.empty()) {
     std::vector<std::uint8_t> sealed;
@@ -38,8 +37,7 @@ bool StoreDefaultPin(std::string_view pin) {
     if (platform::ProtectForUser({bytes, pin.size()}, &sealed) != platform::ProtectStatus::kOk) return false;
     text = ToLowerHex(sealed);
   }
-  setting = text;
-  if (setting.Write() != platform::kErrorSuccess) return false;  // the assignment does not tell
+  if (CRegistry(kSettingPath, "").Set(text) != platform::kErrorSuccess) return false;
   g_DefaultPin.Set(pin.empty() ? kFactoryDefaultPin : pin);
   return true;
 }

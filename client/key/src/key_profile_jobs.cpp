@@ -35,10 +35,7 @@ constexpr std::size_t kSerialBytes = 8;
 // The profile file's bytes, wiped when they go: the record holds the router password.
 class ProfileBuffer {
  public:
-  ~ProfileBuffer() {
-    volatile std::uint8_t* bytes = bytes_.data();
-    for (std::size_t i = 0; i < bytes_.size(); ++i) bytes[i] = 0;
-  }
+  ~ProfileBuffer() { client::WipeBytes(bytes_); }
   std::uint8_t* data() { return bytes_.data(); }
   std::string_view text() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
 

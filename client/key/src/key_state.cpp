@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "client/state/program_state.h"
+
 namespace vexakey {
 
 AccountProfile g_AccountProfile;
@@ -19,9 +21,6 @@ void AccessCode::Set(std::string_view text) {
   std::copy_n(text.begin(), length, bytes_.begin());
 }
 
-void AccessCode::Wipe() {
-  volatile std::uint8_t* bytes = bytes_.data();
-  for (std::size_t i = 0; i < bytes_.size(); ++i) bytes[i] = 0;
-}
+void AccessCode::Wipe() { client::WipeBytes(bytes_); }
 
 }  // namespace vexakey

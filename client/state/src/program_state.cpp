@@ -18,10 +18,14 @@ void SetReader(std::string_view name) { g_szReader = name.substr(0, kReaderNameM
 
 void SetCmdLine(std::string_view text) { g_szCmdLine = text.substr(0, kCommandLineMax); }
 
-void WipeText(std::string& text) {
+void WipeBytes(std::span<std::uint8_t> bytes) {
   // Through a volatile pointer, so the stores are not dropped as dead.
-  volatile char* bytes = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = '\0';
+  volatile std::uint8_t* data = bytes.data();
+  for (std::size_t i = 0; i < bytes.size(); ++i) data[i] = 0;
+}
+
+void WipeText(std::string& text) {
+  WipeBytes({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
   text.clear();
 }
 

@@ -1,7 +1,6 @@
 // The router dialogue end to end: the web request runner starts the real getweb, which
 // talks HTTPS to the router emulator on a loopback address of its own.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "challenge_answer.h"
 #include "client/state/program_state.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
@@ -35,27 +35,6 @@ constexpr const char* kConfig =
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The key's answer, computed here with OpenSSL: two-key triple DES in ECB mode over the
-// challenge's characters, with the access code as key, in lower-case hex.
-std::string DesAnswer(const std::string& challenge) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  EVP_EncryptInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, reinterpret_cast<const unsigned char*>(kAccessCode),
-                     nullptr);
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  std::string out(challenge.size() + 8, '\0');
-  int length = 0;
-  EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                    reinterpret_cast<const unsigned char*>(challenge.data()), static_cast<int>(challenge.size()));
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (int i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(out[i]);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
 }
 
 class GetwebEmulatorTest : public ::testing::Test {
@@ -113,7 +92,7 @@ TEST_F(GetwebEmulatorTest, ChallengeAndResponseOverHttps) {
   ASSERT_EQ(start_reply.outcome, StartReplyOutcome::kChallenge) << *started.reply;
   EXPECT_FALSE(std::filesystem::exists(tools_dir / "getweb.log"));  // deleted after each request
 
-  const std::string answer = DesAnswer(start_reply.challenge);
+  const std::string answer = test_support::IndependentAnswer(kAccessCode, start_reply.challenge);
   const auto response_url = ResponseUrl({{"admin", "Adm1nPass"}, Wan(), "Sales", kSerial, answer, "127.0.0.1"});
   ASSERT_TRUE(response_url);
   const RunResult answered = runner.Run(*ComposeGetwebCommand(WebRequest::kResponse, *response_url), {1, 1, 45});

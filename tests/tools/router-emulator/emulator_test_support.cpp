@@ -1,6 +1,5 @@
 #include "emulator_test_support.h"
 
-#include <openssl/evp.h>
 
 #include <memory>
 #include <vector>
@@ -49,27 +48,6 @@ std::string FieldOf(std::string_view reply, std::string_view key) {
   if (at == std::string_view::npos) return "<missing>";
   const std::string_view value = reply.substr(at + needle.size());
   return std::string(value.substr(0, value.find_first_of("&\r\n")));
-}
-
-std::string IndependentAnswer(std::string_view access_code, std::string_view challenge) {
-  unsigned char key[16] = {};
-  for (std::size_t i = 0; i < access_code.size() && i < sizeof key; ++i)
-    key[i] = static_cast<unsigned char>(access_code[i]);
-  std::vector<unsigned char> out(challenge.size() + 8);
-  int written = 0, tail = 0;
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  EVP_EncryptInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, key, nullptr);
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  EVP_EncryptUpdate(ctx.get(), out.data(), &written, reinterpret_cast<const unsigned char*>(challenge.data()),
-                    static_cast<int>(challenge.size()));
-  EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &tail);
-  std::string hex;
-  static const char* digits = "0123456789abcdef";
-  for (int i = 0; i < written + tail; ++i) {
-    hex += digits[out[static_cast<std::size_t>(i)] >> 4];
-    hex += digits[out[static_cast<std::size_t>(i)] & 0x0F];
-  }
-  return hex;
 }
 
 std::string StartQuery(std::string_view serial, std::string_view group, std::string_view version) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "challenge_answer.h"
 #include "emulator.h"
 
 namespace router_emulator::testing {
@@ -35,9 +36,8 @@ Outcome KeyRequest(Emulator& emulator, std::string_view path_and_query,
 // A reply field: up to "&", or to the line end for the last one.
 std::string FieldOf(std::string_view reply, std::string_view key);
 
-// The key's answer: two-key triple DES (ECB) of the challenge under the access code's
-// first 16 bytes, as lower-case hex, computed here with OpenSSL directly.
-std::string IndependentAnswer(std::string_view access_code, std::string_view challenge);
+// The key's answer, computed with OpenSSL directly.
+using test_support::IndependentAnswer;
 
 std::string StartQuery(std::string_view serial = kSerial, std::string_view group = "Sales",
                        std::string_view version = "2");

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,5 +29,7 @@ void SetCmdLine(std::string_view text);
 
 // Wipes a text that held a secret before it is released.
 void WipeText(std::string& text);
+// Overwrites bytes that held a secret with zeros.
+void WipeBytes(std::span<std::uint8_t> bytes);
 
 }  // namespace client
