@@ -1,7 +1,10 @@
-// The dialog features that are in place: the key jobs and the soft-key login checks.
+// The dialog features that are in place: the network check, the key jobs and the
+// soft-key login checks.
+#include "adapter_list.h"
 #include "client/app/dialog_features.h"
 #include "client/key/soft_key.h"
 #include "client/state/program_state.h"
+#include "platform/adapters.h"
 
 namespace client {
 namespace {
@@ -9,6 +12,21 @@ namespace {
 FeatureResult ResultOf(bool succeeded) { return succeeded ? FeatureResult::kSuccess : FeatureResult::kFailure; }
 
 }  // namespace
+
+ClientFeatures::ClientFeatures(FeatureLog log, platform::AdapterTable* adapters)
+    : NotYetAvailableFeatures(std::move(log)), adapters_(adapters ? *adapters : platform::SystemAdapterTable()) {}
+
+AdapterState ClientFeatures::GetAdapterList() {
+  switch (vexakey::host::CheckNetwork(adapters_)) {
+    case vexakey::host::NetworkState::kReady:
+      return AdapterState::kPresent;
+    case vexakey::host::NetworkState::kNoNic:
+      return AdapterState::kNoNic;
+    case vexakey::host::NetworkState::kDisconnected:
+      break;
+  }
+  return AdapterState::kDisconnected;
+}
 
 FeatureResult ClientFeatures::LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                                            const std::string& pin) {

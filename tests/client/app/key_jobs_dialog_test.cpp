@@ -17,6 +17,7 @@
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
 #include "dialog_fixture.h"
+#include "platform/fake_adapter_table.h"
 #include "trace_file.h"
 #include "vectors.h"
 #include "worker_protocol.h"
@@ -33,6 +34,10 @@ class KeyJobsDialogTest : public DialogTest {
   KeyJobsDialogTest() {
     features.key_jobs = &key_jobs;
     vexakey::LoadDefaultPin();  // provisioning runs before the dialog's start-up
+    // An unplugged adapter first, as many PCs list one, then the connected one.
+    adapters.SetAdapters(std::vector<platform::AdapterEntry>{
+        {"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""},
+        {"wlan0", {0x02, 0xfc, 0x00, 0x00, 0xab, 0x01}, "192.168.1.7", "192.168.1.1"}});
   }
 
   // A key in slot 0 provisioned with kUserPin as its user PIN and a profile.
@@ -64,7 +69,8 @@ class KeyJobsDialogTest : public DialogTest {
     Click(1025);
   }
 
-  ClientFeatures key_jobs{[](std::string_view) {}};
+  platform::FakeAdapterTable adapters;
+  ClientFeatures key_jobs{[](std::string_view) {}, &adapters};
 };
 
 TEST_F(KeyJobsDialogTest, EveryKindOfFailedLoginCountsAndTheThirdErasesTheKey) {
@@ -81,6 +87,22 @@ TEST_F(KeyJobsDialogTest, EveryKindOfFailedLoginCountsAndTheThirdErasesTheKey) {
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"尋找USB Key失敗", "請輸入密碼", "密碼不正確"}));
   EXPECT_EQ(process_ends, 1);
   EXPECT_TRUE(KeyIsErased());
+}
+
+TEST_F(KeyJobsDialogTest, NetworkCheckComesFirstAndAFailedOneCountsNoLogin) {
+  InsertProvisionedKey();
+  Start();
+  adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
+  Login("000000");
+  adapters.SetAdapters(std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""}});
+  Login("000000");
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"沒有偵測到可用的網卡", "網卡沒有連線"}));
+  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+
+  adapters.SetAdapters(std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "10.0.0.5", ""}});
+  Login(kUserPin);
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
 }
 
 TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {

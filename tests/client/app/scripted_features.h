@@ -1,6 +1,7 @@
 // DialogFeatures for tests: every call is recorded by name (with its argument where it
 // has one, never a PIN), and answers what the test scripted (success by default). With
-// key_jobs set, the key jobs and the soft-key login are passed on to it instead.
+// key_jobs set, the network check, the key jobs and the soft-key login are passed on to
+// it instead.
 #pragma once
 
 #include <algorithm>
@@ -25,7 +26,7 @@ class ScriptedFeatures final : public client::DialogFeatures {
 
   AdapterState GetAdapterList() override {
     calls.push_back("GetAdapterList");
-    return adapter;
+    return key_jobs ? key_jobs->GetAdapterList() : adapter;
   }
   FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                              const std::string& pin) override {

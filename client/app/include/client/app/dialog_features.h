@@ -12,11 +12,15 @@
 
 #include "client/key/pin_jobs.h"
 
+namespace platform {
+class AdapterTable;
+}
+
 namespace client {
 
 enum class FeatureResult { kSuccess, kFailure, kNotAvailable };
 
-// The first network adapter as the login pages see it.
+// The network as the login pages see it: the adapter a connection would use.
 enum class AdapterState { kPresent, kNoNic, kDisconnected, kNotAvailable };
 
 // ApplyIpsecPolicy modes.
@@ -37,7 +41,7 @@ class DialogFeatures {
  public:
   virtual ~DialogFeatures() = default;
 
-  virtual AdapterState GetAdapterList() = 0;  // the first adapter and its address
+  virtual AdapterState GetAdapterList() = 0;  // kDisconnected: adapters, none with an address
   // Key jobs on the key in `reader`; they tell their outcome through `window`. The
   // PINs are the caller's to wipe.
   virtual FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
@@ -103,12 +107,14 @@ class NotYetAvailableFeatures : public DialogFeatures {
   FeatureLog log_;
 };
 
-// The features that are in place: the key jobs and the soft-key login. The others are
-// not available yet.
+// The features that are in place: the network check, the key jobs and the soft-key
+// login. The others are not available yet.
 class ClientFeatures : public NotYetAvailableFeatures {
  public:
-  using NotYetAvailableFeatures::NotYetAvailableFeatures;
+  // `adapters` must outlive the features; by default the system's.
+  explicit ClientFeatures(FeatureLog log = {}, platform::AdapterTable* adapters = nullptr);
 
+  AdapterState GetAdapterList() override;
   FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                              const std::string& pin) override;
   FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
@@ -117,6 +123,9 @@ class ClientFeatures : public NotYetAvailableFeatures {
   FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override;
   FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
                              const std::string& password) override;
+
+ private:
+  platform::AdapterTable& adapters_;
 };
 
 // The message a user sees when an action needs a feature that is not available yet.

@@ -21,7 +21,7 @@ extern const Triple kDriverMissing;
 
 // Main dialog.
 extern const Triple kNoNic;                          // no network adapter
-extern const Triple kNicDisconnected;                // the first adapter has address 0.0.0.0
+extern const Triple kNicDisconnected;                // adapters, but none with an address
 extern const Triple kCantOpenTools;                  // the tools folder cannot be entered
 extern const Triple kConfirmDisconnect;              // Yes/No: leaving page 4 while connected
 extern const Triple kConfirmSoftKeyOverAutoConnect;  // Yes/No: soft key turns auto connect off
