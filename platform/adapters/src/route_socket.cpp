@@ -17,7 +17,8 @@ namespace {
 // A dump of even a large table arrives within milliseconds; the timeout only keeps a
 // misbehaving kernel answer from hanging the caller.
 constexpr int kReceiveTimeoutSeconds = 5;
-// A change to the routes while they are dumped flags the dump; it is taken again.
+// A change to the routes while they are dumped flags the dump; it is taken again, and
+// the last one counts when every attempt was flagged.
 constexpr int kDumpAttempts = 3;
 // Dump datagrams are sized to what the reader takes, up to 32 KiB; a larger one
 // would arrive cut, which fails the dump.
