@@ -1,13 +1,38 @@
-// Placeholder until the kernel reader lands: reads nothing.
+// The adapter table of Linux: interfaces from getifaddrs, routes from rtnetlink.
 #include "platform/adapters.h"
+#include "platform/adapters/adapter_assembly.h"
+#include "route_socket.h"
+#include "system_interfaces.h"
 
 namespace platform {
 namespace {
 
+struct KernelTables {
+  std::vector<KernelInterface> interfaces;
+  std::vector<KernelRoute> routes;
+};
+
+std::optional<KernelTables> ReadKernelTables() {
+  auto interfaces = ReadSystemInterfaces();
+  if (!interfaces) return std::nullopt;
+  auto routes = DumpKernelRoutes();
+  if (!routes) return std::nullopt;
+  return KernelTables{std::move(*interfaces), std::move(*routes)};
+}
+
 class KernelAdapterTable final : public AdapterTable {
  public:
-  std::optional<std::vector<AdapterEntry>> Adapters() override { return std::nullopt; }
-  std::optional<std::vector<std::string>> DefaultRouteAddresses() override { return std::nullopt; }
+  std::optional<std::vector<AdapterEntry>> Adapters() override {
+    const auto tables = ReadKernelTables();
+    if (!tables) return std::nullopt;
+    return AssembleAdapters(tables->interfaces, tables->routes);
+  }
+
+  std::optional<std::vector<std::string>> DefaultRouteAddresses() override {
+    const auto tables = ReadKernelTables();
+    if (!tables) return std::nullopt;
+    return AssembleDefaultRouteAddresses(tables->interfaces, tables->routes);
+  }
 };
 
 }  // namespace

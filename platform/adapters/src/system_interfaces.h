@@ -1,0 +1,14 @@
+// The running system's interfaces, read with getifaddrs.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/adapters/kernel_tables.h"
+
+namespace platform {
+
+// In index order (see CollectInterfaces); nothing when getifaddrs fails.
+std::optional<std::vector<KernelInterface>> ReadSystemInterfaces();
+
+}  // namespace platform
