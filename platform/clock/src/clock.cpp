@@ -56,6 +56,23 @@ void Pause(int milliseconds) {
   if (length > 0) std::this_thread::sleep_for(std::chrono::milliseconds(length));
 }
 
+bool PauseUntil(int milliseconds, const std::function<bool(int remaining_ms)>& wait_for_event) {
+  if (const PauseInterceptor interceptor = g_interceptor.load()) {
+    interceptor(milliseconds);
+    return wait_for_event(0);
+  }
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ScaledLength(milliseconds));
+  // The wait may come back before its time without the event (a program that could not
+  // be watched): the rest of the pause is slept as usual.
+  const auto left = [&end] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  };
+  if (left() > 0 && wait_for_event(static_cast<int>(left()))) return true;
+  if (left() > 0) std::this_thread::sleep_until(end);
+  return false;
+}
+
 void SetPauseInterceptor(PauseInterceptor interceptor) { g_interceptor.store(interceptor); }
 
 }  // namespace platform

@@ -28,8 +28,37 @@ void FakeLauncher::ClearCalls() {
   calls_.clear();
 }
 
+namespace {
+
+class FakeStartedProgram final : public StartedProgram {
+ public:
+  explicit FakeStartedProgram(bool exited) : exited_(exited) {}
+  bool WaitForExit(int) override { return exited_; }
+
+ private:
+  bool exited_;
+};
+
+}  // namespace
+
+void FakeLauncher::SetWatchedProgramsExit(bool exit) {
+  const std::lock_guard lock(mutex_);
+  watched_exit_ = exit;
+}
+
 bool FakeLauncher::DoStart(std::string_view command_text, const std::filesystem::path& working_dir) {
-  const Call call{Kind::kStart, std::string(command_text), working_dir};
+  return Play(Kind::kStart, command_text, working_dir);
+}
+
+std::unique_ptr<StartedProgram> FakeLauncher::DoStartWatched(std::string_view command_text,
+                                                             const std::filesystem::path& working_dir) {
+  if (!Play(Kind::kStartWatched, command_text, working_dir)) return nullptr;
+  const std::lock_guard lock(mutex_);
+  return std::make_unique<FakeStartedProgram>(watched_exit_);
+}
+
+bool FakeLauncher::Play(Kind kind, std::string_view command_text, const std::filesystem::path& working_dir) {
+  const Call call{kind, std::string(command_text), working_dir};
   StartHandler handler;
   {
     const std::lock_guard lock(mutex_);

@@ -4,9 +4,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "child_reaper.h"
@@ -142,14 +144,15 @@ std::optional<PreparedCommand> Prepare(std::string_view command_text, const std:
 }
 
 // Starts a prepared command; `errors` (and output, unless it goes to a file) go to
-// `capture`, or to /dev/null when it is -1.
-bool SpawnPrepared(const PreparedCommand& command, int capture) {
+// `capture`, or to /dev/null when it is -1. `exit` (when given) is marked when the
+// program has ended.
+bool SpawnPrepared(const PreparedCommand& command, int capture, std::shared_ptr<ExitSignal> exit = nullptr) {
   const int output = command.output_file.get() >= 0 ? command.output_file.get() : capture;
   SpawnSettings settings;
   if (!settings.Prepare(output, capture, command.working_dir)) return false;
   const pid_t pid = settings.Spawn(command.program, command.plan.arguments);
   if (pid <= 0) return false;
-  ReapInBackground(pid);
+  ReapInBackground(pid, std::move(exit));
   return true;
 }
 
@@ -181,11 +184,28 @@ void CollectOutput(int fd, const CaptureLimits& limits, CaptureResult* result) {
   }
 }
 
+class WatchedChild final : public StartedProgram {
+ public:
+  explicit WatchedChild(std::shared_ptr<ExitSignal> exit) : exit_(std::move(exit)) {}
+  bool WaitForExit(int timeout_ms) override { return exit_->WaitFor(timeout_ms); }
+
+ private:
+  std::shared_ptr<ExitSignal> exit_;
+};
+
 class PosixLauncher final : public Launcher {
  protected:
   bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) override {
     const std::optional<PreparedCommand> command = Prepare(command_text, working_dir);
     return command && SpawnPrepared(*command, -1);
+  }
+
+  std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
+                                                 const std::filesystem::path& working_dir) override {
+    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir);
+    auto exit = std::make_shared<ExitSignal>();
+    if (!command || !SpawnPrepared(*command, -1, exit)) return nullptr;
+    return std::make_unique<WatchedChild>(std::move(exit));
   }
 
   CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,

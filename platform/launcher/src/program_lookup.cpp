@@ -25,10 +25,18 @@ bool EndsWithExe(std::string_view name) {
   return suffix == ".exe" && name[name.size() - 5] != '/';
 }
 
-// The name as written, then without ".exe".
+// No '.' in the last path component: Windows would add ".exe".
+bool HasNoExtension(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  return !last.empty() && last.find('.') == std::string_view::npos;
+}
+
+// The name as written, then without ".exe", or with it when it has no extension.
 std::vector<std::string> Spellings(const std::string& name) {
   std::vector<std::string> spellings{name};
   if (EndsWithExe(name)) spellings.push_back(name.substr(0, name.size() - 4));
+  if (HasNoExtension(name)) spellings.push_back(name + ".exe");
   return spellings;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/pause_recorder.h"
@@ -84,6 +85,52 @@ TEST(Pause, ReturnsAtOnceForZeroAndNegativeLengths) {
               Pause(INT_MIN);
             }),
             1000);
+}
+
+TEST(PauseUntil, EndsWhenTheEventHappens) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
+  int offered = -1;
+  // Were the event not to end it, this pause would outlast the test's time limit.
+  EXPECT_TRUE(platform::PauseUntil(3'600'000, [&](int remaining_ms) {
+    offered = remaining_ms;
+    return true;
+  }));
+  EXPECT_GT(offered, 0);
+  EXPECT_LE(offered, 3'600'000);
+}
+
+TEST(PauseUntil, LastsTheScaledLengthWithoutTheEvent) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.01");
+  std::vector<int> offered;
+  const auto start = std::chrono::steady_clock::now();
+  // The wait gives up at once, as one for a program that cannot be watched does.
+  const bool ended = platform::PauseUntil(5000, [&](int remaining_ms) {
+    offered.push_back(remaining_ms);
+    return false;
+  });
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(ended);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_LE(offered[0], 50);
+  EXPECT_GE(took, std::chrono::milliseconds(50));
+  EXPECT_FALSE(platform::PauseUntil(0, [](int) { return true; }));  // nothing to wait for
+}
+
+TEST(PauseUntil, IsRecordedAsAPauseAndOnlyPollsTheEvent) {
+  const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
+  const platform::PauseRecorder recorder;
+  std::vector<int> offered;
+  EXPECT_TRUE(platform::PauseUntil(200, [&](int remaining_ms) {
+    offered.push_back(remaining_ms);
+    return true;
+  }));
+  EXPECT_FALSE(platform::PauseUntil(200, [&](int remaining_ms) {
+    offered.push_back(remaining_ms);
+    return false;
+  }));
+  Pause(500);
+  EXPECT_EQ(recorder.Pauses(), (std::vector<int>{200, 200, 500}));
+  EXPECT_EQ(offered, (std::vector<int>{0, 0}));
 }
 
 TEST(PauseRecorder, RecordsAskedLengthsOnEveryThreadWithoutSleeping) {

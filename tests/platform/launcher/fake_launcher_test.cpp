@@ -53,4 +53,24 @@ TEST(FakeLauncher, AStartHandlerPlaysTheProgram) {
   EXPECT_EQ(played, (std::vector<std::string>{"getweb -t 1", "arp -d"}));
 }
 
+TEST(FakeLauncher, WatchedProgramsHaveExitedUnlessTold) {
+  FakeLauncher launcher;
+  const auto ended = launcher.StartWatched("SetIPSec -w REG -p To_Router -y", "/base/tools");
+  ASSERT_NE(ended, nullptr);
+  EXPECT_TRUE(ended->WaitForExit(0));
+
+  launcher.SetWatchedProgramsExit(false);
+  const auto running = launcher.StartWatched("SetIPSec -w REG -p To_Router -o");
+  ASSERT_NE(running, nullptr);
+  EXPECT_FALSE(running->WaitForExit(200));
+
+  launcher.OnStart([](const FakeLauncher::Call&) { return false; });
+  EXPECT_EQ(launcher.StartWatched("missing"), nullptr);
+  EXPECT_EQ(launcher.Calls(), (std::vector<FakeLauncher::Call>{
+                                  {FakeLauncher::Kind::kStartWatched, "SetIPSec -w REG -p To_Router -y", "/base/tools"},
+                                  {FakeLauncher::Kind::kStartWatched, "SetIPSec -w REG -p To_Router -o", ""},
+                                  {FakeLauncher::Kind::kStartWatched, "missing", ""},
+                              }));
+}
+
 }  // namespace

@@ -151,6 +151,43 @@ TEST_F(LauncherTest, ANameEndingInExeAlsoFindsTheProgramWithoutIt) {
   EXPECT_EQ(AwaitFile(Work() / "exact.txt"), "exact\n");
 }
 
+TEST_F(LauncherTest, ANameWithoutExtensionAlsoFindsTheProgramWithExe) {
+  // The IPsec tool is written as "SetIPSec.exe" and run as "SetIPSec".
+  WriteScript(Work() / "SetIPSec.exe", Leave("with-exe", "found.txt"));
+  ASSERT_TRUE(SystemLauncher().Start("SetIPSec -w REG", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "found.txt"), "with-exe\n");
+
+  // The name as written comes first.
+  WriteScript(Work() / "tool", Leave("plain", "first.txt"));
+  WriteScript(Work() / "tool.exe", Leave("with-exe", "first.txt"));
+  ASSERT_TRUE(SystemLauncher().Start("tool", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "first.txt"), "plain\n");
+
+  // A name with an extension, or a dot in its last path component, gets no ".exe".
+  WriteScript(Work() / "setup.v2.exe", Leave("never", "never.txt"));
+  WriteScript(Work() / "sub.d" / "run.exe", Leave("sub", "sub.txt"));
+  EXPECT_FALSE(SystemLauncher().Start("setup.v2", Work()));
+  ASSERT_TRUE(SystemLauncher().Start("sub.d/run", Work()));
+  EXPECT_EQ(AwaitFile(Work() / "sub.txt"), "sub\n");
+}
+
+TEST_F(LauncherTest, AWatchedProgramTellsWhenItHasEnded) {
+  std::filesystem::create_directories(Work());
+  const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched("sleep 1", Work());
+  ASSERT_NE(program, nullptr);
+  EXPECT_FALSE(program->WaitForExit(0));
+  EXPECT_TRUE(program->WaitForExit(10000));
+  EXPECT_TRUE(program->WaitForExit(0));  // and stays ended
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
+TEST_F(LauncherTest, AWatchedStartOfNothingGivesNoHandle) {
+  std::filesystem::create_directories(Work());
+  EXPECT_EQ(SystemLauncher().StartWatched("no-such-program-vexakey -x", Work()), nullptr);
+  EXPECT_EQ(SystemLauncher().StartWatched("", Work()), nullptr);
+  EXPECT_EQ(SystemLauncher().StartWatched("true", dir_.path() / "missing"), nullptr);
+}
+
 TEST_F(LauncherTest, RunsAPathTheClientComposedWithBackslashes) {
   WriteRecorder(dir_.path() / "AutoStart", "autostart");
   // The base directory followed by "\AutoStart.exe -A", as the client writes it.

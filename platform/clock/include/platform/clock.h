@@ -6,6 +6,7 @@
 // a value that is not a finite number in (0, 1000] counts as 1.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace platform {
 
 // Sleeps for the scaled length of `milliseconds`; zero or less returns at once.
 void Pause(int milliseconds);
+
+// A pause that something may end early, such as the exit of a program the pause gives
+// time to. `wait_for_event` is handed the milliseconds left and blocks at most that long,
+// returning true once the event has happened; the pause then ends. Otherwise it lasts
+// the scaled length of `milliseconds`, as Pause() would, and never longer. Returns
+// whether the event ended it. While Pause() is intercepted (PauseRecorder), the length
+// goes to the interceptor as a pause of its own and the event is only polled, with 0.
+bool PauseUntil(int milliseconds, const std::function<bool(int remaining_ms)>& wait_for_event);
 
 // The scaled length of a period, for timers that take milliseconds. A positive period
 // stays at least 1 ms, so a scaled timer never becomes a busy loop.

@@ -1,5 +1,6 @@
 // A launcher for tests of callers: starts nothing, records every command text it is
-// given, and answers captures from a script.
+// given, and answers captures from a script. A watched program has already exited
+// unless a test says it keeps running.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace platform {
 
 class FakeLauncher final : public Launcher {
  public:
-  enum class Kind { kStart, kCapture };
+  enum class Kind { kStart, kStartWatched, kCapture };
   struct Call {
     Kind kind;
     std::string command_text;
@@ -31,6 +32,9 @@ class FakeLauncher final : public Launcher {
   // a program that does not exist: not started, empty output.
   void AnswerCapture(const std::string& command_text, const std::string& output);
   void OnStart(StartHandler handler);
+  // Whether the handles of later watched starts report an exit (the default) or a
+  // program that keeps running; they never block.
+  void SetWatchedProgramsExit(bool exit);
 
   std::vector<Call> Calls() const;
   std::vector<std::string> CommandTexts() const;  // of every call, in order
@@ -38,6 +42,8 @@ class FakeLauncher final : public Launcher {
 
  protected:
   bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) override;
+  std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
+                                                 const std::filesystem::path& working_dir) override;
   CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
                           const std::filesystem::path& working_dir) override;
 
@@ -46,6 +52,9 @@ class FakeLauncher final : public Launcher {
   std::vector<Call> calls_;
   std::map<std::string, std::string> captures_;
   StartHandler on_start_;
+  bool watched_exit_ = true;
+
+  bool Play(Kind kind, std::string_view command_text, const std::filesystem::path& working_dir);
 };
 
 }  // namespace platform

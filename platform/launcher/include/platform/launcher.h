@@ -6,8 +6,11 @@
 // '/') is taken relative to the working directory; a bare name is looked up in the
 // working directory first, then in the absolute directories of PATH. Programs here
 // carry no ".exe": a name ending in ".exe" (any letter case) is also found without it,
-// in each directory in turn, after the name as written. Only a regular executable file
-// counts. A program that cannot be found is not started, as on Windows.
+// in each directory in turn, after the name as written. The other way round, as Windows
+// does, a name without an extension (no '.' in its last path component) is also found
+// as the name plus ".exe", after the name as written: "SetIPSec" finds "SetIPSec.exe".
+// Only a regular executable file counts. A program that cannot be found is not started,
+// as on Windows.
 //
 // A started program gets /dev/null as standard input, its own session (no terminal, so
 // a Ctrl-C meant for the client does not reach it), default signal handling, and no
@@ -18,6 +21,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +39,15 @@ struct CaptureResult {
   bool timed_out = false;  // the time ran out before the program closed its output
 };
 
+// A program started by StartWatched, for a caller that may go on once it has ended.
+class StartedProgram {
+ public:
+  virtual ~StartedProgram() = default;
+  // True once the program has ended; waits for that at most `timeout_ms` real
+  // milliseconds (the caller scales them). 0 only looks.
+  virtual bool WaitForExit(int timeout_ms) = 0;
+};
+
 class Launcher {
  public:
   virtual ~Launcher() = default;
@@ -43,6 +56,13 @@ class Launcher {
   // working directory is the current one.
   bool Start(std::string_view command_text, const std::filesystem::path& working_dir = {}) {
     return DoStart(command_text, working_dir);
+  }
+
+  // Starts the command as Start does and returns a handle that can tell when it has
+  // ended; null when no program was started.
+  std::unique_ptr<StartedProgram> StartWatched(std::string_view command_text,
+                                               const std::filesystem::path& working_dir = {}) {
+    return DoStartWatched(command_text, working_dir);
   }
 
   // Starts the command with its standard output and standard error on one pipe and
@@ -56,6 +76,8 @@ class Launcher {
 
  protected:
   virtual bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) = 0;
+  virtual std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
+                                                         const std::filesystem::path& working_dir) = 0;
   virtual CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
                                   const std::filesystem::path& working_dir) = 0;
 };

@@ -1,0 +1,51 @@
+// ApplyIpsecPolicy: installs the tunnel policy that makes the system protect the
+// traffic between this PC and the router's secure subnet with an ESP tunnel, or
+// removes it again. The tool depends on the OS class:
+//  - "2000", "xp": the Windows policy tool, written out of the program's resources as
+//    "SetIPSec.exe" in the working directory for the moment of use and deleted after;
+//  - "vista" (Vista and 7): "netsh advfirewall consec";
+//  - "other": none; nothing is written or started.
+// Started commands are not checked: a policy that did not take shows only when the
+// connection state query through the tunnel fails.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string_view>
+
+#include "ipsec_dialog_requests.h"
+#include "ipsec_values.h"
+#include "name_resolver.h"
+#include "platform/launcher.h"
+
+namespace vexakey::host {
+
+inline constexpr int IPSEC_APPLY = 1;
+inline constexpr int IPSEC_REMOVE = 2;
+
+// Set when the connect procedure installed a tunnel policy; the connect-result handler
+// reads and clears it, the dialog clears it at start-up.
+extern std::atomic<bool> g_bIpsecApplied;
+
+// What the routine works with.
+struct IpsecHost {
+  platform::Launcher& launcher;
+  std::filesystem::path working_dir;  // where the tool file goes and commands run; empty: the current one
+  IpsecDialogRequests& dialog;
+  NameResolver resolve = ResolveIpv4Address;
+};
+
+// Mode IPSEC_APPLY installs the policy for `tunnel`, IPSEC_REMOVE removes it. In this
+// order: the values are derived and checked (install); the dialog is asked to set
+// (install) or empty (remove) the clean-up Run value; the tool of the OS class does its
+// part, each command followed by a 200 ms pause that ends early once the command's
+// program has ended; a removal stops the echo timers; and at the end of every call the
+// dialog's post-pending flag is cleared. On "vista" an installation replaces a router
+// address given as a name by its dotted address in `tunnel`, for the later requests.
+//
+// False when nothing was done: an unknown mode, or an installation whose values fail
+// their checks (then no command starts, the Run value and g_bIpsecApplied stay as they
+// were, and only the end-of-call clearing happens).
+bool ApplyIpsecPolicy(int mode, std::string_view os_class, TunnelParameters& tunnel, IpsecHost& host);
+
+}  // namespace vexakey::host
