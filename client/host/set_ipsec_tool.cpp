@@ -25,25 +25,27 @@ void DeleteToolFile(const IpsecHost& host) {
 
 }  // namespace
 
-// A resource that cannot be found or written is not reported: the commands then find
-// no tool and do nothing.
-void SetIpsecTool::WriteToolOut(const IpsecHost& host) const {
+// A resource that cannot be found or written is not reported. Its commands are not
+// started then: the program name would be looked up on PATH instead, and whatever
+// "SetIPSec" was found there would be handed the preshared key.
+bool SetIpsecTool::WriteToolOut(const IpsecHost& host) const {
+  bool written = false;
   if (const auto resource = FindProgramResource(resource_type_, resource_number_)) {
-    if (const auto tool = ParseToolResource(*resource)) WriteToolFile(ToolFile(host), tool->program);
+    if (const auto tool = ParseToolResource(*resource)) written = WriteToolFile(ToolFile(host), tool->program);
   }
   platform::Pause(kAfterWritingMs);
+  return written;
 }
 
 void SetIpsecTool::Install(const IpsecValues& values, TunnelParameters&, IpsecHost& host) const {
-  WriteToolOut(host);
+  const bool written = WriteToolOut(host);
   g_bIpsecApplied = true;
-  RunIpsecCommands(SetIpsecInstallCommands(kSetIpsecToolText, values), host);
+  if (written) RunIpsecCommands(SetIpsecInstallCommands(kSetIpsecToolText, values), host);
   DeleteToolFile(host);
 }
 
 void SetIpsecTool::Remove(IpsecHost& host) const {
-  WriteToolOut(host);
-  RunIpsecCommands(SetIpsecRemoveCommands(kSetIpsecToolText), host);
+  if (WriteToolOut(host)) RunIpsecCommands(SetIpsecRemoveCommands(kSetIpsecToolText), host);
   host.dialog.StopTimers();
   DeleteToolFile(host);
 }

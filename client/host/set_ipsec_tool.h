@@ -18,7 +18,8 @@ class SetIpsecTool final : public IpsecTool {
   void Remove(IpsecHost& host) const override;
 
  private:
-  void WriteToolOut(const IpsecHost& host) const;
+  // True when the tool file was written from the resource.
+  bool WriteToolOut(const IpsecHost& host) const;
 
   std::string_view resource_type_;
   int resource_number_;

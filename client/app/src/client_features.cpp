@@ -2,9 +2,12 @@
 // soft-key login checks.
 #include "adapter_list.h"
 #include "client/app/dialog_features.h"
+#include "ipsec_dialog_posts.h"
+#include "ipsec_policy.h"
 #include "client/key/soft_key.h"
 #include "client/state/program_state.h"
 #include "platform/adapters.h"
+#include "platform/launcher.h"
 
 namespace client {
 namespace {
@@ -26,6 +29,14 @@ AdapterState ClientFeatures::GetAdapterList() {
       break;
   }
   return AdapterState::kDisconnected;
+}
+
+FeatureResult ClientFeatures::ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) {
+  // Only a removal comes from the dialog; an installation needs the router's values.
+  vexakey::host::DialogThreadIpsecRequests requests(dialog);
+  vexakey::host::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
+  vexakey::host::TunnelParameters none;
+  return ResultOf(vexakey::host::ApplyIpsecPolicy(mode, g_szOsClass, none, host));
 }
 
 FeatureResult ClientFeatures::LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,

@@ -64,7 +64,9 @@ FeatureResult NotYetAvailableFeatures::OnVpnResult(std::intptr_t) { return Repor
 
 FeatureResult NotYetAvailableFeatures::OnEchoTimer(int) { return Report("OnEchoTimer"); }
 
-FeatureResult NotYetAvailableFeatures::ApplyIpsecPolicy(int) { return Report("ApplyIpsecPolicy"); }
+FeatureResult NotYetAvailableFeatures::ApplyIpsecPolicy(int, vexakey::WorkerRequestHandler&) {
+  return Report("ApplyIpsecPolicy");
+}
 
 FeatureResult NotYetAvailableFeatures::UpdateTrayIcon(int) { return Report("UpdateTrayIcon"); }
 

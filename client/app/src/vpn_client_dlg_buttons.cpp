@@ -13,6 +13,7 @@
 #include "client/texts/captions.h"
 #include "client/texts/key_messages.h"
 #include "client/texts/messages.h"
+#include "ipsec_policy.h"
 
 namespace client {
 namespace {
@@ -179,7 +180,7 @@ void CVPNClientDlg::OnBtnBack() {
 bool CVPNClientDlg::LeaveConnectionPage() {
   if (!texts::InAnyLanguage(texts::kDisconnectCaption, ControlText(1025))) return true;
   if (!AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) return false;
-  services_.features->ApplyIpsecPolicy(IPSEC_REMOVE);  // also stops the echo timers
+  services_.features->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);  // also stops the echo timers
   return true;
 }
 
@@ -225,7 +226,7 @@ void CVPNClientDlg::EnableActionButtons(bool enabled) {
 
 void CVPNClientDlg::ExitClient() {
   if (exited_) return;  // a second path to the end (a reader callback, say) changes nothing
-  services_.features->ApplyIpsecPolicy(IPSEC_REMOVE);
+  services_.features->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
   if (!edition_.administrator) {
     std::string pin = IsChecked(1094) ? ControlText(1007) : std::string();
     StoreAutoConnectSetting(pin);

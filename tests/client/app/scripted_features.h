@@ -58,7 +58,9 @@ class ScriptedFeatures final : public client::DialogFeatures {
     return Answer("OnVpnResult " + std::to_string(connected));
   }
   FeatureResult OnEchoTimer(int timer) override { return Answer("OnEchoTimer " + std::to_string(timer)); }
-  FeatureResult ApplyIpsecPolicy(int mode) override { return Answer("ApplyIpsecPolicy " + std::to_string(mode)); }
+  FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler&) override {
+    return Answer("ApplyIpsecPolicy " + std::to_string(mode));
+  }
   FeatureResult UpdateTrayIcon(int operation) override {
     return Answer("UpdateTrayIcon " + std::to_string(operation));
   }

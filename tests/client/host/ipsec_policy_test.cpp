@@ -177,11 +177,16 @@ TEST_F(IpsecPolicyTest, TheToolFileIsThereWhileTheCommandsRunAndGoneAfter) {
   }
 }
 
-TEST_F(IpsecPolicyTest, AToolFileThatCannotBeWrittenStillLeavesTheCommandsToRun) {
+// Started without its file, "SetIPSec" would be looked up on PATH and whatever was found
+// there would get the preshared key on its command line.
+TEST_F(IpsecPolicyTest, AToolFileThatCannotBeWrittenStartsNoCommand) {
   host_.working_dir = dir_.path() / "missing";
   ASSERT_TRUE(Apply(IPSEC_APPLY, "xp"));
-  EXPECT_EQ(launcher_.CommandTexts(), ipsec_test::kSetIpsecInstall);
+  EXPECT_TRUE(launcher_.Calls().empty());
   EXPECT_TRUE(g_bIpsecApplied);
+  ASSERT_TRUE(Apply(IPSEC_REMOVE, "xp"));
+  EXPECT_TRUE(launcher_.Calls().empty());
+  EXPECT_EQ(timeline_.Events().back(), "end of call");
 }
 
 TEST_F(IpsecPolicyTest, VistaReplacesARouterNameByItsAddressForLaterRequests) {

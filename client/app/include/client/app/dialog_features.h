@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "client/key/pin_jobs.h"
+#include "request_dispatch.h"
 
 namespace platform {
 class AdapterTable;
@@ -22,10 +23,6 @@ enum class FeatureResult { kSuccess, kFailure, kNotAvailable };
 
 // The network as the login pages see it: the adapter a connection would use.
 enum class AdapterState { kPresent, kNoNic, kDisconnected, kNotAvailable };
-
-// ApplyIpsecPolicy modes.
-inline constexpr int IPSEC_APPLY = 1;
-inline constexpr int IPSEC_REMOVE = 2;
 
 // UpdateTrayIcon operations.
 enum TrayOperation : int {
@@ -60,7 +57,8 @@ class DialogFeatures {
   virtual FeatureResult DisconnectWorker() = 0;  // starts it
   virtual FeatureResult OnVpnResult(std::intptr_t connected) = 0;
   virtual FeatureResult OnEchoTimer(int timer_id) = 0;
-  virtual FeatureResult ApplyIpsecPolicy(int mode) = 0;
+  // On the dialog's thread: `dialog` does the policy's requests at once.
+  virtual FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) = 0;
   virtual FeatureResult UpdateTrayIcon(int operation) = 0;
   virtual FeatureResult OnTrayNotify(std::intptr_t w_param, std::intptr_t l_param) = 0;
   virtual FeatureResult KeepAutoConnectPin(const std::string& pin) = 0;
@@ -93,7 +91,7 @@ class NotYetAvailableFeatures : public DialogFeatures {
   FeatureResult DisconnectWorker() override;
   FeatureResult OnVpnResult(std::intptr_t connected) override;
   FeatureResult OnEchoTimer(int timer_id) override;
-  FeatureResult ApplyIpsecPolicy(int mode) override;
+  FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) override;
   FeatureResult UpdateTrayIcon(int operation) override;
   FeatureResult OnTrayNotify(std::intptr_t w_param, std::intptr_t l_param) override;
   FeatureResult KeepAutoConnectPin(const std::string& pin) override;
@@ -107,14 +105,15 @@ class NotYetAvailableFeatures : public DialogFeatures {
   FeatureLog log_;
 };
 
-// The features that are in place: the network check, the key jobs and the soft-key
-// login. The others are not available yet.
+// The features that are in place: the network check, the IPsec policy, the key jobs and
+// the soft-key login. The others are not available yet.
 class ClientFeatures : public NotYetAvailableFeatures {
  public:
   // `adapters` must outlive the features; by default the system's.
   explicit ClientFeatures(FeatureLog log = {}, platform::AdapterTable* adapters = nullptr);
 
   AdapterState GetAdapterList() override;
+  FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) override;
   FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                              const std::string& pin) override;
   FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
