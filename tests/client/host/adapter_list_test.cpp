@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "account_profile.h"
 #include "host_texts.h"
 #include "client/state/program_state.h"
@@ -50,6 +52,9 @@ struct PrimaryCase {
   std::vector<AdapterEntry> adapters;
   std::optional<std::string> primary_address;
 };
+
+// Cases show by name in test listings.
+void PrintTo(const PrimaryCase& c, std::ostream* out) { *out << c.name; }
 
 class PrimaryAdapterCases : public AdapterTableTest, public ::testing::WithParamInterface<PrimaryCase> {};
 
@@ -107,6 +112,9 @@ struct BindingCase {
   bool applies;
   bool passes;
 };
+
+// Cases show by name in test listings.
+void PrintTo(const BindingCase& c, std::ostream* out) { *out << c.name; }
 
 class MacBindingCases : public AdapterTableTest, public ::testing::WithParamInterface<BindingCase> {};
 

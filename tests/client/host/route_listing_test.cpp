@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +63,9 @@ struct XpCase {
   std::string listing;
   Addresses expected;
 };
+
+// Cases show by name in test listings.
+void PrintTo(const XpCase& c, std::ostream* out) { *out << c.name; }
 
 class XpListingCases : public ::testing::TestWithParam<XpCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -88,6 +90,9 @@ struct AddressCase {
   Strings expected;
 };
 
+// Cases show by name in test listings.
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
+
 class DefaultRouteAddressesCase : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(DefaultRouteAddressesCase, Match) {
@@ -150,6 +155,9 @@ struct GatewayCase {
   std::string eth0_gateway;
   std::string wlan0_gateway;
 };
+
+// Cases show by name in test listings.
+void PrintTo(const GatewayCase& c, std::ostream* out) { *out << c.name; }
 
 class AdapterGatewayCase : public testing::TestWithParam<GatewayCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -232,6 +234,9 @@ struct FailingDump {
   std::string name;
   Bytes bytes;
 };
+
+// Cases show by name in test listings.
+void PrintTo(const FailingDump& c, std::ostream* out) { *out << c.name; }
 
 class RouteDumpFailure : public testing::TestWithParam<FailingDump> {};
 
