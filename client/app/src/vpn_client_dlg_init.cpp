@@ -14,6 +14,7 @@
 #include "client/key/default_pin.h"
 #include "client/texts/language.h"
 #include "client/texts/messages.h"
+#include "ipsec_policy.h"
 
 namespace client {
 namespace {
@@ -30,6 +31,7 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 bool CVPNClientDlg::OnInitDialog() {
   vexakey::LoadDefaultPin();  // the key jobs' officer PIN, kept for the whole run
   g_bSoftKey = false;
+  vexakey::host::g_bIpsecApplied = false;
   g_nPage = PAGE_LOGIN;
   g_nLanguage = texts::kStartLanguage;
   static_cast<QComboBox*>(Control(1050))->setCurrentIndex(texts::kStartLanguage);
