@@ -6,11 +6,11 @@
 #include "client/app/command_switches.h"
 #include "client/app/dialog_features.h"
 #include "client/app/message_boxes.h"
-#include "client/app/os_class.h"
 #include "client/state/program_state.h"
 #include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
 #include "platform/instance_lock.h"
+#include "os_class.h"
 #include "platform/launcher.h"
 
 namespace client {
@@ -65,7 +65,7 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
   services.readers = &UtapiReaders();
   services.features = &features;
   services.launcher = &platform::SystemLauncher();
-  services.os_version = CurrentOsVersion;
+  services.os_version = vexakey::host::CurrentOsVersion;
   services.command_line = command_line;
   services.program_path = QCoreApplication::applicationFilePath().toStdString();
   services.end_process = [] { QCoreApplication::exit(0); };

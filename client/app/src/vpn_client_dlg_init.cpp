@@ -6,7 +6,6 @@
 
 #include "client/app/command_switches.h"
 #include "client/app/host_warnings.h"
-#include "client/app/os_class.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
@@ -15,6 +14,7 @@
 #include "client/texts/language.h"
 #include "client/texts/messages.h"
 #include "ipsec_policy.h"
+#include "os_class.h"
 
 namespace client {
 namespace {
@@ -62,8 +62,8 @@ bool CVPNClientDlg::OnInitDialog() {
 
 void CVPNClientDlg::ClassifyOs() {
   const std::optional<platform::OsVersion> version = services_.os_version();
-  g_szOsClass = OsClassOf(version);
-  if (!NeedsHostChecks(version)) return;
+  g_szOsClass = vexakey::host::OsClassOf(version);
+  if (!vexakey::host::NeedsHostChecks(version)) return;
   const HostCheckOutcome outcome = RunHostChecks(*services_.launcher, *version, g_nLanguage);
   for (const std::string& warning : outcome.warnings) ShowMessage(warning);
   // An automatic start then behaves like a start by hand, so the warnings stay in view.

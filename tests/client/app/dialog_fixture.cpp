@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "client/app/os_class.h"
+#include "os_class.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "worker_protocol.h"
@@ -36,7 +36,7 @@ client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
   services.readers = readers;
   services.features = &features;
   services.launcher = &launcher;
-  services.os_version = client::CurrentOsVersion;
+  services.os_version = vexakey::host::CurrentOsVersion;
   services.command_line = command_line;
   services.program_path = program_path;
   services.end_process = [this] { ++process_ends; };

@@ -1,7 +1,7 @@
 // The version label's fixed widths and the OS classification.
 #include <gtest/gtest.h>
 
-#include "client/app/os_class.h"
+#include "os_class.h"
 #include "client/app/version_label.h"
 
 namespace {
@@ -39,8 +39,8 @@ TEST(OsClass, ByPlatformAndVersion) {
       {OsVersion{6, 1, 0, platform::kPlatformLinux}, "other", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(client::OsClassOf(c.version), c.os_class);
-    EXPECT_EQ(client::NeedsHostChecks(c.version), c.host_checks);
+    EXPECT_EQ(vexakey::host::OsClassOf(c.version), c.os_class);
+    EXPECT_EQ(vexakey::host::NeedsHostChecks(c.version), c.host_checks);
   }
 }
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "client/app/os_class.h"
+#include "os_class.h"
 #include "ipsec_expected_commands.h"
 #include "ipsec_policy.h"
 #include "platform/command_line.h"
@@ -87,7 +87,7 @@ TEST(IpsecRealRun, AnXpSystemRunsTheToolFromTheResourcesAndRemovesItAfter) {
   // Long enough for a sanitizer build of the recorder to end within each command's
   // pause, which then ends early: the calls come in order.
   const test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "2");
-  const std::string os_class(client::OsClassOf(client::CurrentOsVersion()));
+  const std::string os_class(OsClassOf(CurrentOsVersion()));
   ASSERT_EQ(os_class, "xp");
 
   const test_support::TempDir dir;

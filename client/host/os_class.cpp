@@ -1,9 +1,9 @@
-#include "client/app/os_class.h"
+#include "os_class.h"
 
 #include <array>
 #include <cstdint>
 
-namespace client {
+namespace vexakey::host {
 namespace {
 
 // NT versions by major and lowest minor; the last matching row wins.
@@ -40,4 +40,4 @@ std::optional<platform::OsVersion> CurrentOsVersion() {
   return version;
 }
 
-}  // namespace client
+}  // namespace vexakey::host

@@ -6,7 +6,7 @@
 
 #include "platform/os_version.h"
 
-namespace client {
+namespace vexakey::host {
 
 // "2000" (NT 5.0), "xp" (NT 5.1 and later 5.x), "vista" (NT 6.x: Vista and 7 alike) or
 // "other" (a failed query, Windows 9x, NT 4, anything else, Linux).
@@ -18,4 +18,4 @@ bool NeedsHostChecks(const std::optional<platform::OsVersion>& version);
 // The running system's version, or nothing when the query fails.
 std::optional<platform::OsVersion> CurrentOsVersion();
 
-}  // namespace client
+}  // namespace vexakey::host
