@@ -63,7 +63,7 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
   DialogServices services;
   services.boxes = &boxes;
   services.readers = &UtapiReaders();
-  services.features = &features;
+  services.features = features.Parts();
   services.launcher = &platform::SystemLauncher();
   services.os_version = vexakey::host::CurrentOsVersion;
   services.command_line = command_line;

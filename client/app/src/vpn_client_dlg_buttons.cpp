@@ -34,7 +34,7 @@ void CVPNClientDlg::OnBtnAction() {
     case PAGE_CHANGE_PIN: {
       // The page stays up, whatever the outcome.
       std::string old_pin = ControlText(1028), new_pin = ControlText(1031), confirm = ControlText(1032);
-      Available(services_.features->ChangeUserPin(*this, g_szReader, old_pin, new_pin, confirm), "ChangeUserPin");
+      Available(services_.features.key_jobs->ChangeUserPin(*this, g_szReader, old_pin, new_pin, confirm), "ChangeUserPin");
       WipeText(old_pin);
       WipeText(new_pin);
       WipeText(confirm);
@@ -44,7 +44,7 @@ void CVPNClientDlg::OnBtnAction() {
       ConnectOrDisconnect();
       return;
     default:  // the administrator edition's router login and provisioning pages
-      Available(services_.features->AdminPages("OnBtnAction", g_nPage), "OnBtnAction");
+      Available(services_.features.admin->AdminPages("OnBtnAction", g_nPage), "OnBtnAction");
       return;
   }
 }
@@ -52,7 +52,7 @@ void CVPNClientDlg::OnBtnAction() {
 bool CVPNClientDlg::SoftKeyFieldsAccepted() {
   std::string password = ControlText(1010);
   const FeatureResult result =
-      services_.features->SoftKeyLogin(*this, ControlText(1008), ControlText(1009), password);
+      services_.features.key_jobs->SoftKeyLogin(*this, ControlText(1008), ControlText(1009), password);
   WipeText(password);
   return Available(result, "SoftKeyLogin");
 }
@@ -62,7 +62,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
   if (IsAutoStart(g_szCmdLine)) {
     std::string pin = AutoStartPin(g_szCmdLine);
     // Without "-P:", the kept auto-connect PIN, else the default PIN.
-    if (pin.empty() && services_.features->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
+    if (pin.empty() && services_.features.tray->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
       pin = vexakey::g_DefaultPin.str();
     }
     SetControlText(1007, pin);
@@ -90,7 +90,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
 }
 
 bool CVPNClientDlg::NetworkAdapterReady() {
-  switch (services_.features->GetAdapterList()) {
+  switch (services_.features.host_network->GetAdapterList()) {
     case AdapterState::kPresent:
       return true;
     case AdapterState::kNoNic:
@@ -109,7 +109,7 @@ bool CVPNClientDlg::NetworkAdapterReady() {
 bool CVPNClientDlg::PinLoginSucceeded() {
   const std::string reader = ControlText(1029);  // the login takes the reader afresh from the list
   std::string pin = ControlText(1007);
-  const FeatureResult result = services_.features->LoginWithPin(*this, reader, pin);
+  const FeatureResult result = services_.features.key_jobs->LoginWithPin(*this, reader, pin);
   WipeText(pin);
   if (result == FeatureResult::kSuccess) return true;
   if (result == FeatureResult::kNotAvailable) {
@@ -118,7 +118,7 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   }
   // Any failure counts: no token, empty PIN, wrong PIN, token errors.
   if (++g_nLoginFailures >= kMaxLoginFailures) {
-    services_.features->EraseKeyToFactory(*this, reader);
+    services_.features.key_jobs->EraseKeyToFactory(*this, reader);
     ExitClient();
   }
   return false;
@@ -133,12 +133,12 @@ bool CVPNClientDlg::ToolsDirectoryEntered() {
 void CVPNClientDlg::StoreAutoConnectSetting(const std::string& pin) {
   if (!IsChecked(1094)) {
     WriteRunValue(kAutoStartValue, "");
-    services_.features->ForgetAutoConnectPin();
+    services_.features.tray->ForgetAutoConnectPin();
     return;
   }
   WriteRunValue(kAutoStartValue, WithoutLeadingQuote(m_szBaseDir) + std::string(kAutoStartCommand));
   // An empty PIN edit (the page already left) must not replace a kept PIN.
-  if (!pin.empty()) services_.features->KeepAutoConnectPin(pin);
+  if (!pin.empty()) services_.features.tray->KeepAutoConnectPin(pin);
 }
 
 void CVPNClientDlg::ConnectOrDisconnect() {
@@ -146,9 +146,9 @@ void CVPNClientDlg::ConnectOrDisconnect() {
   static_cast<QListWidget*>(Control(1037))->clear();
   // Resetting the retry state is the connect procedure's first step.
   if (caption == texts::Pick(texts::kConnectCaption, g_nLanguage)) {
-    Available(services_.features->ConnectWorker(), "ConnectWorker");
+    Available(services_.features.connection->ConnectWorker(), "ConnectWorker");
   } else {
-    Available(services_.features->DisconnectWorker(), "DisconnectWorker");
+    Available(services_.features.connection->DisconnectWorker(), "DisconnectWorker");
   }
 }
 
@@ -173,14 +173,14 @@ void CVPNClientDlg::OnBtnBack() {
       break;
   }
   EnterPage(g_bSoftKey ? PAGE_SOFTKEY_LOGIN : PAGE_LOGIN);
-  services_.features->UpdateTrayIcon(TRAY_IDLE);
+  services_.features.tray->UpdateTrayIcon(TRAY_IDLE);
   ShowHelpText();
 }
 
 bool CVPNClientDlg::LeaveConnectionPage() {
   if (!texts::InAnyLanguage(texts::kDisconnectCaption, ControlText(1025))) return true;
   if (!AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) return false;
-  services_.features->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);  // also stops the echo timers
+  services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);  // also stops the echo timers
   return true;
 }
 
@@ -190,7 +190,7 @@ void CVPNClientDlg::OnBtnChange(bool forced) {
     if (IsChecked(1094)) {
       if (!forced && !AskYesNo(texts::Pick(texts::kConfirmSoftKeyOverAutoConnect, g_nLanguage))) return;
       WriteRunValue(kAutoStartValue, "");
-      services_.features->ForgetAutoConnectPin();
+      services_.features.tray->ForgetAutoConnectPin();
       static_cast<QAbstractButton*>(Control(1094))->setChecked(false);
     }
     WriteSoftKeyFlag("1");
@@ -209,7 +209,7 @@ void CVPNClientDlg::OnBtnChange(bool forced) {
 void CVPNClientDlg::OnBtnErase() {
   if (!AskYesNo(texts::Pick(texts::kConfirmEraseKey, g_nLanguage))) return;
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, false);
-  const FeatureResult result = services_.features->EraseKeyToFactory(*this, ControlText(1029));
+  const FeatureResult result = services_.features.key_jobs->EraseKeyToFactory(*this, ControlText(1029));
   if (Available(result, "EraseKeyToFactory") && result == FeatureResult::kSuccess) {
     ShowMessage(texts::Pick(texts::kEraseKeyDone, g_nLanguage));
   }
@@ -226,13 +226,13 @@ void CVPNClientDlg::EnableActionButtons(bool enabled) {
 
 void CVPNClientDlg::ExitClient() {
   if (exited_) return;  // a second path to the end (a reader callback, say) changes nothing
-  services_.features->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
   if (!edition_.administrator) {
     std::string pin = IsChecked(1094) ? ControlText(1007) : std::string();
     StoreAutoConnectSetting(pin);
     WipeText(pin);
   }
-  services_.features->UpdateTrayIcon(TRAY_DELETE);
+  services_.features.tray->UpdateTrayIcon(TRAY_DELETE);
   vexakey::g_RememberedUserPin.Wipe();
   exited_ = true;
   if (services_.end_process) services_.end_process();

@@ -51,7 +51,7 @@ bool CVPNClientDlg::OnInitDialog() {
   }
   ReadStartWithWindows();
   // Clearing the IPsec-applied flag belongs to the connection result handling.
-  services_.features->UpdateTrayIcon(TRAY_ADD);
+  services_.features.tray->UpdateTrayIcon(TRAY_ADD);
   update();
   if (edition_.administrator) return true;  // no hidden start, no auto connect, no soft key
   ReadAutoConnectBox();

@@ -41,20 +41,20 @@ void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::int
       return;
     case vexakey::WM_VPN_RESULT: {
       ReleaseWorkerAtEnd release;
-      services_.features->OnVpnResult(w_param);
+      services_.features.connection->OnVpnResult(w_param);
       return;
     }
     case vexakey::WM_TOKEN_CHALLENGE: {
       ReleaseWorkerAtEnd release;
       SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
-      services_.features->AnswerChallenge(*this, g_szReader);
+      services_.features.key_jobs->AnswerChallenge(*this, g_szReader);
       return;
     }
     case vexakey::WM_EXIT_REQUEST:
       ExitClient();
       return;
     case vexakey::WM_TRAY_NOTIFY:
-      services_.features->OnTrayNotify(w_param, l_param);
+      services_.features.tray->OnTrayNotify(w_param, l_param);
       return;
     case vexakey::WM_MENU_REFRESH:  // the tray menu reads the buttons each time it opens
     default:
@@ -68,7 +68,7 @@ void CVPNClientDlg::EnableButtons(std::intptr_t group) {
   if (group == 1) {
     for (const int id : kRouterFields) SetEnabled(id, true);
   } else if (group == 2) {
-    services_.features->AdminPages("REQ_ENABLE_BUTTONS", group);
+    services_.features.admin->AdminPages("REQ_ENABLE_BUTTONS", group);
   }
   update();
 }
@@ -79,7 +79,7 @@ void CVPNClientDlg::DisableButtons(std::intptr_t group) {
   if (group == 1) {
     for (const int id : kRouterFields) SetEnabled(id, false);
   } else if (group == 2) {
-    services_.features->AdminPages("REQ_DISABLE_BUTTONS", group);
+    services_.features.admin->AdminPages("REQ_DISABLE_BUTTONS", group);
   }
   update();
 }
@@ -117,12 +117,12 @@ void CVPNClientDlg::SetCaptions(std::intptr_t which) {
 }
 
 void CVPNClientDlg::SetTrayState(std::intptr_t operation) {
-  services_.features->UpdateTrayIcon(static_cast<int>(operation));
+  services_.features.tray->UpdateTrayIcon(static_cast<int>(operation));
 }
 
 void CVPNClientDlg::EraseKey() {
   // The erase takes the reader afresh from the list.
-  const FeatureResult result = services_.features->EraseKeyToFactory(*this, ControlText(1029));
+  const FeatureResult result = services_.features.key_jobs->EraseKeyToFactory(*this, ControlText(1029));
   g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
 }
 
@@ -142,13 +142,13 @@ void CVPNClientDlg::SetCloseRunValue(std::intptr_t which) {
   if (which == 2) WriteRunValue(kCloseValue, "");
 }
 
-void CVPNClientDlg::ReadFields(std::intptr_t which) { services_.features->AdminPages("REQ_READ_FIELDS", which); }
+void CVPNClientDlg::ReadFields(std::intptr_t which) { services_.features.admin->AdminPages("REQ_READ_FIELDS", which); }
 
-void CVPNClientDlg::ProvisionPage(std::intptr_t step) { services_.features->AdminPages("REQ_PROVISION_PAGE", step); }
+void CVPNClientDlg::ProvisionPage(std::intptr_t step) { services_.features.admin->AdminPages("REQ_PROVISION_PAGE", step); }
 
 void CVPNClientDlg::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == echo_timer_) services_.features->OnEchoTimer(1222);
-  if (event->timerId() == poll_timer_) services_.features->OnEchoTimer(1223);
+  if (event->timerId() == echo_timer_) services_.features.connection->OnEchoTimer(1222);
+  if (event->timerId() == poll_timer_) services_.features.connection->OnEchoTimer(1223);
 }
 
 }  // namespace client

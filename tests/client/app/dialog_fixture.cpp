@@ -34,7 +34,7 @@ client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
   client::DialogServices services;
   services.boxes = &boxes;
   services.readers = readers;
-  services.features = &features;
+  services.features = features.Parts();
   services.launcher = &launcher;
   services.os_version = vexakey::host::CurrentOsVersion;
   services.command_line = command_line;

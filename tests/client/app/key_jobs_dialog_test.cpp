@@ -33,6 +33,7 @@ class KeyJobsDialogTest : public DialogTest {
  protected:
   KeyJobsDialogTest() {
     features.key_jobs = &key_jobs;
+    features.host_network = &host_network;
     vexakey::LoadDefaultPin();  // provisioning runs before the dialog's start-up
     // An unplugged adapter first, as many PCs list one, then the connected one.
     adapters.SetAdapters(std::vector<platform::AdapterEntry>{
@@ -70,7 +71,8 @@ class KeyJobsDialogTest : public DialogTest {
   }
 
   platform::FakeAdapterTable adapters;
-  ClientFeatures key_jobs{[](std::string_view) {}, &adapters};
+  ClientKeyJobs key_jobs;
+  ClientHostNetwork host_network{&adapters};
 };
 
 TEST_F(KeyJobsDialogTest, EveryKindOfFailedLoginCountsAndTheThirdErasesTheKey) {

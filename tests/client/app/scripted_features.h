@@ -1,7 +1,7 @@
 // DialogFeatures for tests: every call is recorded by name (with its argument where it
 // has one, never a PIN), and answers what the test scripted (success by default). With
-// key_jobs set, the network check, the key jobs and the soft-key login are passed on to
-// it instead.
+// key_jobs set, the key jobs and the soft-key login are passed on to it instead, and
+// with host_network set the network check.
 #pragma once
 
 #include <algorithm>
@@ -16,8 +16,15 @@ namespace client_test {
 using client::AdapterState;
 using client::FeatureResult;
 
-class ScriptedFeatures final : public client::DialogFeatures {
+class ScriptedFeatures final : public client::KeyJobFeatures,
+                               public client::HostNetworkFeatures,
+                               public client::ConnectionFeatures,
+                               public client::TrayFeatures,
+                               public client::AdminFeatures {
  public:
+  // Every part of the dialog answered by this one script.
+  client::DialogFeatures Parts() { return client::DialogFeatures{this, this, this, this, this}; }
+
   AdapterState adapter = AdapterState::kPresent;
   std::map<std::string, FeatureResult> results;  // by name; absent: kSuccess
   std::vector<std::string> calls;
@@ -26,7 +33,7 @@ class ScriptedFeatures final : public client::DialogFeatures {
 
   AdapterState GetAdapterList() override {
     calls.push_back("GetAdapterList");
-    return key_jobs ? key_jobs->GetAdapterList() : adapter;
+    return host_network ? host_network->GetAdapterList() : adapter;
   }
   FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                              const std::string& pin) override {
@@ -73,7 +80,8 @@ class ScriptedFeatures final : public client::DialogFeatures {
   }
 
   bool last_pin_was_empty = true;
-  client::DialogFeatures* key_jobs = nullptr;
+  client::KeyJobFeatures* key_jobs = nullptr;
+  client::HostNetworkFeatures* host_network = nullptr;
 
  private:
   FeatureResult Answer(const std::string& call) {

@@ -42,7 +42,7 @@ class MessageReporter;
 struct DialogServices {
   MessageBoxes* boxes = nullptr;
   TokenReaders* readers = nullptr;
-  DialogFeatures* features = nullptr;
+  DialogFeatures features;
   platform::Launcher* launcher = nullptr;  // runs the host checks' commands
   std::function<std::optional<platform::OsVersion>()> os_version;
   std::string command_line;  // the process command line

@@ -1,0 +1,32 @@
+// What a feature the dialog hands work to answers, and how a feature that is not in
+// place yet says so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace client {
+
+enum class FeatureResult { kSuccess, kFailure, kNotAvailable };
+
+// Where a feature that is not available yet is reported (one line per call).
+using FeatureLog = std::function<void(std::string_view line)>;
+
+// The base of the "not available yet" stand-ins: logs "<name>: not available yet"
+// (to standard error by default) and answers kNotAvailable.
+class NotYetAvailable {
+ public:
+  explicit NotYetAvailable(FeatureLog log = {});
+
+ protected:
+  FeatureResult Report(std::string_view name) const;
+
+ private:
+  FeatureLog log_;
+};
+
+// The message a user sees when an action needs a feature that is not available yet.
+std::string NotAvailableText(std::string_view feature, int language);
+
+}  // namespace client

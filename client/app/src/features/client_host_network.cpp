@@ -1,0 +1,36 @@
+// The host network of this system: the network check and the policy removal.
+#include "adapter_list.h"
+#include "client/app/features/host_network_features.h"
+#include "client/state/program_state.h"
+#include "feature_outcome.h"
+#include "ipsec_dialog_posts.h"
+#include "ipsec_policy.h"
+#include "platform/adapters.h"
+#include "platform/launcher.h"
+
+namespace client {
+
+ClientHostNetwork::ClientHostNetwork(platform::AdapterTable* adapters)
+    : adapters_(adapters ? *adapters : platform::SystemAdapterTable()) {}
+
+AdapterState ClientHostNetwork::GetAdapterList() {
+  switch (vexakey::host::CheckNetwork(adapters_)) {
+    case vexakey::host::NetworkState::kReady:
+      return AdapterState::kPresent;
+    case vexakey::host::NetworkState::kNoNic:
+      return AdapterState::kNoNic;
+    case vexakey::host::NetworkState::kDisconnected:
+      break;
+  }
+  return AdapterState::kDisconnected;
+}
+
+FeatureResult ClientHostNetwork::ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) {
+  // Only a removal comes from the dialog; an installation needs the router's values.
+  vexakey::host::DialogThreadIpsecRequests requests(dialog);
+  vexakey::host::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
+  vexakey::host::TunnelParameters none;
+  return ResultOf(vexakey::host::ApplyIpsecPolicy(mode, g_szOsClass, none, host));
+}
+
+}  // namespace client

@@ -1,0 +1,38 @@
+// The key jobs on the token library and the soft-key login checks.
+#include "client/app/features/key_job_features.h"
+#include "client/key/soft_key.h"
+#include "client/state/program_state.h"
+#include "feature_outcome.h"
+
+namespace client {
+
+FeatureResult ClientKeyJobs::LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
+                                          const std::string& pin) {
+  return ResultOf(vexakey::LoginWithPin(window, reader, pin));
+}
+
+FeatureResult ClientKeyJobs::ChangeUserPin(vexakey::KeyJobWindow& window, const std::string&,
+                                           const std::string& old_pin, const std::string& new_pin,
+                                           const std::string& confirm_pin) {
+  // The change works on the reader in use (g_szReader), which the Change button set.
+  vexakey::ChangeUserPin(window, old_pin, new_pin, confirm_pin);
+  return FeatureResult::kSuccess;
+}
+
+FeatureResult ClientKeyJobs::EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) {
+  return ResultOf(vexakey::EraseKeyToFactory(window, reader));
+}
+
+FeatureResult ClientKeyJobs::AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) {
+  return ResultOf(vexakey::AnswerChallenge(window, reader));
+}
+
+FeatureResult ClientKeyJobs::SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip,
+                                          const std::string& user, const std::string& password) {
+  const std::string refusal = vexakey::CheckSoftKeyLogin(router_ip, user, password, g_nLanguage);
+  if (refusal.empty()) return FeatureResult::kSuccess;
+  window.ShowKeyMessage(refusal);
+  return FeatureResult::kFailure;
+}
+
+}  // namespace client

@@ -1,0 +1,12 @@
+// A job's success flag as a feature result.
+#pragma once
+
+#include "client/app/features/feature_result.h"
+
+namespace client {
+
+inline FeatureResult ResultOf(bool succeeded) {
+  return succeeded ? FeatureResult::kSuccess : FeatureResult::kFailure;
+}
+
+}  // namespace client

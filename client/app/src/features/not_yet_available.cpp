@@ -1,0 +1,30 @@
+// The stand-ins of the parts that are not in place yet.
+#include "client/app/features/admin_features.h"
+#include "client/app/features/connection_features.h"
+#include "client/app/features/tray_features.h"
+
+namespace client {
+
+FeatureResult NotYetAvailableConnection::ConnectWorker() { return Report("ConnectWorker"); }
+
+FeatureResult NotYetAvailableConnection::DisconnectWorker() { return Report("DisconnectWorker"); }
+
+FeatureResult NotYetAvailableConnection::OnVpnResult(std::intptr_t) { return Report("OnVpnResult"); }
+
+FeatureResult NotYetAvailableConnection::OnEchoTimer(int) { return Report("OnEchoTimer"); }
+
+FeatureResult NotYetAvailableTray::UpdateTrayIcon(int) { return Report("UpdateTrayIcon"); }
+
+FeatureResult NotYetAvailableTray::OnTrayNotify(std::intptr_t, std::intptr_t) { return Report("OnTrayNotify"); }
+
+FeatureResult NotYetAvailableTray::KeepAutoConnectPin(const std::string&) { return Report("KeepAutoConnectPin"); }
+
+FeatureResult NotYetAvailableTray::ForgetAutoConnectPin() { return Report("ForgetAutoConnectPin"); }
+
+FeatureResult NotYetAvailableTray::StoredAutoConnectPin(std::string*) { return Report("StoredAutoConnectPin"); }
+
+FeatureResult NotYetAvailableAdmin::AdminPages(std::string_view operation, std::intptr_t) {
+  return Report(std::string("administrator edition ") + std::string(operation));
+}
+
+}  // namespace client
