@@ -45,11 +45,33 @@ std::vector<std::string_view> SwitchTokens(std::string_view line) {
 
 bool IsAutoStart(std::string_view command_line) { return command_line.find("-A") != std::string_view::npos; }
 
+constexpr std::string_view kPinSwitch = "-P:";
+
 std::string AutoStartPin(std::string_view command_line) {
-  constexpr std::string_view kPinSwitch = "-P:";
   const auto at = command_line.find(kPinSwitch);
   if (at == std::string_view::npos) return {};
   return std::string(command_line.substr(at + kPinSwitch.size(), kAutoStartPinMax));
+}
+
+void HideAutoStartPin(std::span<char*> arguments) {
+  std::size_t left = 0;  // PIN characters still to hide; the joining blank counts as one
+  for (char* argument : arguments) {
+    if (!argument) continue;
+    const std::string_view text(argument);
+    std::size_t from = 0;
+    if (left == 0) {
+      const auto at = text.find(kPinSwitch);
+      if (at == std::string_view::npos) continue;
+      from = at + kPinSwitch.size();
+      left = kAutoStartPinMax;
+    } else {
+      --left;  // the blank between this argument and the one before
+    }
+    const std::size_t hidden = std::min(left, text.size() - from);
+    std::fill_n(argument + from, hidden, '*');
+    left -= hidden;
+    if (left == 0) return;
+  }
 }
 
 ComSwitch FindComSwitch(std::string_view command_line) {

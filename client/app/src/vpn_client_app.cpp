@@ -46,6 +46,7 @@ StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_
 int CVPNClientApp::Run(int argc, char** argv) {
   const platform::InstanceLock instance(edition_.instance_lock_name);
   const std::string command_line = JoinCommandLine(std::vector<std::string>(argv, argv + argc));
+  HideAutoStartPin(std::span<char*>(argv, static_cast<std::size_t>(argc)));
   const StartupPath path =
       StartupPathFor(instance.creation() == platform::InstanceLock::kAlreadyExists, command_line);
   if (path == StartupPath::kSecondInstance || path == StartupPath::kExitAtOnce) return 0;

@@ -1,6 +1,9 @@
 // The command-line switches and the start-up path they choose.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "client/app/command_switches.h"
 #include "client/app/vpn_client_app.h"
 
@@ -28,6 +31,33 @@ TEST(CommandSwitches, AutoStartAndPin) {
   for (const Case& c : cases) {
     EXPECT_EQ(client::IsAutoStart(c.line), c.auto_start) << c.line;
     EXPECT_EQ(client::AutoStartPin(c.line), c.pin) << c.line;
+  }
+}
+
+TEST(CommandSwitches, ThePinIsHiddenInTheProgramsOwnArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> hidden;
+  };
+  const Case cases[] = {
+      {{"/opt/vexakey/VexaKey", "-A"}, {"/opt/vexakey/VexaKey", "-A"}},
+      {{"/opt/vexakey/VexaKey", "-A", "-P:1234"}, {"/opt/vexakey/VexaKey", "-A", "-P:****"}},
+      {{"VexaKey", "x-P:12", "34", "-A"}, {"VexaKey", "x-P:**", "**", "**"}},  // the PIN runs to the line's end
+      {{"VexaKey", "-P:", "1234"}, {"VexaKey", "-P:", "****"}},
+      {{"VexaKey", "-P:12345678901234567890123"}, {"VexaKey", "-P:*******************0123"}},  // 19 taken
+      {{"VexaKey", "-P:1234567890123456", "78", "9"}, {"VexaKey", "-P:****************", "**", "9"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = c.arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : storage) argv.push_back(argument.data());
+    const std::string pin = client::AutoStartPin(client::JoinCommandLine(c.arguments));
+    client::HideAutoStartPin(argv);
+    std::vector<std::string> after(argv.begin(), argv.end());
+    EXPECT_EQ(after, c.hidden) << client::JoinCommandLine(c.arguments);
+    const std::string hidden_pin = client::AutoStartPin(client::JoinCommandLine(after));
+    EXPECT_EQ(hidden_pin.find_first_not_of("* "), std::string::npos) << pin;
+    EXPECT_EQ(hidden_pin.size(), pin.size());
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "client/app/edition.h"
@@ -107,6 +109,26 @@ TEST_F(ProgramTest, RegistrationSwitchesEndAtOnce) {
     ASSERT_TRUE(process->waitForFinished(kStartMs)) << argument;
     EXPECT_EQ(process->exitCode(), 0) << argument;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the process list shows of a process: its arguments joined by blanks.
+std::string ProcessArguments(qint64 pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
+TEST_F(ProgramTest, TheAutoStartPinLeavesTheProcessListOnceRead) {
+  QProcess* client = Spawn(VEXAKEY_USER_PROGRAM, {"-A", "-P:739164"});
+  ASSERT_TRUE(WaitForLock(client::kUserEdition.instance_lock_name, client));
+  const std::string shown = ProcessArguments(client->processId());
+  EXPECT_NE(shown.find("-A -P:******"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("739164"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ bool IsAutoStart(std::string_view command_line);
 // The text after the first "-P:" up to the end of the line, cut to 19 characters;
 // "" when there is no "-P:" or nothing follows it.
 std::string AutoStartPin(std::string_view command_line);
+
+// Overwrites with '*', in the program's own argument strings, the characters
+// AutoStartPin takes from the line JoinCommandLine makes of them, so that the PIN no
+// longer shows in the process list.
+void HideAutoStartPin(std::span<char*> arguments);
 
 // What the COM server switches ask of start-up.
 enum class ComSwitch {
