@@ -13,8 +13,7 @@ bool IsWindowsClass(std::string_view os_class) {
 
 void ReadLocalAddresses(LocalAddressTable& table, std::string_view os_class, RouteSources sources) {
   if (IsWindowsClass(os_class)) {
-    sources.launcher.Start(kRoutePrintCommand, sources.directory);
-    platform::Pause(kRouteListingPauseMs);
+    platform::StartAndGiveTime(sources.launcher, kRoutePrintCommand, sources.directory, kRouteListingPauseMs);
     ParseRoutePrint(table, sources.directory, os_class);
     return;
   }

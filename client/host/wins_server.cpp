@@ -22,8 +22,7 @@ bool IsUsableName(std::string_view name) {
 
 // Runs the listing command and reads its file; nothing when the file cannot be opened.
 std::optional<std::string> ListInterfaces(const WinsHost& host) {
-  host.launcher.Start(kWinsListCommand, host.directory);
-  platform::Pause(kWinsListingPauseMs);
+  platform::StartAndGiveTime(host.launcher, kWinsListCommand, host.directory, kWinsListingPauseMs);
   return ReadListingFile(host.directory, kWinsListingFile);
 }
 

@@ -138,9 +138,9 @@ WebRequestRunner::WebRequestRunner(platform::Launcher& launcher, std::filesystem
     : launcher_(launcher), directory_(std::move(directory)) {}
 
 RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
-  // A getweb that cannot be started shows as a log that never appears.
-  launcher_.Start(command.text, directory_);
-  platform::Pause(kStartPauseMs);
+  // A getweb that cannot be started shows as a log that never appears. The pause only
+  // gives getweb time to fetch, so it ends when getweb has.
+  platform::StartAndGiveTime(launcher_, command.text, directory_, kStartPauseMs);
   const int waited = WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_);
   DeleteFile(kGetwebLog);
   RunResult result;

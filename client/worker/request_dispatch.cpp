@@ -34,15 +34,19 @@ constexpr Entry kRequests[] = {
     {REQ_PROVISION_PAGE, &WorkerRequestHandler::ProvisionPage, nullptr},
 };
 
-// Releases the worker when the handler is done, even if an action throws.
+// Releases the waiting worker when the handler is done, even if an action throws.
 struct ReleaseAtEnd {
-  ~ReleaseAtEnd() { ReleaseWaitingWorker(); }
+  bool waited;
+  ~ReleaseAtEnd() {
+    if (waited) ReleaseWaitingWorker();
+  }
 };
 
 }  // namespace
 
-void HandleWorkerRequest(WorkerRequestHandler& handler, std::intptr_t code, std::intptr_t argument) {
-  ReleaseAtEnd release;
+void HandleWorkerRequest(WorkerRequestHandler& handler, std::intptr_t code, std::intptr_t argument,
+                         bool waited) {
+  ReleaseAtEnd release{waited};
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
     if (entry.with_argument) {

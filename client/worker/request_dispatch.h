@@ -26,8 +26,9 @@ class WorkerRequestHandler {
   virtual void ProvisionPage(std::intptr_t step) = 0;
 };
 
-// Runs the action for the code (nothing for an unknown code), then releases the
-// waiting worker.
-void HandleWorkerRequest(WorkerRequestHandler& handler, std::intptr_t code, std::intptr_t argument);
+// Runs the action for the code (nothing for an unknown code), then, for a request the
+// worker waits for, releases it.
+void HandleWorkerRequest(WorkerRequestHandler& handler, std::intptr_t code, std::intptr_t argument,
+                         bool waited = true);
 
 }  // namespace vexakey

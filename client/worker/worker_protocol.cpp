@@ -17,17 +17,25 @@ QEvent::Type DialogMessageEvent::EventType() {
   return type;
 }
 
-bool PostWithoutWaiting(int message, std::intptr_t w_param, std::intptr_t l_param) {
+namespace {
+
+bool Post(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited) {
   QObject* dialog = g_hDialogWnd.load();
   if (!dialog) return false;
-  QCoreApplication::postEvent(dialog, new DialogMessageEvent(message, w_param, l_param));
+  QCoreApplication::postEvent(dialog, new DialogMessageEvent(message, w_param, l_param, waited));
   return true;
+}
+
+}  // namespace
+
+bool PostWithoutWaiting(int message, std::intptr_t w_param, std::intptr_t l_param) {
+  return Post(message, w_param, l_param, false);
 }
 
 bool PostToDialog(int what, std::intptr_t value) {
   g_bPostPending.store(true);
   const bool direct = what == WM_VPN_RESULT || what == WM_TOKEN_CHALLENGE;
-  const bool posted = direct ? PostWithoutWaiting(what, value, 0) : PostWithoutWaiting(WM_WORKER_REQUEST, what, value);
+  const bool posted = direct ? Post(what, value, 0, true) : Post(WM_WORKER_REQUEST, what, value, true);
   if (!posted) {
     g_bPostPending.store(false);
     return false;

@@ -43,19 +43,23 @@ enum RequestCode : int {
   REQ_PROVISION_PAGE = 14,
 };
 
-// A private message as a Qt event posted to the dialog object.
+// A private message as a Qt event posted to the dialog object. `waited` marks a message
+// whose worker waits for it: only its handler may release the worker. A plain post
+// handled while the worker waits for a later message must not let it go on early.
 class DialogMessageEvent final : public QEvent {
  public:
-  DialogMessageEvent(int message, std::intptr_t w_param, std::intptr_t l_param)
-      : QEvent(EventType()), message_(message), w_param_(w_param), l_param_(l_param) {}
+  DialogMessageEvent(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited = false)
+      : QEvent(EventType()), message_(message), w_param_(w_param), l_param_(l_param), waited_(waited) {}
   static QEvent::Type EventType();
   int message() const { return message_; }
   std::intptr_t wParam() const { return w_param_; }
   std::intptr_t lParam() const { return l_param_; }
+  bool waited() const { return waited_; }
 
  private:
   int message_;
   std::intptr_t w_param_, l_param_;
+  bool waited_;
 };
 
 // A text buffer of fixed capacity shared between a worker and the dialog; longer
@@ -93,8 +97,8 @@ bool PostToDialog(int what, std::intptr_t value);
 // carries no text.
 bool PostWithoutWaiting(int message, std::intptr_t w_param, std::intptr_t l_param);
 
-// Dialog side: the last step of the handlers of WM_VPN_RESULT, WM_WORKER_REQUEST and
-// WM_TOKEN_CHALLENGE, whatever they did.
+// Dialog side: the last step of the handlers of a waited message (WM_VPN_RESULT,
+// WM_WORKER_REQUEST, WM_TOKEN_CHALLENGE), whatever they did.
 void ReleaseWaitingWorker();
 
 // Runs body on a new thread that first takes over the dialog to post to. The dialog

@@ -19,6 +19,7 @@
 #include "client/texts/captions.h"
 #include "client/texts/help_lines.h"
 #include "client/texts/language.h"
+#include "dialog_connection_window.h"
 
 namespace client {
 namespace {
@@ -61,7 +62,10 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, CMessageListBox**
 }  // namespace
 
 CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QWidget* parent)
-    : QDialog(parent), edition_(edition), services_(std::move(services)) {
+    : QDialog(parent),
+      edition_(edition),
+      services_(std::move(services)),
+      connection_window_(std::make_unique<DialogConnectionWindow>(*this)) {
   setFixedSize(kWindowWidth, kWindowHeight);
   setWindowTitle(FromUtf8(kWindowText));
   CreateControls();

@@ -11,6 +11,7 @@
 #include "client/dlg_page.h"
 #include "client/key/key_state.h"
 #include "client/texts/captions.h"
+#include "dialog_connection_window.h"
 #include "client/texts/key_messages.h"
 #include "client/texts/messages.h"
 #include "ipsec_policy.h"
@@ -144,11 +145,11 @@ void CVPNClientDlg::StoreAutoConnectSetting(const std::string& pin) {
 void CVPNClientDlg::ConnectOrDisconnect() {
   const std::string caption = ControlText(1025);
   static_cast<QListWidget*>(Control(1037))->clear();
-  // Resetting the retry state is the connect procedure's first step.
+  // The connection resets its retry state before it starts either worker.
   if (caption == texts::Pick(texts::kConnectCaption, g_nLanguage)) {
-    Available(services_.features.connection->ConnectWorker(), "ConnectWorker");
+    Available(services_.features.connection->ConnectWorker(*connection_window_), "ConnectWorker");
   } else {
-    Available(services_.features.connection->DisconnectWorker(), "DisconnectWorker");
+    Available(services_.features.connection->DisconnectWorker(*connection_window_), "DisconnectWorker");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
 #include "client/texts/captions.h"
+#include "dialog_connection_window.h"
 #include "platform/clock.h"
 #include "worker_protocol.h"
 
@@ -22,7 +23,10 @@ constexpr std::array<int, 3> kRouterFields = {1008, 1009, 1010};
 
 // Releases the waiting worker when a handler ends, however it ends.
 struct ReleaseWorkerAtEnd {
-  ~ReleaseWorkerAtEnd() { vexakey::ReleaseWaitingWorker(); }
+  bool waited;
+  ~ReleaseWorkerAtEnd() {
+    if (waited) vexakey::ReleaseWaitingWorker();
+  }
 };
 
 }  // namespace
@@ -30,22 +34,22 @@ struct ReleaseWorkerAtEnd {
 bool CVPNClientDlg::event(QEvent* event) {
   if (event->type() != vexakey::DialogMessageEvent::EventType()) return QDialog::event(event);
   const auto* message = static_cast<vexakey::DialogMessageEvent*>(event);
-  OnDialogMessage(message->message(), message->wParam(), message->lParam());
+  OnDialogMessage(message->message(), message->wParam(), message->lParam(), message->waited());
   return true;
 }
 
-void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param) {
+void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited) {
   switch (message) {
     case vexakey::WM_WORKER_REQUEST:
-      vexakey::HandleWorkerRequest(*this, w_param, l_param);  // releases the worker itself
+      vexakey::HandleWorkerRequest(*this, w_param, l_param, waited);  // releases the worker itself
       return;
     case vexakey::WM_VPN_RESULT: {
-      ReleaseWorkerAtEnd release;
-      services_.features.connection->OnVpnResult(w_param);
+      ReleaseWorkerAtEnd release{waited};
+      services_.features.connection->OnVpnResult(*connection_window_, w_param);
       return;
     }
     case vexakey::WM_TOKEN_CHALLENGE: {
-      ReleaseWorkerAtEnd release;
+      ReleaseWorkerAtEnd release{waited};
       SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
       services_.features.key_jobs->AnswerChallenge(*this, g_szReader);
       return;
@@ -135,6 +139,7 @@ void CVPNClientDlg::StopTimers() {
     if (*timer != 0) killTimer(*timer);
     *timer = 0;
   }
+  services_.features.connection->EchoTimersStopped();
 }
 
 void CVPNClientDlg::SetCloseRunValue(std::intptr_t which) {
@@ -147,8 +152,8 @@ void CVPNClientDlg::ReadFields(std::intptr_t which) { services_.features.admin->
 void CVPNClientDlg::ProvisionPage(std::intptr_t step) { services_.features.admin->AdminPages("REQ_PROVISION_PAGE", step); }
 
 void CVPNClientDlg::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == echo_timer_) services_.features.connection->OnEchoTimer(1222);
-  if (event->timerId() == poll_timer_) services_.features.connection->OnEchoTimer(1223);
+  if (event->timerId() == echo_timer_) services_.features.connection->OnEchoTimer(*connection_window_, 1222);
+  if (event->timerId() == poll_timer_) services_.features.connection->OnEchoTimer(*connection_window_, 1223);
 }
 
 }  // namespace client

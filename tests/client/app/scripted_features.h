@@ -59,12 +59,15 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
     const FeatureResult scripted = Answer("SoftKeyLogin");
     return key_jobs ? key_jobs->SoftKeyLogin(window, router_ip, user, password) : scripted;
   }
-  FeatureResult ConnectWorker() override { return Answer("ConnectWorker"); }
-  FeatureResult DisconnectWorker() override { return Answer("DisconnectWorker"); }
-  FeatureResult OnVpnResult(std::intptr_t connected) override {
+  FeatureResult ConnectWorker(client::ConnectionWindow&) override { return Answer("ConnectWorker"); }
+  FeatureResult DisconnectWorker(client::ConnectionWindow&) override { return Answer("DisconnectWorker"); }
+  FeatureResult OnVpnResult(client::ConnectionWindow&, std::intptr_t connected) override {
     return Answer("OnVpnResult " + std::to_string(connected));
   }
-  FeatureResult OnEchoTimer(int timer) override { return Answer("OnEchoTimer " + std::to_string(timer)); }
+  FeatureResult OnEchoTimer(client::ConnectionWindow&, int timer) override {
+    return Answer("OnEchoTimer " + std::to_string(timer));
+  }
+  void EchoTimersStopped() override { calls.push_back("EchoTimersStopped"); }
   FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler&) override {
     return Answer("ApplyIpsecPolicy " + std::to_string(mode));
   }

@@ -5,13 +5,15 @@
 
 namespace client {
 
-FeatureResult NotYetAvailableConnection::ConnectWorker() { return Report("ConnectWorker"); }
+FeatureResult NotYetAvailableConnection::ConnectWorker(ConnectionWindow&) { return Report("ConnectWorker"); }
 
-FeatureResult NotYetAvailableConnection::DisconnectWorker() { return Report("DisconnectWorker"); }
+FeatureResult NotYetAvailableConnection::DisconnectWorker(ConnectionWindow&) { return Report("DisconnectWorker"); }
 
-FeatureResult NotYetAvailableConnection::OnVpnResult(std::intptr_t) { return Report("OnVpnResult"); }
+FeatureResult NotYetAvailableConnection::OnVpnResult(ConnectionWindow&, std::intptr_t) {
+  return Report("OnVpnResult");
+}
 
-FeatureResult NotYetAvailableConnection::OnEchoTimer(int) { return Report("OnEchoTimer"); }
+FeatureResult NotYetAvailableConnection::OnEchoTimer(ConnectionWindow&, int) { return Report("OnEchoTimer"); }
 
 FeatureResult NotYetAvailableTray::UpdateTrayIcon(int) { return Report("UpdateTrayIcon"); }
 

@@ -85,4 +85,11 @@ class Launcher {
 // The launcher that starts real programs.
 Launcher& SystemLauncher();
 
+// Starts the command and gives it time: a pause of `pause_ms` (scaled, see clock.h) that
+// ends as soon as the program has ended, never later than its full length. A program
+// that could not be started gets the whole pause, as a caller that does not notice a
+// failed start would have waited. True when a program was started.
+bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const std::filesystem::path& working_dir,
+                      int pause_ms);
+
 }  // namespace platform

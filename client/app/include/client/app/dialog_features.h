@@ -23,8 +23,8 @@ struct DialogFeatures {
   AdminFeatures* admin = nullptr;
 };
 
-// The parts of the client as they are today: real key jobs and host network, stand-ins
-// for the others.
+// The parts of the client as they are today: real key jobs, host network and
+// connection, stand-ins for the others.
 class ClientFeatures {
  public:
   explicit ClientFeatures(FeatureLog log = {});
@@ -33,7 +33,7 @@ class ClientFeatures {
  private:
   ClientKeyJobs key_jobs_;
   ClientHostNetwork host_network_;
-  NotYetAvailableConnection connection_;
+  ClientConnection connection_;
   NotYetAvailableTray tray_;
   NotYetAvailableAdmin admin_;
 };

@@ -33,6 +33,7 @@ class QTimerEvent;
 namespace client {
 
 class CMessageListBox;
+class DialogConnectionWindow;
 namespace messages {
 class MessageReporter;
 }
@@ -148,12 +149,16 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool LeaveConnectionPage();
   void SwitchSoftKeyOn(bool forced);
 
-  // Private messages.
-  void OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param);
+  // Private messages; `waited` when a worker waits for the handler to end.
+  void OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited);
   static int OnReaderChange(void* user);
+
+  // The connection's view of the dialog reaches its timers and message boxes.
+  friend class DialogConnectionWindow;
 
   Edition edition_;
   DialogServices services_;
+  std::unique_ptr<DialogConnectionWindow> connection_window_;
   std::map<int, QWidget*> controls_;
   CMessageListBox* message_list_ = nullptr;
   std::unique_ptr<messages::MessageReporter> reporter_;

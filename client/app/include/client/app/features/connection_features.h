@@ -2,27 +2,55 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "client/app/features/feature_result.h"
 
+namespace vexakey::connection {
+class ConnectionWindow;
+}
+
 namespace client {
+
+using vexakey::connection::ConnectionWindow;
 
 class ConnectionFeatures {
  public:
   virtual ~ConnectionFeatures() = default;
-  virtual FeatureResult ConnectWorker() = 0;     // starts it
-  virtual FeatureResult DisconnectWorker() = 0;  // starts it
-  virtual FeatureResult OnVpnResult(std::intptr_t connected) = 0;
-  virtual FeatureResult OnEchoTimer(int timer_id) = 0;
+  // The action button: the retry state reset, then the worker started.
+  virtual FeatureResult ConnectWorker(ConnectionWindow& window) = 0;
+  virtual FeatureResult DisconnectWorker(ConnectionWindow& window) = 0;
+  virtual FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) = 0;
+  virtual FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) = 0;
+  // The dialog stopped the echo timers.
+  virtual void EchoTimersStopped() = 0;
 };
 
 class NotYetAvailableConnection final : public ConnectionFeatures, NotYetAvailable {
  public:
   using NotYetAvailable::NotYetAvailable;
-  FeatureResult ConnectWorker() override;
-  FeatureResult DisconnectWorker() override;
-  FeatureResult OnVpnResult(std::intptr_t connected) override;
-  FeatureResult OnEchoTimer(int timer_id) override;
+  FeatureResult ConnectWorker(ConnectionWindow& window) override;
+  FeatureResult DisconnectWorker(ConnectionWindow& window) override;
+  FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) override;
+  FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) override;
+  void EchoTimersStopped() override {}
+};
+
+// The connection of this system: getweb from the working folder, the system's adapters
+// and programs, the profile read from the key.
+class ClientConnection final : public ConnectionFeatures {
+ public:
+  ClientConnection();
+  ~ClientConnection() override;
+  FeatureResult ConnectWorker(ConnectionWindow& window) override;
+  FeatureResult DisconnectWorker(ConnectionWindow& window) override;
+  FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) override;
+  FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) override;
+  void EchoTimersStopped() override;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace client

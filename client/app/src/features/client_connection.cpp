@@ -1,0 +1,50 @@
+// The connection of this system.
+#include "client/app/features/connection_features.h"
+#include "client/key/key_profile_jobs.h"
+#include "connection.h"
+#include "ipsec_dialog_posts.h"
+#include "os_class.h"
+#include "platform/adapters.h"
+#include "platform/launcher.h"
+
+namespace client {
+
+struct ClientConnection::Parts {
+  vexakey::host::PostedIpsecRequests ipsec_requests;
+  vexakey::connection::Connection connection{vexakey::connection::ConnectionHost{
+      .launcher = platform::SystemLauncher(),
+      .adapters = platform::SystemAdapterTable(),
+      .ipsec_requests = ipsec_requests,
+      .directory = {},  // the dialog makes the tools folder the current one at login
+      .os_version = vexakey::host::CurrentOsVersion,
+      .read_profile = vexakey::ReadKeyProfile,
+  }};
+};
+
+ClientConnection::ClientConnection() : parts_(std::make_unique<Parts>()) {}
+
+ClientConnection::~ClientConnection() = default;
+
+FeatureResult ClientConnection::ConnectWorker(ConnectionWindow& window) {
+  parts_->connection.Connect(window);
+  return FeatureResult::kSuccess;
+}
+
+FeatureResult ClientConnection::DisconnectWorker(ConnectionWindow& window) {
+  parts_->connection.Disconnect(window);
+  return FeatureResult::kSuccess;
+}
+
+FeatureResult ClientConnection::OnVpnResult(ConnectionWindow& window, std::intptr_t connected) {
+  parts_->connection.VpnResult(window, connected == 1 ? 1 : 0);
+  return FeatureResult::kSuccess;
+}
+
+FeatureResult ClientConnection::OnEchoTimer(ConnectionWindow& window, int timer_id) {
+  parts_->connection.EchoTimer(window, timer_id);
+  return FeatureResult::kSuccess;
+}
+
+void ClientConnection::EchoTimersStopped() { parts_->connection.EchoTimersStopped(); }
+
+}  // namespace client

@@ -1,0 +1,61 @@
+// The steps of one connect run and what the run keeps between them. Internal to the
+// connection room: callers use ConnectWorker.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "connection_host.h"
+#include "host_state.h"
+#include "ipsec_values.h"
+#include "router_replies.h"
+#include "web_request_runner.h"
+#include "worker_dialog.h"
+
+namespace vexakey::connection {
+
+class ConnectRun {
+ public:
+  ConnectRun(ConnectionHost& host, WorkerDialog& dialog);
+  ~ConnectRun();
+  ConnectRun(const ConnectRun&) = delete;
+  ConnectRun& operator=(const ConnectRun&) = delete;
+  void Run();
+
+ private:
+  // Where a step sends the run next.
+  enum class Next { kNewPass, kChallenge, kResponse, kTunnel, kEnd };
+
+  Next Pass();        // preparations and the router address
+  Next Challenge();   // the start request and its reply
+  Next Response();    // the token's answer and the tunnel values
+  Next Tunnel();      // the policy and the state query through it
+  bool FirstPassPreparations();
+  bool ChooseRouterAddress();
+  std::optional<router::RunResult> RunStartRequest();
+  Next OnStartReply(const std::string& reply);
+  Next StolenKey(const router::StartReply& start);
+  bool StateQuerySucceeds(bool& only_wait_failed);
+
+  // The fallback order; `nothing_left` is the step's own failure.
+  Next FallBackOr(const std::function<Next()>& nothing_left);
+  // A missing, short or malformed reply: the fallback order, else the account-data failure.
+  Next UnusableReply(std::optional<std::string> reply);
+  Next FailureEnding(std::optional<std::string> reply, const std::string& status = {});
+  Next CommonEnding();
+  Next RetryChallenge();
+
+  void Repaint();
+
+  ConnectionHost& host_;
+  WorkerDialog& dialog_;
+  router::WebRequestRunner runner_;
+  int challenge_try_ = 1;  // never reset by a fallback
+  int port_try_ = 1;
+  bool port_changed_ = false;
+  std::string offered_version_ = "2";
+  host::TunnelParameters tunnel_;  // the response's values; the key is wiped after use
+};
+
+}  // namespace vexakey::connection

@@ -1,0 +1,72 @@
+// The tunnel: the policy with the router's values, then the state query through it.
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "connect_run.h"
+#include "in_use.h"
+#include "connection_state.h"
+#include "connection_texts.h"
+#include "ipsec_policy.h"
+#include "platform/clock.h"
+#include "router_replies.h"
+#include "router_requests.h"
+#include "router_texts.h"
+#include "worker_protocol.h"
+
+namespace vexakey::connection {
+namespace {
+
+constexpr int kAfterPolicyMs = 1000;
+constexpr int kStateQueryTries = 3;
+// The state query's wait never reaches its last try, so it never sets failure texts.
+constexpr int kStateQueryLastTry = 6;
+
+}  // namespace
+
+ConnectRun::Next ConnectRun::Tunnel() {
+  dialog_.DetailLine("Set up VPN tunnel. (Local IP = " + host::g_szLocalIp + ")", kOrdinary);
+  host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+  const bool installed = host::ApplyIpsecPolicy(host::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
+  client::WipeText(tunnel_.psk);
+  if (!installed) {
+    // The values were checked when they arrived, so this is a router address or local
+    // address the tools refuse: nothing was started, and there is no tunnel to query.
+    SetFailure(router::kAccountDataFail);
+    return FailureEnding(std::nullopt);
+  }
+  g_szRouterAddr = tunnel_.router_address;  // dotted after a name was resolved
+  platform::Pause(kAfterPolicyMs);
+  dialog_.ProgressLine("Establishing VPN connection to router.", kOrdinary);
+  bool only_wait_failed = false;
+  if (StateQuerySucceeds(only_wait_failed)) {
+    dialog_.VpnResult(1);
+    dialog_.Post(REQ_START_ECHO, 0);
+    Repaint();
+    client::SetCmdLine("");
+    return Next::kEnd;
+  }
+  // The policy stays: the next pass's installation replaces it, or the result handler
+  // removes it.
+  return FallBackOr([this, only_wait_failed] {
+    if (!only_wait_failed) SetFailure(router::kAccountDataFail);
+    dialog_.VpnResult(0);
+    return CommonEnding();
+  });
+}
+
+bool ConnectRun::StateQuerySucceeds(bool& only_wait_failed) {
+  const router::LanRequest request{AccountInUse(), g_szLanIp, KeyInUse()};
+  const std::optional<std::string> url = router::ConnectionStateUrl(request);
+  for (int query = 1; query <= kStateQueryTries; ++query) {
+    const auto command =
+        url ? router::ComposeGetwebCommand(router::WebRequest::kConnectionState, *url, query) : std::nullopt;
+    router::RunResult run;
+    if (command) run = runner_.Run(*command, {query, kStateQueryLastTry, query * 10});
+    only_wait_failed = !run.wait_succeeded;
+    if (!run.wait_succeeded) continue;
+    Repaint();
+    if (run.reply && router::ReportsTunnelUp(*run.reply)) return true;
+  }
+  return false;
+}
+
+}  // namespace vexakey::connection

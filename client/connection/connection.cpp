@@ -1,0 +1,35 @@
+#include "connection.h"
+
+#include "connect_worker.h"
+#include "connection_state.h"
+#include "disconnect_worker.h"
+#include "vpn_result.h"
+#include "worker_dialog.h"
+
+namespace vexakey::connection {
+
+void Connection::Connect(ConnectionWindow& window) {
+  ResetRetryState();
+  StartConnectRun(window);
+}
+
+void Connection::Disconnect(ConnectionWindow& window) {
+  ResetRetryState();
+  window.StartWorker([this] {
+    PostedWorkerDialog dialog;
+    DisconnectWorker(host_, dialog);
+  });
+}
+
+void Connection::VpnResult(ConnectionWindow& window, int connected) {
+  OnVpnResult(connected, window, host_.directory, [this, &window] { StartConnectRun(window); });
+}
+
+void Connection::StartConnectRun(ConnectionWindow& window) {
+  window.StartWorker([this] {
+    PostedWorkerDialog dialog;
+    ConnectWorker(host_, dialog);
+  });
+}
+
+}  // namespace vexakey::connection

@@ -1,0 +1,35 @@
+// The connection as the dialog drives it: the connect and disconnect runs on worker
+// threads, the connect's result and the echo monitor on the dialog's thread.
+#pragma once
+
+#include "connection_host.h"
+#include "connection_window.h"
+#include "echo_monitor.h"
+
+namespace vexakey::connection {
+
+class Connection {
+ public:
+  // The host's references must outlive the connection.
+  explicit Connection(ConnectionHost host) : host_(std::move(host)), echo_(host_) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The action button: the retry state reset, then a run on a worker thread.
+  void Connect(ConnectionWindow& window);
+  void Disconnect(ConnectionWindow& window);
+  // WM_VPN_RESULT, on the dialog's thread.
+  void VpnResult(ConnectionWindow& window, int connected);
+  // Timers 1222 and 1223, on the dialog's thread.
+  void EchoTimer(ConnectionWindow& window, int timer_id) { echo_.OnEchoTimer(timer_id, window); }
+  // The dialog stopped the echo timers: an echo in flight starts no poll timer.
+  void EchoTimersStopped() { echo_.Forget(); }
+
+ private:
+  void StartConnectRun(ConnectionWindow& window);
+
+  ConnectionHost host_;
+  EchoMonitor echo_;
+};
+
+}  // namespace vexakey::connection

@@ -1,0 +1,30 @@
+// What the connection workers work with besides the dialog: the system's programs,
+// adapters and names, and the folder getweb and the tools run in.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "ipsec_dialog_requests.h"
+#include "name_resolver.h"
+#include "platform/os_version.h"
+
+namespace platform {
+class AdapterTable;
+class Launcher;
+}  // namespace platform
+
+namespace vexakey::connection {
+
+struct ConnectionHost {
+  platform::Launcher& launcher;
+  platform::AdapterTable& adapters;
+  host::IpsecDialogRequests& ipsec_requests;  // what the policy asks of the dialog
+  std::filesystem::path directory;            // getweb's and the tools' folder; empty: current
+  std::function<std::optional<platform::OsVersion>()> os_version;
+  std::function<int()> read_profile;          // the key's profile into g_AccountProfile; 1 read
+  host::NameResolver resolve = host::ResolveIpv4Address;
+};
+
+}  // namespace vexakey::connection

@@ -1,0 +1,183 @@
+#include "disconnect_worker.h"
+
+#include <optional>
+#include <string>
+
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "connection_state.h"
+#include "connection_texts.h"
+#include "ipsec_policy.h"
+#include "host_state.h"
+#include "in_use.h"
+#include "platform/clock.h"
+#include "router_replies.h"
+#include "router_requests.h"
+#include "router_texts.h"
+#include "web_request_runner.h"
+#include "worker_protocol.h"
+
+namespace vexakey::connection {
+namespace {
+
+constexpr int kStopTries = 3;
+constexpr int kStopTimeoutS = 30;
+constexpr int kStopResponseTimeoutS = 45;
+constexpr int kAfterRemovalMs = 1000;
+
+class DisconnectRun {
+ public:
+  DisconnectRun(ConnectionHost& host, WorkerDialog& dialog)
+      : host_(host), dialog_(dialog), runner_(host.launcher, host.directory) {}
+
+  void Run() {
+    ClearFailure();
+    dialog_.Post(REQ_DISABLE_BUTTONS, 0);
+    FlushArpCache(host_);
+    while (true) {
+      const Step step = StopOnce();
+      if (step == Step::kAgain) continue;
+      if (step == Step::kStopped) Stopped();
+      return;
+    }
+  }
+
+ private:
+  enum class Step { kAgain, kStopped, kEnded };
+
+  // One stop request and its response; kAgain starts over with the stop request.
+  Step StopOnce() {
+    std::optional<std::string> reply = Fetch(router::WebRequest::kStop, StopCommand(), kStopTries, kStopTimeoutS);
+    if (!fetched_) return FailureEnding(std::nullopt);
+    if (!HasStatus(reply)) return AccountDataFailure(std::move(reply));
+    dialog_.ProgressLine("Got response from router.", kOrdinary);
+    const router::StartReply stop = router::InterpretStopReply(*reply, offered_version_);
+    if (stop.version) g_AccountProfile.version = *stop.version;
+    switch (stop.outcome) {
+      case router::StartReplyOutcome::kVersionDowngrade:
+        offered_version_ = "1";
+        return Step::kAgain;
+      case router::StartReplyOutcome::kVersionFail:
+        SetFailure(router::kHttpsVersionFail);
+        return FailureEnding(std::move(reply), stop.status);
+      case router::StartReplyOutcome::kRefused:
+        return AccountDataFailure(std::move(reply), stop.status);
+      case router::StartReplyOutcome::kChallenge:
+        break;
+      default:
+        return AccountDataFailure(std::move(reply), stop.status);
+    }
+    client::WipeText(*reply);
+    g_szChallenge = stop.challenge;
+    return AnswerStopChallenge();
+  }
+
+  Step AnswerStopChallenge() {
+    if (client::g_bSoftKey) {
+      g_szResponse.clear();
+    } else {
+      dialog_.AnswerChallenge();
+    }
+    const router::ResponseRequest request{AccountInUse(), WanInUse(), g_AccountProfile.group_name, g_szKeySerial,
+                                          g_szResponse, host::g_szLocalIp};
+    const std::optional<std::string> url = router::ResponseUrl(request);
+    const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kStopResponse, *url) : std::nullopt;
+    dialog_.ProgressLine("Create response from challenge.", kOrdinary);
+    std::optional<std::string> reply = Fetch(router::WebRequest::kStopResponse, command, 1, kStopResponseTimeoutS,
+                                             challenge_try_);
+    if (!fetched_) return challenge_try_ < router::kChallengeTries ? RetryChallenge() : FailureEnding(std::nullopt);
+    if (!HasStatus(reply)) return AccountDataFailure(std::move(reply));
+    const router::StopResponseReply answer = router::InterpretStopResponseReply(*reply, challenge_try_);
+    switch (answer.outcome) {
+      case router::StopResponseOutcome::kRetryChallenge:
+        client::WipeText(*reply);
+        return RetryChallenge();
+      case router::StopResponseOutcome::kConfirmed:
+        client::WipeText(*reply);
+        return Step::kStopped;
+      case router::StopResponseOutcome::kFailed:
+        SetFailure(router::kStopVpnFailed);
+        return FailureEnding(std::move(reply), answer.status);
+      case router::StopResponseOutcome::kNoStatus:
+        break;
+    }
+    return AccountDataFailure(std::move(reply), answer.status);
+  }
+
+  std::optional<router::GetwebCommand> StopCommand() {
+    const std::optional<std::string> url = router::StopConnectionUrl({AccountInUse(), WanInUse(), KeyInUse()});
+    dialog_.ProgressLine("Handshaking for stop VPN connection.", kOrdinary);
+    return url ? router::ComposeGetwebCommand(router::WebRequest::kStop, *url) : std::nullopt;
+  }
+
+  // Runs the request up to `tries` times (the try numbers counting on from
+  // `first_attempt`); fetched_ tells whether a wait succeeded. Then the reply file is
+  // read and deleted: nothing when it could not be read or is too short.
+  std::optional<std::string> Fetch(router::WebRequest kind, const std::optional<router::GetwebCommand>& command,
+                                   int tries, int timeout_s, int first_attempt = 1) {
+    router::RunResult run;
+    const int last = first_attempt + tries - 1;
+    for (int attempt = first_attempt; command && attempt <= last && !run.wait_succeeded; ++attempt) {
+      run = runner_.Run(*command, {attempt, router::kChallengeTries, timeout_s});
+    }
+    fetched_ = run.wait_succeeded;
+    if (!fetched_) return std::nullopt;
+    dialog_.Post(REQ_REPAINT, 0);
+    runner_.DeleteFile(router::ReplyFileOf(kind));
+    return std::move(run.reply);
+  }
+
+  Step RetryChallenge() {
+    ++challenge_try_;
+    dialog_.ProgressLine("Return to challenge response protocol and connect again.", kOrdinary);
+    return Step::kAgain;
+  }
+
+  Step AccountDataFailure(std::optional<std::string> reply, const std::string& status = {}) {
+    SetFailure(router::kAccountDataFail);
+    return FailureEnding(std::move(reply), status);
+  }
+
+  Step FailureEnding(std::optional<std::string> reply, const std::string& status = {}) {
+    if (reply) {
+      if (const std::optional<std::string> line = router::FailedReplyLine(*reply, status)) {
+        dialog_.DetailLine(*line, kOrdinary);
+      }
+      client::WipeText(*reply);
+    }
+    if (!g_szMsgBoxText.Get().empty()) {
+      dialog_.ProgressLine(g_szProgressText.Get(), kFailure);
+      dialog_.MessageBox();
+    }
+    dialog_.Post(REQ_ENABLE_BUTTONS, 0);
+    dialog_.Post(REQ_SET_CAPTIONS, 3);
+    dialog_.MenuRefresh();
+    return Step::kEnded;
+  }
+
+  void Stopped() {
+    host::TunnelParameters none;
+    host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+    host::ApplyIpsecPolicy(host::IPSEC_REMOVE, client::g_szOsClass, none, ipsec);
+    platform::Pause(kAfterRemovalMs);
+    dialog_.Post(REQ_ENABLE_BUTTONS, 0);
+    dialog_.MenuRefresh();
+    dialog_.Post(REQ_SET_CAPTIONS, 4);
+    dialog_.MenuRefresh();
+    dialog_.Post(REQ_TRAY_STATE, 4);
+    dialog_.ProgressLine("Disconnect VPN OK.", kSuccess);
+  }
+
+  ConnectionHost& host_;
+  WorkerDialog& dialog_;
+  router::WebRequestRunner runner_;
+  int challenge_try_ = 1;
+  std::string offered_version_ = "2";
+  bool fetched_ = false;
+};
+
+}  // namespace
+
+void DisconnectWorker(ConnectionHost& host, WorkerDialog& dialog) { DisconnectRun(host, dialog).Run(); }
+
+}  // namespace vexakey::connection

@@ -1,0 +1,146 @@
+#include "echo_monitor.h"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "client/state/program_state.h"
+#include "client/texts/language.h"
+#include "connection_state.h"
+#include "connection_texts.h"
+#include "in_use.h"
+#include "ipsec_tool_file.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "router_replies.h"
+#include "router_requests.h"
+#include "vpn_result.h"
+#include "web_request_runner.h"
+#include "worker_dialog.h"
+
+namespace vexakey::connection {
+namespace {
+
+constexpr int kMaxEchoFailures = 6;
+constexpr int kEchoWaitTimeoutS = 30;
+constexpr int kEchoGiveUpMs = 25000;  // a pending echo counts as failed after this
+constexpr int kStartPauseMs = 1000;
+constexpr int kReadAgainMs = 1000;
+
+// Steps 1 to 3 and the wait of one echo, on the echo's thread: empty the record, start
+// getweb with the echo request, give it time, fill the record, tell the dialog, wait.
+void RunEcho(const std::string& command, const std::filesystem::path& directory, platform::Launcher& launcher,
+             const std::function<void()>& started) {
+  router::WaitRequest& wait = router::g_EchoWait;
+  wait.Clear();
+  if (!command.empty()) platform::StartAndGiveTime(launcher, command, directory, kStartPauseMs);
+  wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
+  wait.attempt = g_nEchoFailures;
+  wait.last_attempt = kMaxEchoFailures;
+  wait.timeout_s = kEchoWaitTimeoutS;
+  wait.language = client::g_nLanguage;
+  wait.directory = directory;
+  started();
+  router::WaitForGetwebThread(&wait);
+}
+
+std::string EchoCommand() {
+  const std::optional<std::string> url = router::EchoUrl({AccountInUse(), g_szLanIp, KeyInUse()});
+  const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kEcho, *url) : std::nullopt;
+  return command ? command->text : std::string();
+}
+
+}  // namespace
+
+void EchoMonitor::OnEchoTimer(int timer_id, ConnectionWindow& window) {
+  if (timer_id != kEchoTimerId && timer_id != kPollTimerId) return;
+  window_ = &window;
+  DeleteLeftTool();
+  if (timer_id == kEchoTimerId) {
+    StartEcho();
+  } else {
+    Poll();
+  }
+}
+
+void EchoMonitor::StartEcho() {
+  const std::uint64_t generation = generation_;
+  auto started = [this, generation] { window_->RunOnDialogThread([this, generation] { OnEchoStarted(generation); }); };
+  try {
+    std::thread(RunEcho, EchoCommand(), host_.directory, std::ref(host_.launcher), std::move(started)).detach();
+  } catch (const std::system_error&) {
+    // No thread for the echo: it counts as failed.
+    if (g_nEchoFailures >= kMaxEchoFailures) {
+      ConnectionLost();
+    } else {
+      ++g_nEchoFailures;
+    }
+  }
+}
+
+void EchoMonitor::OnEchoStarted(std::uint64_t generation) {
+  if (generation != generation_) return;  // the timers were stopped meanwhile
+  started_ = std::chrono::steady_clock::now();
+  window_->StartPollTimer();
+}
+
+void EchoMonitor::Poll() {
+  if (judging_) return;
+  if (router::g_EchoWait.result.load() == 0) {
+    const auto waited = std::chrono::steady_clock::now() - started_;
+    if (waited > std::chrono::milliseconds(platform::ScaledMs(kEchoGiveUpMs))) CountFailure();
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(host_.directory / router::kGetwebLog, ignored);
+  window_->Repaint();
+  JudgeReply(false);
+}
+
+void EchoMonitor::JudgeReply(bool retried) {
+  const std::optional<std::string> reply =
+      router::ReadReplyFile(host_.directory, router::ReplyFileOf(router::WebRequest::kEcho));
+  if (!reply && !retried) {
+    // Read once more a moment later, without holding up the dialog meanwhile.
+    judging_ = true;
+    const std::uint64_t generation = generation_;
+    window_->RunLater(kReadAgainMs, [this, generation] {
+      judging_ = false;
+      if (generation == generation_) JudgeReply(true);
+    });
+    return;
+  }
+  if (reply && router::ReportsTunnelUp(*reply)) {
+    std::error_code ignored;
+    std::filesystem::remove(host_.directory / router::kGetwebLog, ignored);
+    window_->StopPollTimer();
+    g_nEchoFailures = 0;
+    return;
+  }
+  CountFailure();
+}
+
+void EchoMonitor::CountFailure() {
+  window_->StopPollTimer();
+  if (++g_nEchoFailures >= kMaxEchoFailures) ConnectionLost();
+}
+
+void EchoMonitor::ConnectionLost() {
+  g_nEchoFailures = 0;
+  window_->StopEchoTimers();
+  Forget();
+  ClearFailure();
+  OnVpnResult(0, *window_, host_.directory, [] {});
+  window_->AppendLine(kVpnConnectionStopped.en, kFailure);
+  window_->EnableActionButtons();
+  window_->SetCaptions(4);
+  window_->SetTrayState(4);  // disconnected
+  window_->ShowMessage(client::texts::Pick(kVpnConnectionStopped, client::g_nLanguage));
+}
+
+void EchoMonitor::DeleteLeftTool() const {
+  std::error_code ignored;
+  std::filesystem::remove(host_.directory / host::kToolFileName, ignored);
+}
+
+}  // namespace vexakey::connection

@@ -1,0 +1,32 @@
+#include "in_use.h"
+
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "connection_state.h"
+#include "local_addresses.h"
+#include "platform/launcher.h"
+#include "router_reply.h"
+
+namespace vexakey::connection {
+namespace {
+
+constexpr const char* kArpFlushCommand = "arp -d";
+constexpr int kArpPauseMs = 500;
+
+}  // namespace
+
+router::RouterAccount AccountInUse() { return {g_AccountProfile.user_name, g_AccountProfile.password}; }
+
+router::WanEndpoint WanInUse() { return {g_szRouterAddr, g_szPort}; }
+
+router::KeyIdentity KeyInUse() { return {g_AccountProfile.version, g_AccountProfile.group_name, g_szKeySerial}; }
+
+bool HasStatus(const std::optional<std::string>& reply) { return reply && router::Contains(*reply, "status="); }
+
+void FlushArpCache(ConnectionHost& host) {
+  if (host::IsWindowsClass(client::g_szOsClass)) {
+    platform::StartAndGiveTime(host.launcher, kArpFlushCommand, host.directory, kArpPauseMs);
+  }
+}
+
+}  // namespace vexakey::connection

@@ -1,0 +1,28 @@
+// The values in use that every request of a connection carries, and the steps the
+// connect and the disconnect share.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "connection_host.h"
+#include "router_requests.h"
+
+namespace vexakey::connection {
+
+// The router login of the key's profile.
+router::RouterAccount AccountInUse();
+// The router address and port being tried.
+router::WanEndpoint WanInUse();
+// The key as the router knows it: the version, the group and the serial.
+router::KeyIdentity KeyInUse();
+
+// A reply that can be examined: read, long enough, and holding "status=".
+bool HasStatus(const std::optional<std::string>& reply);
+
+// Windows forgets its ARP entries ("arp -d", then up to 500 ms for it) so a router that
+// changed its hardware is found afresh. Linux checks its neighbour entries itself, and
+// nothing is run there.
+void FlushArpCache(ConnectionHost& host);
+
+}  // namespace vexakey::connection

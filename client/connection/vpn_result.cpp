@@ -1,0 +1,63 @@
+#include "vpn_result.h"
+
+#include <string>
+#include <system_error>
+
+#include "client/state/program_state.h"
+#include "client/texts/language.h"
+#include "connection_state.h"
+#include "connection_texts.h"
+#include "host_state.h"
+#include "ipsec_policy.h"
+#include "ipsec_tool_file.h"
+#include "worker_dialog.h"
+
+namespace vexakey::connection {
+namespace {
+
+void ShowConnected(ConnectionWindow& window) {
+  window.AppendLine("VPN connection OK.", kSuccess);
+  window.EnableActionButtons();
+  window.SetCaptions(3);
+  window.SetTrayState(3);  // connected
+  window.Repaint();
+}
+
+void TryNextAddressOrReport(ConnectionWindow& window, const std::function<void()>& start_connect) {
+  host::LocalAddressTable& locals = host::g_LocalAddressTable;
+  if (locals.index < locals.count) {
+    window.AppendLine("Try link by next Local IP address.", kOrdinary);
+    ++locals.index;
+    start_connect();
+    return;
+  }
+  if (g_nInterfaceIndex < g_nInterfaceCount) {
+    window.AppendLine("Try link by next connection interface.", kOrdinary);
+    ++g_nInterfaceIndex;
+    locals.index = 1;
+    start_connect();
+    return;
+  }
+  window.AppendLine(kVpnConnectionFailed.en, kFailure);
+  window.ShowMessage(client::texts::Pick(kVpnConnectionFailed, client::g_nLanguage));
+  window.EnableActionButtons();
+  window.SetCaptions(4);
+  window.SetTrayState(4);  // disconnected
+  window.Repaint();
+}
+
+}  // namespace
+
+void OnVpnResult(int connected, ConnectionWindow& window, const std::filesystem::path& directory,
+                 const std::function<void()>& start_connect) {
+  std::error_code ignored;
+  std::filesystem::remove(directory / host::kToolFileName, ignored);
+  if (connected == 1) {
+    if (host::g_bIpsecApplied.exchange(false)) ShowConnected(window);
+    return;
+  }
+  window.RemovePolicy();
+  if (host::g_bIpsecApplied.exchange(false)) TryNextAddressOrReport(window, start_connect);
+}
+
+}  // namespace vexakey::connection

@@ -1,0 +1,19 @@
+// OnVpnResult: the dialog's handling of the connect worker's outcome. Success, when the
+// connect installed a policy, shows the connection up; failure removes the policy and,
+// when the connect had installed one, tries the next local address or WAN address in a
+// new run, or reports the failure.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "connection_window.h"
+
+namespace vexakey::connection {
+
+// `connected` is 1 or 0; `directory` is where "SetIPSec.exe" may have been left;
+// `start_connect` starts a connect run with the values as they stand.
+void OnVpnResult(int connected, ConnectionWindow& window, const std::filesystem::path& directory,
+                 const std::function<void()>& start_connect);
+
+}  // namespace vexakey::connection

@@ -1,0 +1,13 @@
+#include "platform/clock.h"
+#include "platform/launcher.h"
+
+namespace platform {
+
+bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const std::filesystem::path& working_dir,
+                      int pause_ms) {
+  const std::unique_ptr<StartedProgram> program = launcher.StartWatched(command_text, working_dir);
+  PauseUntil(pause_ms, [&program](int remaining_ms) { return program && program->WaitForExit(remaining_ms); });
+  return program != nullptr;
+}
+
+}  // namespace platform
