@@ -212,7 +212,6 @@ void MeasureRuns(benchmark::State& state, Samples& samples, Run run) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ::unsetenv("VEXAKEY_GETWEB_INSECURE");  // both must verify the emulator's certificate
 
   const BenchSite site;
   std::string problem;

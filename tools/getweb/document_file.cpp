@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "stop_signal.h"
+
 namespace getweb {
 
 namespace {
@@ -32,6 +34,7 @@ bool DocumentFile::Begin(std::string& error) {
     return false;
   }
   temp_path_ = pattern;
+  ArmTemporaryFile(temp_path_.c_str());
   return true;
 }
 
@@ -47,6 +50,7 @@ bool DocumentFile::Write(const char* data, std::size_t size) {
 }
 
 bool DocumentFile::Commit(std::string& error) {
+  DisarmTemporaryFile();
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!closed || std::rename(temp_path_.c_str(), target_.c_str()) != 0) {
@@ -61,6 +65,7 @@ bool DocumentFile::Commit(std::string& error) {
 void DocumentFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  DisarmTemporaryFile();
   if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
   temp_path_.clear();
 }

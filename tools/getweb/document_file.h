@@ -1,7 +1,7 @@
 // The reply file, written so that a reader never sees half of it: the body goes into a
 // temporary file beside the target, which is renamed over the target only when the
 // whole reply has arrived. The temporary file is private to the user (mode 0600), as
-// replies may carry keys.
+// replies may carry keys. While it exists, a stop signal removes it (stop_signal.h).
 #pragma once
 
 #include <filesystem>

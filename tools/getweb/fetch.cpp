@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "stop_signal.h"
 #include "system_trust.h"
 
 namespace getweb {
@@ -21,6 +22,10 @@ struct Transfer {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const size_t bytes = size * count;
+  if (transfer->result->body_bytes + static_cast<long long>(bytes) > kMaxBodyBytes) {
+    transfer->result->too_large = true;
+    return 0;  // libcurl ends with a write error
+  }
   if (!transfer->document->Write(data, bytes)) return 0;  // libcurl ends with a write error
   transfer->result->body_bytes += static_cast<long long>(bytes);
   return bytes;
@@ -41,6 +46,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Called by libcurl at least once a second and after every piece of data; a non-zero
+// answer ends the transfer.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  if (StopSignal() == 0) return 0;
+  static_cast<Transfer*>(user)->result->stopped = true;
+  return 1;
+}
+
 void SetTransferOptions(CURL* curl, const FetchRequest& request, Transfer& transfer, char* error_buffer) {
   curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -53,6 +66,16 @@ void SetTransferOptions(CURL* curl, const FetchRequest& request, Transfer& trans
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+}
+
+// An empty proxy name overrides http_proxy, https_proxy, ALL_PROXY and the rest.
+void TurnProxiesOff(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
 }
 
 void SetCredentials(CURL* curl, const FetchRequest& request) {
@@ -70,10 +93,8 @@ void SetSystemTrust(CURL* curl) {
 }
 
 void SetVerification(CURL* curl, const FetchRequest& request) {
-  const long verify = request.verify_peer ? 1L : 0L;
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, request.verify_peer ? 2L : 0L);
-  if (!request.verify_peer) return;
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   SetSystemTrust(curl);
   if (request.extra_trust) request.extra_trust->InstallInto(curl);
 }
@@ -90,9 +111,11 @@ FetchResult FetchOnce(const FetchRequest& request, DocumentFile& document) {
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer{&document, &result};
   SetTransferOptions(curl.get(), request, transfer, error_buffer);
+  TurnProxiesOff(curl.get());
   SetCredentials(curl.get(), request);
   SetVerification(curl.get(), request);
   result.code = curl_easy_perform(curl.get());
+  if (result.code == CURLE_FILESIZE_EXCEEDED) result.too_large = true;  // announced by Content-Length
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.http_status);
   result.error_text = error_buffer;
   return result;

@@ -1,7 +1,7 @@
 // getweb's log: written afresh at the start, one flushed line per event, so the client
-// that polls it sees every line as soon as it is written. Every line passes through the
-// secret mask first: the password must never reach the log, even where a server or
-// libcurl echoes it back (a query may carry it, too).
+// that polls it sees every line as soon as it is written. A line holds getweb's own
+// words as written; whatever came from outside (the URL, the server, libcurl) goes in
+// only through outside(), which masks the password and keeps control characters out.
 #pragma once
 
 #include <cstdio>
@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace getweb {
+#include "log_text.h"
 
-// `text` with every occurrence of `secret` replaced by asterisks; unchanged when the
-// secret is empty.
-std::string MaskSecret(std::string_view text, std::string_view secret);
+namespace getweb {
 
 class LogFile {
  public:
@@ -22,18 +20,21 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // Creates or truncates the file; false (and errno set) when it cannot be written.
+  // Creates or truncates the file; false (and errno set) when it cannot be written. A
+  // symbolic link in its place is not followed (errno ELOOP): getweb must not truncate
+  // whatever file someone pointed the log name at.
   bool Open(const std::string& path);
 
-  // Every text in `secrets` is masked from now on (say, a password and its
-  // percent-encoded form).
-  void SetSecrets(std::vector<std::string> secrets) { secrets_ = std::move(secrets); }
+  // Every text in `secrets` is masked in outside text from now on (say, a password and
+  // its percent-encoded form).
+  void SetSecrets(std::vector<std::string> secrets) { outside_ = OutsideText(std::move(secrets)); }
+  const OutsideText& outside() const { return outside_; }
 
   void Line(std::string_view text);
 
  private:
   std::FILE* file_ = nullptr;
-  std::vector<std::string> secrets_;
+  OutsideText outside_;
 };
 
 }  // namespace getweb

@@ -4,10 +4,18 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "run.h"
+#include "stop_signal.h"
 
 namespace {
+
+// libcurl opens the file named by SSLKEYLOGFILE when it starts (and OpenSSL may read it
+// for each TLS context) and writes every session's keys there, which would let whoever
+// set it read the router's credentials off the wire. So the setting goes before either
+// can see it.
+void ForgetTlsKeyLog() { ::unsetenv("SSLKEYLOGFILE"); }
 
 class CurlGlobal {
  public:
@@ -23,13 +31,21 @@ class CurlGlobal {
   bool ok_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunWithCurl(int argc, char** argv) {
   const CurlGlobal curl;
   if (!curl.ok()) {
     std::fputs("getweb: libcurl cannot start\n", stderr);
     return static_cast<int>(getweb::ExitStatus::kNetwork);
   }
   return static_cast<int>(getweb::Run(argc, argv));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  getweb::InstallStopHandlers();
+  ForgetTlsKeyLog();
+  const int status = RunWithCurl(argc, argv);
+  getweb::EndByStopSignal();
+  return status;
 }

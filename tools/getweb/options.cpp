@@ -6,7 +6,7 @@
 namespace getweb {
 
 const char* const kUsage =
-    "usage: getweb [-t tries] [-T seconds] [-o log-file] -O document-file [--insecure] URL\n"
+    "usage: getweb [-t tries] [-T seconds] [-o log-file] -O document-file URL\n"
     "  URL: http:// or https://, optionally user:password@ before the host, optional :port\n";
 
 namespace {
@@ -41,10 +41,6 @@ bool ReadNumber(std::string_view text, int max, int& value) {
 // Reads the option at argv[i] (and its value); returns an error text or "".
 std::string ReadOption(int argc, const char* const* argv, int& i, Options& options) {
   const std::string_view name = argv[i];
-  if (name == "--insecure") {
-    options.insecure = true;
-    return "";
-  }
   const bool has_value = i + 1 < argc;
   for (const auto& option : kNumberOptions) {
     if (name != option.name) continue;

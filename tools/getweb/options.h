@@ -1,5 +1,5 @@
 // The command line of getweb:
-//   getweb [-t tries] [-T seconds] [-o log-file] -O document-file [--insecure] URL
+//   getweb [-t tries] [-T seconds] [-o log-file] -O document-file URL
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@ struct Options {
   int timeout_seconds = 30;  // -T: limit for connecting and for the whole transfer, per try
   std::string log_file;      // -o: written afresh; empty: messages go to standard error
   std::string document_file; // -O: where the reply goes
-  bool insecure = false;     // --insecure: no certificate verification (lab use)
   std::string url;
   int url_index = 0;         // where the URL stands in argv
 };

@@ -24,35 +24,43 @@ bool IsOneOf(CURLcode code, const std::array<CURLcode, N>& codes) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-std::string CurlReason(const FetchResult& result) {
+// libcurl's fixed text for the code, and its detailed message, which may quote the
+// server.
+std::string CurlReason(const FetchResult& result, const OutsideText& outside) {
   std::string reason = curl_easy_strerror(result.code);
-  if (!result.error_text.empty()) reason += " (" + result.error_text + ")";
+  if (!result.error_text.empty()) reason += " (" + outside(result.error_text) + ")";
   return reason;
 }
 
 // A complete response: 2xx is saved, anything else is the server's refusal.
-Verdict JudgeResponse(const FetchResult& result) {
+Verdict JudgeResponse(const FetchResult& result, const OutsideText& outside) {
   if (result.http_status >= 200 && result.http_status < 300) return {};
   const ExitStatus status = result.http_status == 401 ? ExitStatus::kAuthentication : ExitStatus::kServerError;
-  return {status, false, "server answered " + StatusText(result) + "; nothing saved"};
+  return {status, false, "server answered " + StatusText(result, outside) + "; nothing saved"};
 }
 
 }  // namespace
 
-std::string StatusText(const FetchResult& result) {
-  return result.status_line.empty() ? std::to_string(result.http_status) : result.status_line;
+std::string StatusText(const FetchResult& result, const OutsideText& outside) {
+  return result.status_line.empty() ? std::to_string(result.http_status) : outside(result.status_line);
 }
 
-Verdict Judge(const FetchResult& result) {
-  if (result.code == CURLE_OK) return JudgeResponse(result);
+Verdict Judge(const FetchResult& result, const OutsideText& outside) {
+  if (result.stopped) return {ExitStatus::kStopped, false, "stopped by a signal; nothing saved"};
+  if (result.too_large) {
+    return {ExitStatus::kTooLarge, false,
+            "the reply is larger than " + std::to_string(kMaxBodyBytes) + " bytes; nothing saved"};
+  }
+  if (result.code == CURLE_OK) return JudgeResponse(result, outside);
   if (IsOneOf(result.code, kCertificateCodes)) {
-    const std::string detail = result.error_text.empty() ? curl_easy_strerror(result.code) : result.error_text;
+    const std::string detail =
+        result.error_text.empty() ? curl_easy_strerror(result.code) : outside(result.error_text);
     return {ExitStatus::kCertificate, false, "certificate verification failed: " + detail};
   }
   if (result.code == CURLE_WRITE_ERROR) {
-    return {ExitStatus::kFile, false, "cannot write the reply: " + CurlReason(result)};
+    return {ExitStatus::kFile, false, "cannot write the reply: " + CurlReason(result, outside)};
   }
-  return {ExitStatus::kNetwork, IsOneOf(result.code, kRetryableCodes), "failed: " + CurlReason(result)};
+  return {ExitStatus::kNetwork, IsOneOf(result.code, kRetryableCodes), "failed: " + CurlReason(result, outside)};
 }
 
 }  // namespace getweb

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fetch.h"
+#include "log_text.h"
 
 namespace getweb {
 
@@ -16,7 +17,9 @@ enum class ExitStatus : int {
   kNetwork = 4,
   kCertificate = 5,
   kAuthentication = 6,
+  kTooLarge = 7,
   kServerError = 8,
+  kStopped = 9,  // by SIGTERM or SIGINT; getweb then ends by that signal itself
 };
 
 struct Verdict {
@@ -25,9 +28,11 @@ struct Verdict {
   std::string reason;  // for the log; empty when the reply is to be saved
 };
 
-Verdict Judge(const FetchResult& result);
+// `outside` shapes the server's and libcurl's words for the reason.
+Verdict Judge(const FetchResult& result, const OutsideText& outside);
 
-// The server's status as it sent it ("404 Not Found"), or the bare number.
-std::string StatusText(const FetchResult& result);
+// The server's status as it sent it ("404 Not Found"), or the bare number, shaped by
+// `outside`.
+std::string StatusText(const FetchResult& result, const OutsideText& outside);
 
 }  // namespace getweb

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "log_file.h"
 #include "options.h"
 #include "platform/clock.h"
+#include "stop_signal.h"
 #include "trust.h"
 #include "url_parts.h"
 
@@ -51,11 +51,6 @@ void HidePasswordInArguments(char* url_argument, const std::string& password) {
   }
 }
 
-bool InsecureRequested(const Options& options) {
-  const char* setting = std::getenv(kInsecureVariable);
-  return options.insecure || (setting && std::string_view(setting) == "1");
-}
-
 std::string HostAndPort(const UrlParts& parts) {
   const std::string_view default_port = parts.scheme == "https" ? "443" : "80";
   return parts.host + ":" + (parts.port.empty() ? std::string(default_port) : parts.port);
@@ -63,17 +58,19 @@ std::string HostAndPort(const UrlParts& parts) {
 
 // The address as it goes into the log: no credentials, and the password masked even
 // where the query carries it, before percent-encoding could disguise it.
-std::string AddressForLog(const UrlParts& parts) {
+std::string AddressForLog(const LogFile& log, const UrlParts& parts) {
   UrlParts shown = parts;
   shown.target = MaskSecret(parts.target, parts.password);
-  return AddressWithoutCredentials(shown);
+  return log.outside()(AddressWithoutCredentials(shown));
 }
 
 void LogTry(LogFile& log, const UrlParts& parts, int attempt, int tries, const FetchResult& result,
             const Verdict& verdict) {
-  log.Line("Connecting to " + HostAndPort(parts) + " (try " + std::to_string(attempt) + " of " +
+  log.Line("Connecting to " + log.outside()(HostAndPort(parts)) + " (try " + std::to_string(attempt) + " of " +
            std::to_string(tries) + ")...");
-  if (result.http_status > 0) log.Line("HTTP request sent, awaiting response... " + StatusText(result));
+  if (result.http_status > 0) {
+    log.Line("HTTP request sent, awaiting response... " + StatusText(result, log.outside()));
+  }
   if (verdict.reason.empty()) {
     log.Line("Length: " + std::to_string(result.body_bytes));
   } else {
@@ -88,19 +85,13 @@ FetchRequest MakeFetchRequest(const Options& options, const UrlParts& parts) {
   fetch.user = parts.user;
   fetch.password = parts.password;
   fetch.timeout_seconds = options.timeout_seconds;
-  fetch.verify_peer = !InsecureRequested(options);
   return fetch;
 }
 
-// Certificates from the trust file for https; a warning instead when verification is
-// off. False when the trust file is present but unusable.
+// Certificates from the trust file for https. False when the trust file is present but
+// unusable.
 bool PrepareVerification(LogFile& log, const UrlParts& parts, FetchRequest& fetch, ExtraTrust& trust) {
   if (parts.scheme != "https") return true;
-  if (!fetch.verify_peer) {
-    log.Line("WARNING: certificate verification is off (--insecure or " + std::string(kInsecureVariable) +
-             "=1): the server's identity is not checked.");
-    return true;
-  }
   std::string error;
   if (!trust.Load(TrustFileBesideProgram(), error)) {
     log.Line("getweb: " + error);
@@ -108,6 +99,14 @@ bool PrepareVerification(LogFile& log, const UrlParts& parts, FetchRequest& fetc
   }
   fetch.extra_trust = &trust;
   return true;
+}
+
+void ComplainAboutLog(const std::string& path, int error) {
+  if (error == ELOOP) {
+    std::fprintf(stderr, "getweb: will not write the log file %s: it is a symbolic link\n", path.c_str());
+  } else {
+    std::fprintf(stderr, "getweb: cannot write the log file %s: %s\n", path.c_str(), std::strerror(error));
+  }
 }
 
 ExitStatus Fetch(LogFile& log, const Options& options, const UrlParts& parts, const FetchRequest& fetch,
@@ -119,10 +118,12 @@ ExitStatus Fetch(LogFile& log, const Options& options, const UrlParts& parts, co
       log.Line("Retrying.");
       platform::Pause(kPauseBetweenTriesMs);
     }
-    log.Line("--" + Now() + "--  " + AddressForLog(parts));
+    if (StopSignal() != 0) break;
+    log.Line("--" + Now() + "--  " + AddressForLog(log, parts));
     if (!document.Begin(error)) return Refuse(log, ExitStatus::kFile, error);
-    const FetchResult result = FetchOnce(fetch, document);
-    verdict = Judge(result);
+    FetchResult result = FetchOnce(fetch, document);
+    result.stopped = result.stopped || StopSignal() != 0;  // also when it came after the last byte
+    verdict = Judge(result, log.outside());
     LogTry(log, parts, attempt, options.tries, result, verdict);
     if (verdict.reason.empty()) {
       if (!document.Commit(error)) return Refuse(log, ExitStatus::kFile, error);
@@ -132,6 +133,7 @@ ExitStatus Fetch(LogFile& log, const Options& options, const UrlParts& parts, co
     document.Discard();
     if (!verdict.retry) return verdict.status;
   }
+  if (StopSignal() != 0) return Refuse(log, ExitStatus::kStopped, "stopped by a signal; nothing saved");
   log.Line("Giving up after " + std::to_string(options.tries) + (options.tries == 1 ? " try." : " tries."));
   return verdict.status;
 }
@@ -143,8 +145,7 @@ ExitStatus Run(int argc, char** argv) {
   const Options& options = parsed.options;
   LogFile log;
   if (!options.log_file.empty() && !log.Open(options.log_file)) {
-    std::fprintf(stderr, "getweb: cannot write the log file %s: %s\n", options.log_file.c_str(),
-                 std::strerror(errno));
+    ComplainAboutLog(options.log_file, errno);
     return parsed.error.empty() ? ExitStatus::kFile : ExitStatus::kUsage;
   }
   // Before anything can fail: a reply left from an earlier run must not pass for the

@@ -6,9 +6,6 @@
 
 namespace getweb {
 
-// Insecure lab setting: certificate verification off when this is "1".
-inline constexpr const char* kInsecureVariable = "VEXAKEY_GETWEB_INSECURE";
-
 // argv is not const: the password is blanked out of it once read.
 ExitStatus Run(int argc, char** argv);
 

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "getweb_fixture.h"
@@ -15,6 +18,13 @@ namespace getweb_test {
 namespace {
 
 using Names = std::vector<std::string>;
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // A port on 127.0.0.1 that is taken but not listening, so connecting is refused.
 class PortWithoutListener {
@@ -176,6 +186,32 @@ TEST_F(GetwebTest, WritesTheLogAfresh) {
   EXPECT_EQ(log.find(kSavedLine), std::string::npos) << log;
   EXPECT_EQ(log.find("xxxx"), std::string::npos);
   EXPECT_NE(log.find("server answered 404"), std::string::npos) << log;
+}
+
+TEST_F(GetwebTest, RefusesALogNameThatIsASymbolicLink) {
+  const test_support::TempDir elsewhere;
+  const std::filesystem::path existing = elsewhere.path() / "notes.txt";
+  const std::filesystem::path missing = elsewhere.path() / "created-by-nobody.txt";
+  constexpr const char* kNotes = "someone else's file\n";
+  for (const auto& target : {existing, missing}) {
+    SCOPED_TRACE(target.filename().string());
+    TestServer server;
+    server.SetReply(200, "status=0\n");
+    std::ofstream(existing, std::ios::binary) << kNotes;
+    std::filesystem::remove(work() / kLogName);
+    std::filesystem::create_symlink(target, work() / kLogName);
+
+    const Finished run = Run(ClientArguments(1, 10, StartUrl("http", server.authority())));
+
+    EXPECT_EQ(run.exit_code, 3) << run.error_output;
+    EXPECT_NE(run.error_output.find("getweb: will not write the log file getweb.log: it is a symbolic link"),
+              std::string::npos)
+        << run.error_output;
+    EXPECT_TRUE(std::filesystem::is_symlink(work() / kLogName));
+    EXPECT_EQ(ReadWhole(existing), kNotes) << "the link's target was written";
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "the link's target was created";
+    EXPECT_TRUE(server.Requests().empty()) << "no request without a log to report it";
+  }
 }
 
 }  // namespace

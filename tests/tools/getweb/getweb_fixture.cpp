@@ -33,6 +33,24 @@ const std::filesystem::path& BuiltProgram() {
   return program;
 }
 
+ProgramCopy::ProgramCopy(TrustFile trust, const test_support::TestCertificates& server_authority) {
+  std::filesystem::copy_file(BuiltProgram(), program());
+  const std::filesystem::path trust_file = dir_.path() / "getweb-trust.pem";
+  switch (trust) {
+    case TrustFile::kNone:
+      break;
+    case TrustFile::kServerAuthority:
+      std::filesystem::copy_file(server_authority.ca_file(), trust_file);
+      break;
+    case TrustFile::kOtherAuthority:
+      std::filesystem::copy_file(test_support::TestCertificates().ca_file(), trust_file);
+      break;
+    case TrustFile::kNoCertificate:
+      std::ofstream(trust_file) << "not a certificate\n";
+      break;
+  }
+}
+
 Finished GetwebTest::Run(const std::vector<std::string>& arguments) const {
   return RunProgram(BuiltProgram(), arguments);
 }
@@ -43,7 +61,9 @@ Finished GetwebTest::RunProgram(const std::filesystem::path& program, const std:
 
 std::string GetwebTest::Log() const { return ReadFile(work() / kLogName).value_or(""); }
 
-std::optional<std::string> GetwebTest::Reply() const { return ReadFile(work() / kReplyName); }
+std::optional<std::string> GetwebTest::Reply() const { return FileText(kReplyName); }
+
+std::optional<std::string> GetwebTest::FileText(const std::string& name) const { return ReadFile(work() / name); }
 
 void GetwebTest::WriteFile(const std::string& name, const std::string& text) const {
   std::ofstream(work() / name, std::ios::binary) << text;

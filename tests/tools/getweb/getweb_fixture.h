@@ -11,6 +11,7 @@
 
 #include "getweb_process.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 
 namespace getweb_test {
 
@@ -29,6 +30,19 @@ const std::filesystem::path& BuiltProgram();
 // "-t tries -T seconds -o getweb.log -O startvpn.txt url", as the client composes it.
 std::vector<std::string> ClientArguments(int tries, int timeout_seconds, const std::string& url);
 
+enum class TrustFile { kNone, kServerAuthority, kOtherAuthority, kNoCertificate };
+
+// getweb copied into a directory of its own, with the trust file asked for beside it
+// (getweb looks for it beside its own program).
+class ProgramCopy {
+ public:
+  ProgramCopy(TrustFile trust, const test_support::TestCertificates& server_authority);
+  std::filesystem::path program() const { return dir_.path() / "getweb"; }
+
+ private:
+  test_support::TempDir dir_;
+};
+
 class GetwebTest : public ::testing::Test {
  protected:
   Finished Run(const std::vector<std::string>& arguments) const;
@@ -37,6 +51,8 @@ class GetwebTest : public ::testing::Test {
   const std::filesystem::path& work() const { return work_.path(); }
   std::string Log() const;
   std::optional<std::string> Reply() const;
+  // A file in the working directory; nothing when it does not exist.
+  std::optional<std::string> FileText(const std::string& name) const;
   void WriteFile(const std::string& name, const std::string& text) const;
   // The names of the files in the working directory, sorted.
   std::vector<std::string> FileNames() const;

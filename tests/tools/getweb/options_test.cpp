@@ -21,16 +21,15 @@ TEST(ParseOptions, ReadsTheClientsCommandLines) {
     int timeout;
     const char* log;
     const char* document;
-    bool insecure;
     int url_index;
   } cases[] = {
       {{"-t", "1", "-T", "30", "-o", "getweb.log", "-O", "startvpn.txt", "https://a:b@h/x"},
-       1, 30, "getweb.log", "startvpn.txt", false, 9},
+       1, 30, "getweb.log", "startvpn.txt", 9},
       {{"-t", "10", "-T", "20", "-o", "getweb.log", "-O", "erase.txt", "https://a:b@h/x"},
-       10, 20, "getweb.log", "erase.txt", false, 9},
-      {{"https://a:b@h/x", "-O", "out.txt"}, 1, 30, "", "out.txt", false, 1},
-      {{"--insecure", "-O", "out.txt", "-T", "3600", "-t", "100", "http://h/"}, 100, 3600, "", "out.txt", true, 8},
-      {{"-O", "first.txt", "-O", "second.txt", "http://h/"}, 1, 30, "", "second.txt", false, 5},
+       10, 20, "getweb.log", "erase.txt", 9},
+      {{"https://a:b@h/x", "-O", "out.txt"}, 1, 30, "", "out.txt", 1},
+      {{"-O", "out.txt", "-T", "3600", "-t", "100", "http://h/"}, 100, 3600, "", "out.txt", 7},
+      {{"-O", "first.txt", "-O", "second.txt", "http://h/"}, 1, 30, "", "second.txt", 5},
   };
   for (const auto& c : cases) {
     const ParsedOptions parsed = Parse(c.arguments);
@@ -39,7 +38,6 @@ TEST(ParseOptions, ReadsTheClientsCommandLines) {
     EXPECT_EQ(parsed.options.timeout_seconds, c.timeout);
     EXPECT_EQ(parsed.options.log_file, c.log);
     EXPECT_EQ(parsed.options.document_file, c.document);
-    EXPECT_EQ(parsed.options.insecure, c.insecure);
     EXPECT_EQ(parsed.options.url_index, c.url_index);
     EXPECT_EQ(parsed.options.url, c.arguments[static_cast<std::size_t>(c.url_index - 1)]);
   }
@@ -64,6 +62,7 @@ TEST(ParseOptions, NamesTheFirstFaultAndStillFindsTheLog) {
       {{"-o", "log", "-O", "x", "-X", "http://h/"}, "unknown option -X", "log"},
       {{"-X", "-o", "log", "-O", "x", "http://h/"}, "unknown option -X", "log"},
       {{"-o", "log", "-O", "x", "--insecure=yes", "http://h/"}, "unknown option --insecure=yes", "log"},
+      {{"-o", "log", "-O", "x", "--insecure", "http://h/"}, "unknown option --insecure", "log"},
       {{"-o", "log", "-O", "x", "http://h/", "http://i/"}, "only one URL may be given", "log"},
   };
   for (const auto& c : cases) {

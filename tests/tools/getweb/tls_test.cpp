@@ -1,8 +1,8 @@
 // The real getweb against a local HTTPS server: the system store does not know the
-// test authority, so only getweb-trust.pem beside the program or the lab setting make
-// the server acceptable, and the address in the certificate must match.
+// test authority, so only getweb-trust.pem beside the program makes the server
+// acceptable, and the address in the certificate must match. Nothing turns the checks
+// off: neither the environment setting nor the option that once did.
 #include <filesystem>
-#include <fstream>
 
 #include "getweb_fixture.h"
 #include "temp_dir.h"
@@ -16,37 +16,9 @@ namespace {
 using test_support::CertificateNames;
 using test_support::TestCertificates;
 
-enum class TrustFile { kNone, kServerAuthority, kOtherAuthority, kNoCertificate };
 enum class Insecure { kNo, kByEnvironment, kByOption };
 
-constexpr const char* kWarning = "WARNING: certificate verification is off";
 constexpr const char* kVerifyFailed = "ERROR: certificate verification failed: ";
-
-// getweb copied into a directory of its own, with the trust file asked for beside it.
-class ProgramCopy {
- public:
-  ProgramCopy(TrustFile trust, const TestCertificates& server_authority) {
-    std::filesystem::copy_file(BuiltProgram(), program());
-    const std::filesystem::path trust_file = dir_.path() / "getweb-trust.pem";
-    switch (trust) {
-      case TrustFile::kNone:
-        break;
-      case TrustFile::kServerAuthority:
-        std::filesystem::copy_file(server_authority.ca_file(), trust_file);
-        break;
-      case TrustFile::kOtherAuthority:
-        std::filesystem::copy_file(TestCertificates().ca_file(), trust_file);
-        break;
-      case TrustFile::kNoCertificate:
-        std::ofstream(trust_file) << "not a certificate\n";
-        break;
-    }
-  }
-  std::filesystem::path program() const { return dir_.path() / "getweb"; }
-
- private:
-  test_support::TempDir dir_;
-};
 
 TEST_F(GetwebTest, VerifiesTheServerCertificateAgainstTheTrustFileBesideIt) {
   const CertificateNames loopback;
@@ -66,9 +38,11 @@ TEST_F(GetwebTest, VerifiesTheServerCertificateAgainstTheTrustFileBesideIt) {
        kVerifyFailed},
       {"trust file without a certificate", loopback, TrustFile::kNoCertificate, Insecure::kNo, 5,
        "holds no certificate"},
-      {"lab setting in the environment", loopback, TrustFile::kNone, Insecure::kByEnvironment, 0, kWarning},
-      {"lab option on the command line", loopback, TrustFile::kNone, Insecure::kByOption, 0, kWarning},
-      {"lab setting and a wrong address", other_address, TrustFile::kNone, Insecure::kByEnvironment, 0, kWarning},
+      {"old lab setting in the environment", loopback, TrustFile::kNone, Insecure::kByEnvironment, 5, kVerifyFailed},
+      {"old lab setting and a wrong address", other_address, TrustFile::kServerAuthority, Insecure::kByEnvironment,
+       5, kVerifyFailed},
+      {"old lab option on the command line", loopback, TrustFile::kNone, Insecure::kByOption, 2,
+       "unknown option --insecure"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +63,7 @@ TEST_F(GetwebTest, VerifiesTheServerCertificateAgainstTheTrustFileBesideIt) {
     EXPECT_EQ(run.exit_code, c.exit_code) << log;
     EXPECT_NE(log.find(c.log_text), std::string::npos) << log;
     EXPECT_EQ(log.find(kSavedLine) != std::string::npos, c.exit_code == 0) << log;
+    EXPECT_EQ(log.find("verification is off"), std::string::npos) << log;
     EXPECT_EQ(Reply(), c.exit_code == 0 ? std::optional<std::string>(kBody) : std::nullopt);
     EXPECT_EQ(server.Requests().empty(), c.exit_code != 0) << "no request may reach an unverified server";
     EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
