@@ -89,7 +89,7 @@ UserConfReply InterpretUserConfReply(std::string_view reply, std::string_view re
   auto access_code = FieldToAmpersand(reply, "accesscode=", kAccessCodeLimit);
   if (!access_code) return result;
   const auto certificate = FieldToLineEnd(reply, "QSERVER_CERT=", kCertificateLimit);
-  if (!certificate) {
+  if (!certificate || !IsCertificateText(*certificate)) {
     client::WipeText(*access_code);
     return result;
   }

@@ -142,10 +142,11 @@ StopResponseReply InterpretStopResponseReply(std::string_view reply, int challen
 }
 
 std::string ResponseCodeLine(std::string_view status, std::string_view message) {
+  // Router text stays on this one line: it can never pass for a line of the client's own.
   std::string line = "Response code:(";
-  line += status;
+  line += ShownText(status);
   line += "); message:";
-  line += message;
+  line += ShownText(message);
   return line;
 }
 

@@ -94,7 +94,8 @@ struct StopResponseReply {
 
 StopResponseReply InterpretStopResponseReply(std::string_view reply, int challenge_try);
 
-// The detail line of a failed reply: "Response code:(<status>); message:<message>".
+// The detail line of a failed reply: "Response code:(<status>); message:<message>", any
+// control character of the router's texts shown as '?'.
 std::string ResponseCodeLine(std::string_view status, std::string_view message);
 
 // That line for a failed reply that carries "message=", else nothing.

@@ -48,6 +48,16 @@ bool IsMacText(std::string_view text);
 bool IsOsClass(std::string_view text);
 bool IsPresharedKey(std::string_view text);
 
+// A reply text the user is shown (status, message, server certificate): no control
+// character, so no line end either; bytes from 0x80 up are allowed (messages may be
+// written in any script).
+bool IsShownText(std::string_view text);
+// `text` with every control character replaced by '?', so that it stays on its own line.
+std::string ShownText(std::string_view text);
+// The server certificate text of a provisioning reply: shown text without a comma, which
+// would end its field of the key's profile record.
+bool IsCertificateText(std::string_view text);
+
 // A MAC address as the provisioning page writes it: six two-digit upper-case
 // hexadecimal octets joined by '-'.
 bool IsProvisioningMac(std::string_view text);

@@ -89,6 +89,8 @@ TEST(UserConfReply, RequiredKeysAndUnusableValues) {
       {"status=0&", "status=7&"},
       {"version=2&", ""},
       {"-----CERT-----\r\n", "-----CERT-----"},  // certificate without a line feed
+      {"-----CERT-----", "MIIB,port=1"},        // a comma would shift the profile's fields
+      {"-----CERT-----", "MI\rIB"},              // a control character in the middle
   };
   for (const auto& [from, to] : edits) {
     std::string reply = kUserConf;

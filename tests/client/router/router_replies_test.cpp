@@ -183,4 +183,14 @@ TEST(FailedReply, ResponseCodeLineWithTheMessageCutTo69) {
   EXPECT_FALSE(FailedReplyLine("version=2&status=-3&", "-3"));
 }
 
+TEST(FailedReply, RouterTextCannotStartALineOfItsOwn) {
+  // A carriage return in the middle of the message (the lookup only drops one just before
+  // the line feed) or control characters in the status would let a router write a line
+  // that reads like the client's own "[09:15:02] Connected".
+  const auto line = FailedReplyLine("status=-3\x1b[2K&message=bad\r[09:15:02] VPN connection OK.\r\n", "-3\x1b[2K");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "Response code:(-3?[2K); message:bad?[09:15:02] VPN connection OK.");
+  EXPECT_EQ(ResponseCodeLine("-3", "日本語のメッセージ"), "Response code:(-3); message:日本語のメッセージ");
+}
+
 }  // namespace

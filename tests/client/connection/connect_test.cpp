@@ -1,0 +1,135 @@
+// ConnectWorker against the router emulator with the real getweb: the way to a tunnel,
+// the fallback order, the router's refusals and the stolen-key branch.
+#include <chrono>
+#include <thread>
+
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "connect_worker.h"
+#include "connection_fixture.h"
+#include "connection_state.h"
+#include "host_state.h"
+#include "ipsec_policy.h"
+#include "worker_protocol.h"
+
+namespace vexakey::connection {
+namespace {
+
+constexpr const char* kCaptionsConnect = "post 7 4";  // REQ_SET_CAPTIONS, Connect
+constexpr const char* kLinkFailedTray = "post 8 6";   // REQ_TRAY_STATE, link failed
+constexpr const char* kStartEcho = "post 10 0";       // REQ_START_ECHO
+constexpr const char* kAccountDataFail = "box Fail to get the specific account data from router.";
+constexpr const char* kHttpsFail = "box Connection fail from program to router with HTTPS.";
+
+using ConnectTest = ConnectionTest;
+
+TEST_F(ConnectTest, AKeyForTheRouterEndsConnectedWithTheEchoStarted) {
+  StartRouter();
+  ConnectWorker(host, dialog);
+  const std::vector<std::string> expected_in_order = {
+      "post 2 0",  // the buttons disabled first
+      "progress 0 Start connection and challenge response protocol.",
+      "progress 0 Got challenge from router.",
+      "answer",
+      "progress 0 Send response to router.",
+      "progress 0 Got preshared key and IPSec SA data.",
+      "detail 0 Set up VPN tunnel. (Local IP = 10.1.2.3)",
+      "progress 0 Establishing VPN connection to router.",
+      "result 1",
+      kStartEcho};
+  auto at = dialog.lines.begin();
+  for (const std::string& line : expected_in_order) {
+    at = std::find(at, dialog.lines.end(), line);
+    ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line << "\n" << router->LogText();
+  }
+  EXPECT_TRUE(host::g_bIpsecApplied);  // the result handler takes it from here
+  EXPECT_EQ(client::g_szCmdLine, "");  // automatic mode is over
+  EXPECT_EQ(g_szLanIp, router->address());
+  for (const std::string& line : dialog.lines) {
+    EXPECT_EQ(line.find("TunnelPsk42"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Adm1nPass"), std::string::npos) << line;
+  }
+  for (const char* left : {"startvpn.txt", "startvpn2.txt", "getweb.log", "SetIPSec.exe"}) {
+    EXPECT_FALSE(std::filesystem::exists(tools_dir / left)) << left;
+  }
+}
+
+TEST_F(ConnectTest, WanSlotsOneAndThreeSkipTheEmptySecond) {
+  StartRouter();
+  UseProfile({DeadAddress(), "", router->address()});
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(dialog.Details().front(), "Try link by next(3rd) connection interface.");
+  EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
+  EXPECT_EQ(g_nInterfaceIndex, 3);
+}
+
+TEST_F(ConnectTest, ProfilePort8443FallsBackTo443) {
+  StartRouter();
+  g_AccountProfile.port = "8443";
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(dialog.Details().front(), "Try link by port 443.");
+  EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
+}
+
+TEST_F(ConnectTest, ARouterThatNeverAnswersIsTriedFromEveryAddressAndPortThenReported) {
+  time_scale.emplace("VEXAKEY_TIME_SCALE", "0.01");
+  StartRouter("start hang 40\n");
+  UseLocalAddresses({"10.1.2.3", "10.9.8.7"});
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(dialog.Details(), (std::vector<std::string>{"Try link by next Local IP address. (10.9.8.7)",
+                                                        "Try link by port 10443.",
+                                                        "Try link by next Local IP address. (10.9.8.7)"}));
+  EXPECT_EQ(Requests("start"), 12);  // three tries from each address on each port
+  EXPECT_TRUE(dialog.Has(kHttpsFail));
+  EXPECT_TRUE(dialog.Has(kCaptionsConnect));
+  EXPECT_TRUE(dialog.Has(kLinkFailedTray));
+  EXPECT_FALSE(dialog.Has("result 0"));  // no tunnel was set up, so there is nothing to remove
+}
+
+TEST_F(ConnectTest, RefusedResponsesAskForThreeChallengesThenFailWithoutFallingBack) {
+  StartRouter("response status -8\n");
+  UseLocalAddresses({"10.1.2.3", "10.9.8.7"});
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(Requests("start"), 3);
+  EXPECT_EQ(Requests("response"), 3);
+  EXPECT_EQ(dialog.Count("progress 0 Return to challenge response protocol and connect again."), 2);
+  EXPECT_TRUE(dialog.Has(kAccountDataFail));
+  for (const std::string& detail : dialog.Details()) EXPECT_EQ(detail.find("Try link"), std::string::npos) << detail;
+  EXPECT_TRUE(dialog.Has(kCaptionsConnect));
+}
+
+TEST_F(ConnectTest, AStolenKeyToBeClearedIsErasedReportedAndTheClientEnds) {
+  StartRouter("start stolen -11 clear\n");
+  ConnectWorker(host, dialog);
+  EXPECT_TRUE(dialog.Has("erase"));
+  EXPECT_EQ(dialog.lines.back(), "exit");
+  EXPECT_FALSE(dialog.Has("answer"));
+  EXPECT_TRUE(ipsec.calls.empty());  // no tunnel
+  // The report is not waited for; give it time to arrive.
+  for (int i = 0; i < 100 && Requests("stolenreport") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(router->LogText().find("stolenaction=1"), std::string::npos) << router->LogText();
+}
+
+TEST_F(ConnectTest, SoftKeySendsAnEmptyResponseWithoutAskingTheToken) {
+  StartRouter();
+  client::g_bSoftKey = true;
+  g_AccountProfile.group_name = "101";
+  g_szKeySerial = "softkey_admin_Adm1nPass";
+  ConnectWorker(host, dialog);
+  client::g_bSoftKey = false;
+  EXPECT_FALSE(dialog.Has("answer"));
+  EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
+  EXPECT_EQ(host::g_szLocalMac, "02-00-00-00-00-01") << "the MAC of the local address in use is announced";
+}
+
+TEST_F(ConnectTest, NoAdapterEndsAtOnceAndKeepsAutomaticMode) {
+  adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(dialog.lines, (std::vector<std::string>{"box No available NIC!", "post 1 0", "menu"}));
+  EXPECT_EQ(client::g_szCmdLine, "VexaKey -A");
+}
+
+}  // namespace
+}  // namespace vexakey::connection

@@ -1,0 +1,86 @@
+// A connection against the router emulator: the real getweb in a tools folder of its own,
+// the emulator on a loopback address with the ports a router uses, a fake adapter table,
+// a profile made up for the emulator's key, and a dialog that records what the workers
+// ask of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connection_host.h"
+#include "connection_window.h"
+#include "ipsec_dialog_requests.h"
+#include "platform/fake_adapter_table.h"
+#include "router_emulator_process.h"
+#include "temp_dir.h"
+#include "worker_dialog.h"
+
+namespace vexakey::connection {
+
+inline constexpr const char* kSerial = "0011223344556677";
+inline constexpr const char* kAccessCode = "Xk3v9QpL2mN8rT5w";
+
+// Records the workers' requests as lines: "progress <colour> <text>", "detail <colour>
+// <text>", "box <text>", "post <code> <argument>", "answer", "erase", "result <n>",
+// "menu", "exit". The token's answer is computed here from the access code.
+class RecordingDialog final : public WorkerDialog {
+ public:
+  void DetailLine(std::string_view text, int colour) override;
+  void ProgressLine(std::string_view text, int colour) override;
+  void MessageBox() override;
+  int EraseKey() override;
+  void AnswerChallenge() override;
+  void VpnResult(int connected) override;
+  void Post(int request, std::intptr_t argument) override;
+  void MenuRefresh() override { lines.push_back("menu"); }
+  void ExitRequest() override { lines.push_back("exit"); }
+
+  bool Has(const std::string& line) const;
+  int Count(const std::string& line) const;
+  // The detail lines in their order.
+  std::vector<std::string> Details() const;
+
+  std::vector<std::string> lines;
+};
+
+class RecordingIpsecRequests final : public host::IpsecDialogRequests {
+ public:
+  void CloseRunValue(int mode) override { calls.push_back("close " + std::to_string(mode)); }
+  void StopTimers() override { calls.push_back("stop timers"); }
+  void EndOfCall() override {}
+  std::vector<std::string> calls;
+};
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  ConnectionTest();
+  ~ConnectionTest() override;
+
+  // Starts the emulator with its HTTPS ports (443 and 10443 unless told) and the state
+  // service on port 80; skips the test when this user may not bind them.
+  void StartRouter(const std::string& script = "", const std::string& https_ports = "443,10443");
+  // The profile a key provisioned for the emulator would carry: slot 1 the emulator.
+  void UseProfile(std::vector<std::string> wan = {});
+  // The adapters: one (or one per address) with these default-route addresses.
+  void UseLocalAddresses(const std::vector<std::string>& addresses);
+  // How often the emulator's log shows a request ("start", "response", ...).
+  int Requests(const std::string& name) const;
+  // An address on loopback where nothing listens.
+  std::string DeadAddress() const;
+
+  test_support::TempDir dir;
+  std::filesystem::path tools_dir = dir.path() / "tools";
+  std::unique_ptr<test_support::RouterEmulatorProcess> router;
+  platform::FakeAdapterTable adapters;
+  RecordingIpsecRequests ipsec;
+  RecordingDialog dialog;
+  ConnectionHost host;
+  std::optional<test_support::ScopedEnv> time_scale;
+};
+
+}  // namespace vexakey::connection

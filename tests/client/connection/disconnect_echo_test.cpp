@@ -1,0 +1,149 @@
+// DisconnectWorker and the echo monitor against the router emulator.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "client/key/key_state.h"
+#include "connection_fixture.h"
+#include "connection_state.h"
+#include "disconnect_worker.h"
+#include "echo_monitor.h"
+#include "host_state.h"
+#include "ipsec_policy.h"
+#include "web_request_runner.h"
+
+namespace vexakey::connection {
+namespace {
+
+class DisconnectTest : public ConnectionTest {
+ protected:
+  // What a connect to the emulator leaves behind.
+  void Connected() {
+    g_szRouterAddr = router->address();
+    g_szPort = "443";
+    g_szLanIp = router->address();
+    host::g_szLocalIp = "10.1.2.3";
+  }
+};
+
+TEST_F(DisconnectTest, AStopAnsweredWithNoConnectionCountsAsDoneAndRemovesThePolicy) {
+  StartRouter("stopresponse status -18\n");
+  Connected();
+  DisconnectWorker(host, dialog);
+  EXPECT_TRUE(dialog.Has("progress 0 Handshaking for stop VPN connection."));
+  EXPECT_TRUE(dialog.Has("answer"));
+  EXPECT_EQ(ipsec.calls, (std::vector<std::string>{"close 2", "stop timers"}));
+  EXPECT_TRUE(dialog.Has("post 7 4"));  // Connect caption
+  EXPECT_TRUE(dialog.Has("post 8 4"));  // tray: disconnected
+  EXPECT_EQ(dialog.lines.back(), "progress 1 Disconnect VPN OK.");
+}
+
+TEST_F(DisconnectTest, AStopNeverAnsweredKeepsTheConnection) {
+  time_scale.emplace("VEXAKEY_TIME_SCALE", "0.01");
+  StartRouter("stop hang 40\n");
+  Connected();
+  DisconnectWorker(host, dialog);
+  EXPECT_EQ(Requests("stop"), 3);
+  EXPECT_TRUE(dialog.Has("box Connection fail from program to router with HTTPS."));
+  EXPECT_TRUE(dialog.Has("post 7 3"));  // the caption stays Disconnect
+  EXPECT_TRUE(ipsec.calls.empty());     // the policy stays
+  EXPECT_FALSE(dialog.Has("progress 1 Disconnect VPN OK."));
+}
+
+// The dialog as the echo monitor sees it: work for the dialog's thread queues up until
+// the test runs it.
+class QueueWindow final : public ConnectionWindow {
+ public:
+  void AppendLine(std::string_view text, int colour) override {
+    lines.push_back(std::to_string(colour) + " " + std::string(text));
+  }
+  void ShowMessage(std::string_view text) override { lines.push_back("box " + std::string(text)); }
+  void EnableActionButtons() override {}
+  void SetCaptions(int which) override { lines.push_back("captions " + std::to_string(which)); }
+  void SetTrayState(int operation) override { lines.push_back("tray " + std::to_string(operation)); }
+  void Repaint() override {}
+  void RemovePolicy() override { lines.push_back("remove policy"); }
+  void StartWorker(std::function<void()>) override { lines.push_back("worker"); }
+  void StartPollTimer() override { polling = true; }
+  void StopPollTimer() override { polling = false; }
+  void StopEchoTimers() override { polling = false; }
+  void RunOnDialogThread(std::function<void()> work) override {
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(work));
+  }
+  void RunLater(int, std::function<void()> work) override { RunOnDialogThread(std::move(work)); }
+
+  // Runs what has queued up; false when nothing came within five seconds.
+  bool RunQueued() {
+    for (int i = 0; i < 500; ++i) {
+      std::deque<std::function<void()>> ready;
+      {
+        std::lock_guard lock(mutex);
+        ready.swap(queue);
+      }
+      for (auto& work : ready) work();
+      if (!ready.empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  std::vector<std::string> lines;
+  bool polling = false;
+  std::mutex mutex;
+  std::deque<std::function<void()>> queue;
+};
+
+class EchoTest : public DisconnectTest {
+ protected:
+  // One tick of timer 1222, then ticks of 1223 until the echo is judged.
+  void Echo() {
+    monitor.OnEchoTimer(kEchoTimerId, window);
+    ASSERT_TRUE(window.RunQueued()) << "the echo never started";
+    ASSERT_TRUE(window.polling);
+    for (int i = 0; i < 500 && window.polling; ++i) {
+      monitor.OnEchoTimer(kPollTimerId, window);
+      window.RunQueued();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(window.polling) << "the echo was never judged";
+  }
+
+  void TearDown() override {
+    // The last echo's waiting thread ends on its own; let it before the record goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  QueueWindow window;
+  EchoMonitor monitor{host};
+};
+
+TEST_F(EchoTest, FiveFailedEchoesThenAGoodOneKeepTheConnection) {
+  std::string script = "echo status 0\n";
+  for (int i = 1; i <= 5; ++i) script += "echo:" + std::to_string(i) + " status -18\n";
+  StartRouter(script);
+  Connected();
+  for (int i = 1; i <= 5; ++i) {
+    Echo();
+    EXPECT_EQ(g_nEchoFailures, i);
+  }
+  Echo();
+  EXPECT_EQ(g_nEchoFailures, 0);
+  EXPECT_TRUE(window.lines.empty()) << window.lines.front();
+  EXPECT_EQ(Requests("echo"), 6);
+}
+
+TEST_F(EchoTest, SixFailedEchoesEndTheConnectionOnce) {
+  StartRouter("echo status -18\n");
+  Connected();
+  host::g_bIpsecApplied = false;  // cleared by the result handler when the connect succeeded
+  for (int i = 0; i < 6; ++i) Echo();
+  EXPECT_EQ(window.lines, (std::vector<std::string>{"remove policy", "2 VPN connection is stopped!", "captions 4",
+                                                    "tray 4", "box VPN connection is stopped!"}));
+  EXPECT_EQ(g_nEchoFailures, 0);
+}
+
+}  // namespace
+}  // namespace vexakey::connection
