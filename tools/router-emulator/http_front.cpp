@@ -43,26 +43,25 @@ void BreakOff(httplib::Response& response) {
 void TrickleBody(httplib::Response& response, std::string body, int total_ms, Silences& silences) {
   const auto text = std::make_shared<const std::string>(std::move(body));
   const auto begun = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
-  response.set_content_provider(
-      text->size(), "text/plain", [text, begun, total_ms, &silences](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        if (!*begun) *begun = std::chrono::steady_clock::now();
-        const auto share = std::chrono::microseconds(std::int64_t{total_ms} * 1000 *
-                                                     static_cast<std::int64_t>(offset + 1) /
-                                                     static_cast<std::int64_t>(text->size()));
-        if (!silences.WaitUntil(**begun + share)) return false;
-        return sink.write(text->data() + offset, 1);
-      });
+  const auto provide = [text, begun, total_ms, &silences](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+    if (!*begun) *begun = std::chrono::steady_clock::now();
+    const auto share = std::chrono::microseconds(std::int64_t{total_ms} * 1000 * static_cast<std::int64_t>(offset + 1) /
+                                                 static_cast<std::int64_t>(text->size()));
+    if (!silences.WaitUntil(**begun + share)) return false;
+    return sink.write(text->data() + offset, 1);
+  };
+  response.set_content_provider(text->size(), "text/plain", provide);
 }
 
 // Piece by piece, so that a body of gigabytes never sits in memory.
 void StreamPaddedBody(httplib::Response& response, std::string answer, std::uint64_t size) {
   const auto body = std::make_shared<const PaddedBody>(std::move(answer), size);
-  response.set_content_provider(static_cast<std::size_t>(body->size()), "text/plain",
-                                [body, piece = std::string()](std::size_t offset, std::size_t length,
-                                                              httplib::DataSink& sink) mutable {
-                                  body->Read(offset, std::min(length, kBodyPiece), piece);
-                                  return sink.write(piece.data(), piece.size());
-                                });
+  auto provide = [body, piece = std::string()](std::size_t offset, std::size_t length,
+                                               httplib::DataSink& sink) mutable {
+    body->Read(offset, std::min(length, kBodyPiece), piece);
+    return sink.write(piece.data(), piece.size());
+  };
+  response.set_content_provider(static_cast<std::size_t>(body->size()), "text/plain", std::move(provide));
 }
 
 }  // namespace
