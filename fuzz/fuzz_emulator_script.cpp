@@ -1,6 +1,7 @@
 // The router emulator's script and configuration files: any text gives rules (or
 // settings) or an error naming its line, never a crash; every rule read back describes
-// itself and is found for its own request and occurrence.
+// itself, is found for its own request and occurrence, and keeps its numbers in range
+// (an oversized body's end is read exactly).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,29 @@
 #include <string_view>
 
 #include "config.h"
+#include "padded_body.h"
 #include "script.h"
+
+namespace {
+
+bool NumbersInRange(const router_emulator::Rule& rule) {
+  using router_emulator::Action;
+  switch (rule.action) {
+    case Action::kHang:
+    case Action::kSlow: return rule.seconds >= 0 && rule.seconds <= 3600;
+    case Action::kHttp: return rule.http_status >= 300 && rule.http_status <= 599;
+    case Action::kHuge: {
+      if (rule.bytes > (std::uint64_t{4} << 30)) return false;
+      const router_emulator::PaddedBody body("status=0\r\n", rule.bytes);
+      std::string end;
+      body.Read(body.size() > 100 ? body.size() - 100 : 0, 200, end);
+      return end.size() == (body.size() > 100 ? 100 : body.size());
+    }
+    default: return true;
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -20,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* rule = script.Find(static_cast<router_emulator::RequestName>(name), occurrence);
         if (rule && (static_cast<int>(rule->request) != name ||
                      (rule->occurrence != 0 && rule->occurrence != occurrence) ||
-                     router_emulator::Describe(*rule).empty())) {
+                     router_emulator::Describe(*rule).empty() || !NumbersInRange(*rule))) {
           std::abort();
         }
       }

@@ -183,7 +183,8 @@ const Setting* FindSetting(std::string_view name) {
 
 bool ParseConfig(std::string_view text, Config& config, std::string& error) {
   for (const SourceLine& line : EntryLines(text)) {
-    const Entry entry{line.text, Words(line.text)};
+    const std::string_view setting_text = WithoutTrailingComment(line.text);
+    const Entry entry{setting_text, Words(setting_text)};
     const std::string prefix = "line " + std::to_string(line.number) + ": ";
     const Setting* setting = FindSetting(entry.words[0]);
     if (!setting) {
@@ -193,6 +194,8 @@ bool ParseConfig(std::string_view text, Config& config, std::string& error) {
     std::string detail;
     if (!setting->read(entry, config, detail)) {
       error = prefix + std::string(setting->name) + " " + detail;
+      // A value starting with '#' was taken for a comment; say so without showing it.
+      if (setting_text.size() != line.text.size()) error += " (a '#' after a blank starts a comment)";
       return false;
     }
   }

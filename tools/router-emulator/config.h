@@ -1,7 +1,8 @@
 // What the router is configured with: its web accounts, the key group accounts, keys
 // provisioned elsewhere, its protocol version and the tunnel settings it hands out.
 //
-// Configuration file, in the line format of line_format.h, one setting a line:
+// Configuration file, in the line format of line_format.h, one setting a line; a '#'
+// after a blank starts a comment to the line end, a '#' inside a word is part of it:
 //   admin <user> <password>        the administrator's web login (privilege interface,
 //                                  and the login that provisioned keys carry)
 //   account <user> <password>      a further web login for key and soft-key logins

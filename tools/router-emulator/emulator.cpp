@@ -67,12 +67,23 @@ constexpr std::array<Route, 7> kRoutes{{
 }};
 
 // usbResponse.htm serves three requests: the stolen-key report names itself, and an
-// answer belongs to the dialogue whose challenge the key was given last.
+// answer belongs to the last start or stop the key asked for, however that was
+// answered: a client answers only the challenge it was given last, and a scripted stop
+// reply hands out a challenge that the router never saw. Whether the challenge pending
+// matches is the handler's judgement (status -5 when not).
 RequestName SortOutResponse(const Query& query, KeyRegistry& keys) {
   if (query.Has("stolenaction")) return RequestName::kStolenReport;
   const KeyRecord* record = keys.Find(query.Value("usbsn"));
-  if (record && record->dialogue == Dialogue::kStop) return RequestName::kStopResponse;
+  if (record && record->asked == Dialogue::kStop) return RequestName::kStopResponse;
   return RequestName::kResponse;
+}
+
+// Noted before any judgement or script, so that refused and scripted requests count.
+void NoteAskedDialogue(RequestName name, const Query& query, KeyRegistry& keys) {
+  if (name != RequestName::kStart && name != RequestName::kStop) return;
+  const std::string_view serial = query.Value("usbsn");
+  if (serial.empty()) return;
+  keys.Open(serial).asked = name == RequestName::kStop ? Dialogue::kStop : Dialogue::kConnect;
 }
 
 std::optional<RequestName> Classify(const Request& request, const Query& query, KeyRegistry& keys) {
@@ -161,12 +172,31 @@ Outcome AnswerWithoutLineEnd(const Rule&, const RequestEntry& entry, RouterState
 
 Outcome AnswerRaw(const Rule& rule, const RequestEntry&, RouterState&, const Exchange&) { return Reply(rule.value); }
 
+Outcome AnswerHttpStatus(const Rule& rule, const RequestEntry&, RouterState&, const Exchange&) {
+  Outcome outcome;
+  outcome.http_status = rule.http_status;
+  outcome.reply = "HTTP " + std::to_string(rule.http_status) + "\n";
+  return outcome;
+}
+
+Outcome AnswerSlowly(const Rule& rule, const RequestEntry& entry, RouterState& state, const Exchange& exchange) {
+  Outcome outcome = Answer(entry, state, exchange);
+  outcome.slow_ms = rule.seconds * 1000;
+  return outcome;
+}
+
+Outcome AnswerOversized(const Rule& rule, const RequestEntry& entry, RouterState& state, const Exchange& exchange) {
+  Outcome outcome = Answer(entry, state, exchange);
+  outcome.body_size = rule.bytes;
+  return outcome;
+}
+
 struct ScriptedEntry {
   Action action;
   ScriptedAnswer answer;
 };
 
-constexpr std::array<ScriptedEntry, 8> kScriptedAnswers{{
+constexpr std::array<ScriptedEntry, 11> kScriptedAnswers{{
     {Action::kNormal, AnswerNormally},
     {Action::kStatus, AnswerStatus},
     {Action::kVersion, AnswerVersion},
@@ -175,6 +205,9 @@ constexpr std::array<ScriptedEntry, 8> kScriptedAnswers{{
     {Action::kDrop, AnswerDrop},
     {Action::kNoLineEnd, AnswerWithoutLineEnd},
     {Action::kRaw, AnswerRaw},
+    {Action::kHttp, AnswerHttpStatus},
+    {Action::kSlow, AnswerSlowly},
+    {Action::kHuge, AnswerOversized},
 }};
 
 ScriptedAnswer ScriptedAnswerFor(Action action) {
@@ -187,8 +220,11 @@ ScriptedAnswer ScriptedAnswerFor(Action action) {
 std::string ResultForLog(const Outcome& outcome) {
   if (outcome.drop && outcome.hang_ms > 0) return "no answer, silent for " + std::to_string(outcome.hang_ms) + " ms";
   if (outcome.drop) return "no answer, connection dropped";
-  if (outcome.http_status != 200) return "HTTP " + std::to_string(outcome.http_status);
-  return "status=" + StatusOfReply(outcome.reply);
+  std::string result = outcome.http_status != 200 ? "HTTP " + std::to_string(outcome.http_status)
+                                                  : "status=" + StatusOfReply(outcome.reply);
+  if (outcome.slow_ms > 0) result += ", body over " + std::to_string(outcome.slow_ms) + " ms";
+  if (outcome.body_size > outcome.reply.size()) result += ", padded to " + std::to_string(outcome.body_size) + " bytes";
+  return result;
 }
 
 std::string LogLine(RequestName name, int occurrence, const Exchange& exchange, const Outcome& outcome,
@@ -220,6 +256,7 @@ Outcome Emulator::Handle(const Request& request) {
     outcome.log_line = "unknown page " + std::string(request.path.substr(0, kMaxLoggedPath)) + " -> HTTP 404";
     return outcome;
   }
+  NoteAskedDialogue(*name, query, keys_);
   const int occurrence = ++counts_[IndexOf(*name)];
   const RequestEntry& entry = kRequests[IndexOf(*name)];
   std::string note;

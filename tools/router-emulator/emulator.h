@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct Outcome {
   std::string reply;     // the body; 401 asks for a basic login
   bool drop = false;     // break the connection off without an answer
   int hang_ms = 0;       // say nothing this long first (before time scaling)
+  int slow_ms = 0;       // send the headers at once, the body spread over this long (before scaling)
+  std::uint64_t body_size = 0;  // pad the body with filler lines to this many bytes (padded_body.h)
   std::string log_line;  // what happened, without passwords, keys or access codes
 };
 

@@ -1,12 +1,19 @@
 #include "http_front.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "padded_body.h"
 #include "platform/clock.h"
 
 namespace router_emulator {
 
 namespace {
+
+constexpr std::size_t kBodyPiece = 64 * 1024;
 
 // Several clients may share one emulator; the peer address tells their lines apart.
 std::string PeerOf(const httplib::Request& request) {
@@ -31,11 +38,42 @@ void BreakOff(httplib::Response& response) {
   response.set_content_provider(1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
 }
 
+// The headers go out at once, then the body a byte at a time, each byte at its share
+// of `total_ms`, so that the last one arrives when that time is up.
+void TrickleBody(httplib::Response& response, std::string body, int total_ms, Silences& silences) {
+  const auto text = std::make_shared<const std::string>(std::move(body));
+  const auto begun = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+  const auto provide = [text, begun, total_ms, &silences](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+    if (!*begun) *begun = std::chrono::steady_clock::now();
+    const auto share = std::chrono::microseconds(std::int64_t{total_ms} * 1000 * static_cast<std::int64_t>(offset + 1) /
+                                                 static_cast<std::int64_t>(text->size()));
+    if (!silences.WaitUntil(**begun + share)) return false;
+    return sink.write(text->data() + offset, 1);
+  };
+  response.set_content_provider(text->size(), "text/plain", provide);
+}
+
+// Piece by piece, so that a body of gigabytes never sits in memory.
+void StreamPaddedBody(httplib::Response& response, std::string answer, std::uint64_t size) {
+  const auto body = std::make_shared<const PaddedBody>(std::move(answer), size);
+  auto provide = [body, piece = std::string()](std::size_t offset, std::size_t length,
+                                               httplib::DataSink& sink) mutable {
+    body->Read(offset, std::min(length, kBodyPiece), piece);
+    return sink.write(piece.data(), piece.size());
+  };
+  response.set_content_provider(static_cast<std::size_t>(body->size()), "text/plain", std::move(provide));
+}
+
 }  // namespace
 
 void Silences::Wait(int milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return ending_; });
+}
+
+bool Silences::WaitUntil(std::chrono::steady_clock::time_point until) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return !wake_.wait_until(lock, until, [this] { return ending_; });
 }
 
 void Silences::EndAll() {
@@ -57,7 +95,13 @@ void ServeEmulator(httplib::Server& server, Service service, Emulator& emulator,
     }
     response.status = outcome.http_status;
     if (outcome.http_status == 401) response.set_header("WWW-Authenticate", "Basic realm=\"router\"");
-    response.set_content(outcome.reply, "text/plain");
+    if (outcome.slow_ms > 0 && !outcome.reply.empty()) {
+      TrickleBody(response, outcome.reply, platform::ScaledMs(outcome.slow_ms), silences);
+    } else if (outcome.body_size > outcome.reply.size()) {
+      StreamPaddedBody(response, outcome.reply, outcome.body_size);
+    } else {
+      response.set_content(outcome.reply, "text/plain");
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -12,10 +13,13 @@
 
 namespace router_emulator {
 
-// Scripted silences wait here, so that stopping the program need not sit them out.
+// Scripted silences and slow bodies wait here, so that stopping the program need not
+// sit them out.
 class Silences {
  public:
   void Wait(int milliseconds);
+  // False when the program is stopping, at once or during the wait.
+  bool WaitUntil(std::chrono::steady_clock::time_point until);
   void EndAll();
 
  private:

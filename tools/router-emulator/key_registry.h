@@ -18,7 +18,10 @@ struct KeyRecord {
   std::string group;         // empty: any group
   std::string account_name;  // the host name given at provisioning
   std::string challenge;     // the challenge handed out last, until it is answered
-  Dialogue dialogue = Dialogue::kNone;
+  Dialogue dialogue = Dialogue::kNone;  // the dialogue that challenge belongs to
+  // The dialogue of the last start or stop request, whatever it was answered (a
+  // scripted answer hands out no challenge): the next usbResponse.htm belongs to it.
+  Dialogue asked = Dialogue::kNone;
   bool connected = false;
   std::string host_address;  // the client's local address while connected
 };

@@ -38,6 +38,13 @@ std::vector<SourceLine> EntryLines(std::string_view text) {
   return lines;
 }
 
+std::string_view WithoutTrailingComment(std::string_view line) {
+  for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+    if (at > 0 && IsBlank(line[at - 1])) return Trim(line.substr(0, at));
+  }
+  return line;
+}
+
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t at = SkipBlanks(line, 0);
@@ -75,11 +82,19 @@ std::optional<std::string> DecodeEscapes(std::string_view text) {
 }
 
 std::optional<int> ParseCount(std::string_view text, int max) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
+  if (text.size() > 9 || max < 0) return std::nullopt;
+  const auto value = ParseLargeCount(text, static_cast<std::uint64_t>(max));
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::optional<std::uint64_t> ParseLargeCount(std::string_view text, std::uint64_t max) {
+  // 19 digits cannot overflow 64 bits.
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (value > max) return std::nullopt;
   return value;

@@ -2,6 +2,7 @@
 // words separated by blanks, empty lines and lines starting with '#' ignored.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ struct SourceLine {
 // The entries of `text`: lines that are neither empty nor comments.
 std::vector<SourceLine> EntryLines(std::string_view text);
 
+// The line without a trailing comment: one starts at a '#' that follows a blank, so a
+// '#' inside a word (a password "Pa#ss") stays part of it. Surrounding blanks go too.
+std::string_view WithoutTrailingComment(std::string_view line);
+
 // The blank-separated words of a line.
 std::vector<std::string_view> Words(std::string_view line);
 
@@ -28,5 +33,8 @@ std::optional<std::string> DecodeEscapes(std::string_view text);
 
 // A decimal number from 0 to `max`, nothing for anything else.
 std::optional<int> ParseCount(std::string_view text, int max);
+
+// The same for numbers beyond int, such as byte counts.
+std::optional<std::uint64_t> ParseLargeCount(std::string_view text, std::uint64_t max);
 
 }  // namespace router_emulator

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include <array>
+#include <cstdint>
 
 #include "line_format.h"
 
@@ -9,7 +10,10 @@ namespace router_emulator {
 namespace {
 
 constexpr int kMaxOccurrence = 1000000;
-constexpr int kMaxHangSeconds = 3600;
+constexpr int kMaxSeconds = 3600;
+constexpr int kMinHttpStatus = 300;
+constexpr int kMaxHttpStatus = 599;
+constexpr std::uint64_t kMaxBodyBytes = std::uint64_t{4} << 30;
 
 using ArgumentReader = bool (*)(std::string_view arguments, Rule& rule, std::string& error);
 
@@ -44,13 +48,35 @@ bool StolenValues(std::string_view arguments, Rule& rule, std::string& error) {
   return true;
 }
 
-bool HangSeconds(std::string_view arguments, Rule& rule, std::string& error) {
-  const auto seconds = ParseCount(arguments, kMaxHangSeconds);
+bool Seconds(std::string_view arguments, Rule& rule, std::string& error) {
+  const auto seconds = ParseCount(arguments, kMaxSeconds);
   if (!seconds) {
     error = "takes a number of seconds from 0 to 3600";
     return false;
   }
   rule.seconds = *seconds;
+  return true;
+}
+
+// Only statuses that make an HTTP client give up: 2xx would be saved as a reply, and
+// 1xx are interim answers that the client would wait past.
+bool HttpStatus(std::string_view arguments, Rule& rule, std::string& error) {
+  const auto status = ParseCount(arguments, kMaxHttpStatus);
+  if (!status || *status < kMinHttpStatus) {
+    error = "takes an HTTP status from 300 to 599";
+    return false;
+  }
+  rule.http_status = *status;
+  return true;
+}
+
+bool BodyBytes(std::string_view arguments, Rule& rule, std::string& error) {
+  const auto bytes = ParseLargeCount(arguments, kMaxBodyBytes);
+  if (!bytes) {
+    error = "takes a number of bytes from 0 to 4294967296 (4 GiB)";
+    return false;
+  }
+  rule.bytes = *bytes;
   return true;
 }
 
@@ -70,15 +96,18 @@ struct ActionEntry {
   ArgumentReader read;
 };
 
-constexpr std::array<ActionEntry, 8> kActions{{
+constexpr std::array<ActionEntry, 11> kActions{{
     {"normal", Action::kNormal, NoArguments},
     {"status", Action::kStatus, StatusValue},
     {"version", Action::kVersion, StatusValue},
     {"stolen", Action::kStolen, StolenValues},
-    {"hang", Action::kHang, HangSeconds},
+    {"hang", Action::kHang, Seconds},
     {"drop", Action::kDrop, NoArguments},
     {"noeol", Action::kNoLineEnd, NoArguments},
     {"raw", Action::kRaw, RawText},
+    {"http", Action::kHttp, HttpStatus},
+    {"slow", Action::kSlow, Seconds},
+    {"huge", Action::kHuge, BodyBytes},
 }};
 
 const ActionEntry* FindAction(std::string_view name) {
@@ -173,7 +202,10 @@ std::string Describe(const Rule& rule) {
     case Action::kStatus:
     case Action::kVersion: text += " " + rule.value; break;
     case Action::kStolen: text += " " + rule.value + " " + rule.stolen_action; break;
-    case Action::kHang: text += " " + std::to_string(rule.seconds); break;
+    case Action::kHang:
+    case Action::kSlow: text += " " + std::to_string(rule.seconds); break;
+    case Action::kHttp: text += " " + std::to_string(rule.http_status); break;
+    case Action::kHuge: text += " " + std::to_string(rule.bytes); break;
     case Action::kRaw: text += " (" + std::to_string(rule.value.size()) + " characters)"; break;
     default: break;
   }

@@ -16,8 +16,14 @@
 //   drop                    break the connection off without an answer
 //   noeol                   the usual answer without its line end
 //   raw <text>              answer exactly <text>; \r, \n, \t and \\ stand for themselves
+//   http <code>             answer with that HTTP status (300 to 599) and a short body
+//   slow <seconds>          the usual answer, its headers at once and its body trickled
+//                           out over that long (scaled by VEXAKEY_TIME_SCALE)
+//   huge <bytes>            the usual answer followed by filler lines up to that many
+//                           bytes (up to 4 GiB), streamed piece by piece
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +32,7 @@
 
 namespace router_emulator {
 
-enum class Action { kNormal, kStatus, kVersion, kStolen, kHang, kDrop, kNoLineEnd, kRaw };
+enum class Action { kNormal, kStatus, kVersion, kStolen, kHang, kDrop, kNoLineEnd, kRaw, kHttp, kSlow, kHuge };
 
 struct Rule {
   RequestName request = RequestName::kStart;
@@ -34,7 +40,9 @@ struct Rule {
   Action action = Action::kNormal;
   std::string value;          // the status (status, stolen), version (version) or reply (raw)
   std::string stolen_action;  // the action= text (stolen)
-  int seconds = 0;            // hang
+  int seconds = 0;            // hang, slow
+  int http_status = 0;        // http
+  std::uint64_t bytes = 0;    // huge
 
   bool operator==(const Rule&) const = default;
 };

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "des_answer.h"
+#include "emulator_test_support.h"
 #include "startup.h"
 #include "temp_dir.h"
 
@@ -91,6 +93,42 @@ TEST(Config, RefusesWithoutRepeatingValues) {
   }
 }
 
+// A comment starts at a '#' after a blank; a '#' inside a word is part of the value.
+TEST(Config, TrailingCommentsEndTheSetting) {
+  Config config;
+  std::string error;
+  ASSERT_TRUE(ParseConfig("admin root Pa#ss1   # the web login\n"
+                          "account alice Al1ce\t#a tab before the comment\n"
+                          "group Sales Team # a name of two words\n"
+                          "key 0011223344556677 Xk3v9QpL2mN8rT5w#  # no group\n"
+                          "psk Tunnel#Psk #\n"
+                          "cert MIIB#text # not part of the text\n",
+                          config, error))
+      << error;
+  EXPECT_TRUE(config.administrator->password.Equals("Pa#ss1"));
+  ASSERT_EQ(config.accounts.size(), 1u);
+  EXPECT_TRUE(config.accounts[0].password.Equals("Al1ce"));
+  EXPECT_EQ(config.groups, (std::vector<std::string>{"Sales Team"}));
+  ASSERT_EQ(config.keys.size(), 1u);
+  EXPECT_EQ(config.keys[0].des_key.bytes(), DesKeyFromAccessCode("Xk3v9QpL2mN8rT5w#").bytes());
+  EXPECT_EQ(config.keys[0].group, "");
+  EXPECT_TRUE(config.tunnel.psk.Equals("Tunnel#Psk"));
+  EXPECT_EQ(config.server_cert, "MIIB#text");
+}
+
+TEST(Config, ValueTakenForACommentIsRefusedWithoutShowingIt) {
+  const char* const cases[] = {"account alice #Al1ce\n", "psk #Secret\n", "admin admin\t#Secret\n"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    Config config;
+    std::string error;
+    EXPECT_FALSE(ParseConfig(text, config, error));
+    EXPECT_NE(error.find("(a '#' after a blank starts a comment)"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Al1ce"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Secret"), std::string::npos) << error;
+  }
+}
+
 TEST(Config, LaterAdministratorLineReplacesTheEarlier) {
   Config config;
   std::string error;
@@ -126,6 +164,34 @@ TEST_F(ConfigFileTest, OnlyItsOwnerMayReadOrChangeIt) {
       EXPECT_NE(error.find("chmod 600"), std::string::npos) << error;
     }
   }
+}
+
+// What a tester copies from the README must load: trailing comments, the commented-out
+// certificate line and all.
+TEST_F(ConfigFileTest, ReadmeExampleLoadsAsItStands) {
+  const std::string example = testing::ReadmeConfigExample();
+  ASSERT_GE(std::count(example.begin(), example.end(), '\n'), 15) << "no example block found:\n" << example;
+  Config config;
+  std::string error;
+  ASSERT_TRUE(LoadConfigFile(Write(example, 0600), config, error)) << error << "\n" << example;
+  ASSERT_TRUE(config.administrator);
+  EXPECT_EQ(config.administrator->user, "admin");
+  EXPECT_TRUE(config.administrator->password.Equals("Adm1nPass"));
+  ASSERT_EQ(config.accounts.size(), 1u);
+  EXPECT_TRUE(config.accounts[0].password.Equals("Al1cePass"));
+  EXPECT_EQ(config.groups, (std::vector<std::string>{"Sales", "Service"}));
+  ASSERT_EQ(config.keys.size(), 2u);
+  EXPECT_EQ(config.keys[0].des_key.bytes(), DesKeyFromAccessCode("Xk3v9QpL2mN8rT5w").bytes());
+  EXPECT_EQ(config.keys[0].group, "Sales");
+  EXPECT_EQ(config.keys[1].serial, "8899AABBCCDDEEFF");
+  EXPECT_EQ(config.keys[1].group, "");
+  EXPECT_EQ(config.version, "2");
+  EXPECT_TRUE(config.tunnel.psk.Equals("TunnelPsk42"));
+  EXPECT_EQ(config.tunnel.lanip, "127.0.0.6");
+  EXPECT_EQ(config.tunnel.policy, "1");
+  EXPECT_EQ(config.wan_addresses, (std::vector<std::string>{"127.0.0.5"}));
+  EXPECT_EQ(config.server_cert, "");  // left to the emulator's CA certificate
+  EXPECT_EQ(config.line_end, "\r\n");
 }
 
 TEST_F(ConfigFileTest, ErrorsNameTheFile) {

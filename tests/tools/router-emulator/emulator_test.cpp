@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "emulator_test_support.h"
 
 namespace router_emulator::testing {
@@ -199,6 +203,72 @@ TEST_F(EmulatorTest, StopOfAConnectedKeyEndsTheConnection) {
   EXPECT_EQ(FieldOf(State(kGetConnStat).reply, "status"), "-18");
 }
 
+// usbResponse.htm answers the last start or stop of its serial, however that was
+// answered; the stolen-key report names itself.
+TEST_F(EmulatorTest, ResponsePageBelongsToTheLastStartOrStop) {
+  const std::string challenge_reply = "status=0&version=2&challenge=ABCDEFGH\\r\\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> before;  // requests sent first
+    std::string request;
+    const char* log_start;
+    const char* status;
+  };
+  const std::string stolen = "/usbResponse.htm?grpname=Sales&usbsn=0011223344556677&stolenaction=0";
+  const std::string wrong = ResponseQuery(std::string(32, '1'));
+  const Case cases[] = {
+      {"nothing asked yet", "", {}, wrong, "response#1 ", "-5"},
+      {"after a start", "", {StartQuery()}, wrong, "response#1 ", "-8"},
+      {"after a stop", "", {StartQuery(), kStop}, wrong, "stopresponse#1 ", "-8"},
+      {"after a start refused for its version, the earlier start's challenge", "",
+       {StartQuery(), StartQuery(kSerial, "Sales", "9")}, wrong, "response#1 ", "-8"},
+      {"after a stop refused for its version", "",
+       {StartQuery(), "/usbStopConnection.htm?version=9&grpname=Sales&usbsn=0011223344556677"}, wrong,
+       "stopresponse#1 ", "-5"},
+      {"after a scripted stop reply", "stop raw " + challenge_reply, {kStop}, wrong, "stopresponse#1 ", "-5"},
+      {"a scripted stop reply, then its scripted confirmation",
+       "stop raw " + challenge_reply + "\nstopresponse status -18", {kStop}, wrong,
+       "stopresponse#1 ", "-18"},
+      {"a dropped stop after a start", "stop drop", {StartQuery(), kStop}, wrong, "stopresponse#1 ", "-5"},
+      {"a start after a stop", "", {kStop, StartQuery()}, wrong, "response#1 ", "-8"},
+      {"another serial's stop", "", {StartQuery(), StartQuery("8899AABBCCDDEEFF"),
+                                     "/usbStopConnection.htm?version=2&grpname=Sales&usbsn=8899AABBCCDDEEFF"},
+       wrong, "response#1 ", "-8"},
+      {"the stolen-key report with a stop pending", "", {kStop}, stolen, "stolenreport#1 ", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emulator emulator{TestConfig()};
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(c.script, script, error)) << error;
+    emulator.ReplaceScript(std::move(script));
+    for (const std::string& request : c.before) KeyRequest(emulator, request);
+    const Outcome outcome = KeyRequest(emulator, c.request);
+    EXPECT_TRUE(outcome.log_line.starts_with(c.log_start)) << outcome.log_line;
+    EXPECT_EQ(FieldOf(outcome.reply, "status"), c.status) << outcome.reply;
+  }
+}
+
+// The answer to a stop cannot use the challenge of a connect, nor the other way round.
+TEST_F(EmulatorTest, ChallengeOfOneDialogueDoesNotAnswerTheOther) {
+  const std::string connect_challenge = FieldOf(Key(StartQuery()).reply, "challenge");
+  UseScript("stop raw status=0&version=2&challenge=ABCDEFGH\\r\\n");
+  Key(kStop);
+  EXPECT_EQ(FieldOf(Key(ResponseQuery(IndependentAnswer(kAccessCode, connect_challenge))).reply, "status"), "-5");
+  EXPECT_EQ(FieldOf(State(kGetConnStat).reply, "status"), "-18");
+
+  UseScript("");
+  ASSERT_EQ(FieldOf(Connect(emulator_).reply, "status"), "0");
+  const std::string stop_challenge = FieldOf(Key(kStop).reply, "challenge");
+  Key(StartQuery(kSerial, "Sales", "9"));  // refused: hands out nothing
+  const Outcome answer = Key(ResponseQuery(IndependentAnswer(kAccessCode, stop_challenge)));
+  EXPECT_TRUE(answer.log_line.starts_with("response#")) << answer.log_line;
+  EXPECT_EQ(FieldOf(answer.reply, "status"), "-5");
+  EXPECT_EQ(FieldOf(State(kGetConnStat).reply, "status"), "0");
+}
+
 TEST_F(EmulatorTest, StopWithoutConnectionSaysItIsGone) {
   EXPECT_EQ(Stop().reply, "status=-18&message=No connection for this key.\r\n");
 }
@@ -308,6 +378,58 @@ TEST_F(EmulatorTest, ScriptedAnswers) {
     if (!c.drop) {
       EXPECT_EQ(outcome.reply, c.reply);
     }
+  }
+}
+
+// http replaces the answer; slow and huge keep the router's own answer and judgement
+// and only say how it goes out.
+TEST_F(EmulatorTest, ScriptedHttpStatusSlowAndHugeBodies) {
+  struct Case {
+    const char* rule;
+    std::optional<Credentials> login;
+    int http_status;
+    const char* reply_start;
+    int slow_ms;
+    std::uint64_t body_size;
+    const char* log_end;
+  };
+  const Case cases[] = {
+      {"start http 500", AdminLogin(), 500, "HTTP 500\n", 0, 0, "-> HTTP 500 (script: start http 500)"},
+      {"start http 404", std::nullopt, 404, "HTTP 404\n", 0, 0, "-> HTTP 404 (script: start http 404)"},
+      {"start slow 30", AdminLogin(), 200, "status=0&version=2&challenge=", 30000, 0,
+       "-> status=0, body over 30000 ms (script: start slow 30)"},
+      {"start slow 30", Login(kAdminUser, "Wrong"), 401, "Unauthorized", 30000, 0,
+       "-> HTTP 401, body over 30000 ms (script: start slow 30)"},
+      {"start huge 4294967296", AdminLogin(), 200, "status=0&version=2&challenge=", 0, std::uint64_t{4} << 30,
+       "-> status=0, padded to 4294967296 bytes (script: start huge 4294967296)"},
+      {"start huge 1000", Login(kAdminUser, "Wrong"), 401, "Unauthorized", 0, 1000,
+       "-> HTTP 401, padded to 1000 bytes (script: start huge 1000)"},
+      {"start huge 10", AdminLogin(), 200, "status=0&version=2&challenge=", 0, 10,
+       "-> status=0 (script: start huge 10)"},  // shorter than the answer: nothing to pad
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Emulator emulator{TestConfig()};
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(c.rule, script, error)) << error;
+    emulator.ReplaceScript(std::move(script));
+    const Outcome outcome = KeyRequest(emulator, StartQuery(), c.login);
+    EXPECT_EQ(outcome.http_status, c.http_status);
+    EXPECT_TRUE(outcome.reply.starts_with(c.reply_start)) << outcome.reply;
+    EXPECT_EQ(outcome.slow_ms, c.slow_ms);
+    EXPECT_EQ(outcome.body_size, c.body_size);
+    EXPECT_FALSE(outcome.drop);
+    EXPECT_TRUE(outcome.log_line.ends_with(c.log_end)) << outcome.log_line;
+  }
+}
+
+// A slow or padded answer is still the router's: its challenge proves the key.
+TEST_F(EmulatorTest, SlowAndHugeAnswersHandOutRealChallenges) {
+  UseScript("start:1 slow 5\nstart:2 huge 5000\n");
+  for (int i = 0; i < 2; ++i) {
+    const std::string challenge = FieldOf(Key(StartQuery()).reply, "challenge");
+    EXPECT_EQ(FieldOf(Key(ResponseQuery(IndependentAnswer(kAccessCode, challenge))).reply, "status"), "0");
   }
 }
 

@@ -1,6 +1,6 @@
 #include "emulator_test_support.h"
 
-
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -58,6 +58,23 @@ std::string StartQuery(std::string_view serial, std::string_view group, std::str
 std::string ResponseQuery(std::string_view response, std::string_view serial, std::string_view group) {
   return "/usbResponse.htm?grpname=" + std::string(group) + "&usbsn=" + std::string(serial) +
          "&response=" + std::string(response) + "&hostip=192.168.0.10";
+}
+
+std::string ReadmeConfigExample() {
+  std::ifstream in(VEXAKEY_EMULATOR_README);
+  std::string line, block;
+  bool in_section = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("## ")) {
+      if (!block.empty()) break;
+      in_section = line == "## Configuration";
+    } else if (in_section && line.starts_with("    ")) {
+      block += line.substr(4) + "\n";
+    } else if (!block.empty() && !line.empty()) {
+      break;  // the first text after the block
+    }
+  }
+  return block;
 }
 
 Outcome Connect(Emulator& emulator, std::string_view access_code, std::string_view serial, std::string_view group) {

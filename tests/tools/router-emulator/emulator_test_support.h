@@ -44,6 +44,10 @@ std::string StartQuery(std::string_view serial = kSerial, std::string_view group
 std::string ResponseQuery(std::string_view response, std::string_view serial = kSerial,
                           std::string_view group = "Sales");
 
+// The example configuration of the emulator's README: the indented block under
+// "## Configuration", without its indent; empty when the README has none.
+std::string ReadmeConfigExample();
+
 // Start and response with the right answer; the response's outcome.
 Outcome Connect(Emulator& emulator, std::string_view access_code = kAccessCode, std::string_view serial = kSerial,
                 std::string_view group = "Sales");

@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace router_emulator {
 namespace {
 
 Rule MakeRule(RequestName request, int occurrence, Action action, std::string value = {},
-              std::string stolen_action = {}, int seconds = 0) {
-  return Rule{request, occurrence, action, std::move(value), std::move(stolen_action), seconds};
+              std::string stolen_action = {}, int seconds = 0, int http_status = 0, std::uint64_t bytes = 0) {
+  return Rule{request, occurrence, action, std::move(value), std::move(stolen_action), seconds, http_status, bytes};
+}
+
+Rule HttpRule(RequestName request, int occurrence, int status) {
+  return MakeRule(request, occurrence, Action::kHttp, "", "", 0, status);
+}
+
+Rule HugeRule(RequestName request, std::uint64_t bytes) {
+  return MakeRule(request, 0, Action::kHuge, "", "", 0, 0, bytes);
 }
 
 TEST(ScriptRule, ReadsEveryAction) {
@@ -29,6 +39,14 @@ TEST(ScriptRule, ReadsEveryAction) {
                                                                 "version=2&status=0\r\n")},
       {"loaduserconf raw a\\\\b\\tc", MakeRule(RequestName::kLoadUserConf, 0, Action::kRaw, "a\\b\tc")},
       {"stolenreport raw", MakeRule(RequestName::kStolenReport, 0, Action::kRaw, "")},
+      {"start http 500", HttpRule(RequestName::kStart, 0, 500)},
+      {"echo:2 http 300", HttpRule(RequestName::kEcho, 2, 300)},
+      {"getconnstat http 599", HttpRule(RequestName::kGetConnStat, 0, 599)},
+      {"response slow 30", MakeRule(RequestName::kResponse, 0, Action::kSlow, "", "", 30)},
+      {"stop slow 3600", MakeRule(RequestName::kStop, 0, Action::kSlow, "", "", 3600)},
+      {"start huge 1048576", HugeRule(RequestName::kStart, 1048576)},
+      {"start huge 0", HugeRule(RequestName::kStart, 0)},
+      {"loaduserconf huge 4294967296", HugeRule(RequestName::kLoadUserConf, std::uint64_t{4} << 30)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -59,6 +77,21 @@ TEST(ScriptRule, RefusesWhatItCannotRead) {
       {"start drop now", "drop takes no arguments"},
       {"start raw a\\qb", "raw knows only the escapes \\r, \\n, \\t and \\\\"},
       {"start raw ends\\", "raw knows only the escapes \\r, \\n, \\t and \\\\"},
+      {"start http", "http takes an HTTP status from 300 to 599"},
+      {"start http 200", "http takes an HTTP status from 300 to 599"},
+      {"start http 299", "http takes an HTTP status from 300 to 599"},
+      {"start http 600", "http takes an HTTP status from 300 to 599"},
+      {"start http 5OO", "http takes an HTTP status from 300 to 599"},
+      {"start http 500 503", "http takes an HTTP status from 300 to 599"},
+      {"start slow", "slow takes a number of seconds from 0 to 3600"},
+      {"start slow 3601", "slow takes a number of seconds from 0 to 3600"},
+      {"start slow 1.5", "slow takes a number of seconds from 0 to 3600"},
+      {"start huge", "huge takes a number of bytes from 0 to 4294967296 (4 GiB)"},
+      {"start huge 4294967297", "huge takes a number of bytes from 0 to 4294967296 (4 GiB)"},
+      {"start huge 18446744073709551616", "huge takes a number of bytes from 0 to 4294967296 (4 GiB)"},
+      {"start huge 99999999999999999999", "huge takes a number of bytes from 0 to 4294967296 (4 GiB)"},
+      {"start huge -1", "huge takes a number of bytes from 0 to 4294967296 (4 GiB)"},
+      {"start huge 1M", "huge takes a number of bytes from 0 to 4294967296 (4 GiB)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -117,6 +150,10 @@ TEST(Script, DescribesRulesWithoutRawText) {
   EXPECT_EQ(Describe(rule), "response:3 raw (20 characters)");
   ASSERT_TRUE(ParseRule("start stolen -11 clear", rule, error));
   EXPECT_EQ(Describe(rule), "start stolen -11 clear");
+  for (const char* line : {"echo:4 http 503", "stop slow 90", "response huge 2147483648"}) {
+    ASSERT_TRUE(ParseRule(line, rule, error)) << error;
+    EXPECT_EQ(Describe(rule), line);
+  }
 }
 
 }  // namespace
