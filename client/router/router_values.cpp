@@ -175,15 +175,6 @@ std::optional<EspProposal> ParseEspProposal(std::string_view text) {
   return EspProposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3]};
 }
 
-namespace {
-
-bool IsControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-}  // namespace
-
 bool IsShownText(std::string_view text) { return std::none_of(text.begin(), text.end(), IsControl); }
 
 std::string ShownText(std::string_view text) {

@@ -90,7 +90,7 @@ TEST_F(ConnectTest, RefusedResponsesAskForThreeChallengesThenFailWithoutFallingB
   StartRouter("response status -8\n");
   UseLocalAddresses({"10.1.2.3", "10.9.8.7"});
   ConnectWorker(host, dialog);
-  EXPECT_EQ(Requests("start"), 3);
+  EXPECT_EQ(Requests("start"), 3) << router->LogText();
   EXPECT_EQ(Requests("response"), 3);
   EXPECT_EQ(dialog.Count("progress 0 Return to challenge response protocol and connect again."), 2);
   EXPECT_TRUE(dialog.Has(kAccountDataFail));

@@ -94,6 +94,7 @@ void ConnectionTest::StartRouter(const std::string& script, const std::string& h
   setup.script = script;
   setup.https_ports = https_ports;
   setup.http_port = "80";
+  std::filesystem::create_directories(dir.path() / "router");
   router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
   ASSERT_TRUE(router->Listening()) << router->LogText();
   std::filesystem::copy_file(router->TrustFile(), tools_dir / "getweb-trust.pem",
@@ -128,8 +129,8 @@ int ConnectionTest::Requests(const std::string& name) const {
   std::istringstream log(router->LogText());
   int count = 0;
   for (std::string line; std::getline(log, line);) {
-    // "[time] start#1 usbsn=..."
-    if (line.find("] " + name + "#") != std::string::npos) ++count;
+    // "[time] <client> start#1 usbsn=..."
+    if (line.find(" " + name + "#") != std::string::npos) ++count;
   }
   return count;
 }

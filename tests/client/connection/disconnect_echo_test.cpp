@@ -75,9 +75,9 @@ class QueueWindow final : public ConnectionWindow {
   }
   void RunLater(int, std::function<void()> work) override { RunOnDialogThread(std::move(work)); }
 
-  // Runs what has queued up; false when nothing came within five seconds.
-  bool RunQueued() {
-    for (int i = 0; i < 500; ++i) {
+  // Runs what has queued up; false when nothing came within `timeout_ms`.
+  bool RunQueued(int timeout_ms = 5000) {
+    for (int waited = 0; waited <= timeout_ms; waited += 10) {
       std::deque<std::function<void()>> ready;
       {
         std::lock_guard lock(mutex);
@@ -105,8 +105,7 @@ class EchoTest : public DisconnectTest {
     ASSERT_TRUE(window.polling);
     for (int i = 0; i < 500 && window.polling; ++i) {
       monitor.OnEchoTimer(kPollTimerId, window);
-      window.RunQueued();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      window.RunQueued(10);
     }
     ASSERT_FALSE(window.polling) << "the echo was never judged";
   }

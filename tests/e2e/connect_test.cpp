@@ -1,0 +1,132 @@
+// A user with a provisioned key connects to the router, the echo watches the tunnel,
+// and a disconnect ends it: once as the built program started automatically, once in the
+// window driven as a user would.
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "client/app/dialog_features.h"
+#include "client/app/edition.h"
+#include "client/app/token_readers.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/state/program_state.h"
+#include "client/texts/captions.h"
+#include "e2e_fixture.h"
+#include "host_state.h"
+#include "os_class.h"
+#include "platform/adapters.h"
+#include "platform/launcher.h"
+#include "scripted_message_boxes.h"
+#include "adapter_list.h"
+#include "worker_protocol.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kConnectMs = 60000;
+constexpr int kEchoesMs = 30000;
+
+bool HasNetwork() {
+  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
+}
+
+std::string Caption(const client::texts::Triple& caption) {
+  return std::string(client::texts::Pick(caption, client::g_nLanguage));
+}
+
+void ExpectNoSecretIn(const std::string& text, const std::string& where) {
+  for (const char* secret : {kUserPin, kRouterPassword, kPsk, kAccessCode}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << where;
+  }
+}
+
+TEST_F(EndToEndTest, TheAutomaticStartConnectsAndTheEchoKeepsWatching) {
+  if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  client.setProcessEnvironment(env);
+  client.setWorkingDirectory(QString::fromStdString(base.string()));
+  client.start(QString::fromStdString((base / "VexaKey").string()),
+               {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
+  ASSERT_TRUE(client.waitForStarted());
+  const bool connected = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  const bool echoing = connected && WaitUntil([&] { return Requests("echo") >= 2; }, kEchoesMs);
+  client.kill();
+  client.waitForFinished();
+  ASSERT_TRUE(connected) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
+  EXPECT_TRUE(echoing) << router->LogText();
+  EXPECT_EQ(Requests("getconnstat"), 1);
+  ExpectNoSecretIn(ClientLog(), "the client's log");
+  ExpectNoSecretIn(router->LogText(), "the router's log");
+}
+
+class WindowTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
+    client::g_nLoginFailures = 0;
+    client::g_bSoftKey = false;
+    client::g_szCmdLine.clear();
+    client::g_szReader.clear();
+    client::DialogServices services;
+    services.boxes = &boxes;
+    services.readers = &client::UtapiReaders();
+    services.features = features.Parts();
+    services.launcher = &platform::SystemLauncher();
+    services.os_version = vexakey::host::CurrentOsVersion;
+    services.command_line = (base / "VexaKey").string();
+    services.program_path = (base / "VexaKey").string();
+    services.end_process = [] {};
+    dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
+    dialog->OnInitDialog();
+  }
+
+  void TearDown() override {
+    vexakey::g_hDialogWnd.store(nullptr);
+    dialog.reset();
+    QDir::setCurrent(previous_dir);
+  }
+
+  void Click(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
+    ASSERT_TRUE(button && button->isEnabled()) << id;
+    button->click();
+  }
+
+  QString previous_dir = QDir::currentPath();
+  client_test::ScriptedMessageBoxes boxes;
+  client::ClientFeatures features;
+  std::unique_ptr<client::CVPNClientDlg> dialog;
+};
+
+TEST_F(WindowTest, ConnectThenDisconnectAsAUserWould) {
+  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
+  Click(1025);  // log in
+  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption))
+      << (boxes.texts.empty() ? "" : boxes.texts.back());
+  Click(1025);  // connect
+  ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs))
+      << ClientLog() << router->LogText();
+  EXPECT_EQ(dialog->ControlText(1025), Caption(client::texts::kDisconnectCaption));
+  EXPECT_TRUE(dialog->Control(1025)->isEnabled());
+  EXPECT_TRUE(WaitUntil([&] { return Requests("echo") >= 2; }, kEchoesMs)) << router->LogText();
+
+  Click(1025);  // disconnect
+  ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("Disconnect VPN OK.") != std::string::npos; }, kConnectMs))
+      << ClientLog() << router->LogText();
+  EXPECT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  EXPECT_EQ(Requests("stopresponse"), 1);
+  const int echoes = Requests("echo");
+  WaitUntil([] { return false; }, 4000);  // longer than an echo period
+  EXPECT_EQ(Requests("echo"), echoes) << "the echo stops with the connection";
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  ExpectNoSecretIn(ClientLog(), "the client's log");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,52 @@
+#include "e2e_fixture.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+
+namespace e2e {
+
+EndToEndTest::EndToEndTest() = default;
+
+EndToEndTest::~EndToEndTest() = default;
+
+void EndToEndTest::SetUp() {
+  if (::geteuid() != 0) GTEST_SKIP() << "the router's ports 443, 10443 and 80 need root";
+  std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
+  test_support::RouterEmulatorSetup setup;
+  setup.config = RouterConfig();
+  setup.https_ports = "443,10443";
+  setup.http_port = "80";
+  std::filesystem::create_directories(dir.path() / "router");
+  router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
+  ASSERT_TRUE(router->Listening()) << router->LogText();
+  std::filesystem::copy_file(router->TrustFile(), base / "tools" / "getweb-trust.pem",
+                             std::filesystem::copy_options::overwrite_existing);
+  tokens.CreateFactoryFresh("alice", 2, kSerial);
+  tokens.Insert("alice", 0);
+  const std::string failure = ProvisionKey(tokens.ReaderName(0), router->address());
+  ASSERT_EQ(failure, "");
+}
+
+std::string EndToEndTest::ClientLog() const {
+  std::ifstream in(base / "tools" / "Vexakey.txt", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int EndToEndTest::Requests(const std::string& name) const { return CountRequests(router->LogText(), name); }
+
+bool EndToEndTest::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+  constexpr int kStepMs = 20;
+  for (int waited = 0; waited < timeout_ms && !done(); waited += kStepMs) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    QThread::msleep(kStepMs);
+  }
+  return done();
+}
+
+}  // namespace e2e

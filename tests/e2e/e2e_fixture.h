@@ -1,0 +1,45 @@
+// End to end: a copy of the base directory, the router emulator on a loopback address of
+// its own with the ports a router uses, and a simulated key provisioned for it with the
+// token library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "e2e_world.h"
+#include "router_emulator_process.h"
+#include "sim_tokens.h"
+#include "temp_dir.h"
+
+namespace e2e {
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  EndToEndTest();
+  ~EndToEndTest() override;
+  void SetUp() override;
+
+  // The message log the client writes in its tools folder.
+  std::string ClientLog() const;
+  // How often the emulator's log shows a request ("start", "echo", ...).
+  int Requests(const std::string& name) const;
+  // Waits, processing Qt events, until `done` holds; false after `timeout_ms`.
+  static bool WaitUntil(const std::function<bool()>& done, int timeout_ms);
+
+  test_support::TempDir dir;
+  std::filesystem::path base = dir.path() / "base";
+  test_support::TempDir registry_dir;
+  test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", registry_dir.path().string()};
+  test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", registry_dir.path().string()};
+  test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  // The echo every 3 s; the connect's pauses a twentieth of their length.
+  test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
+  test_support::SimTokens tokens{2};
+  std::unique_ptr<test_support::RouterEmulatorProcess> router;
+};
+
+}  // namespace e2e

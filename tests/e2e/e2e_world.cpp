@@ -1,0 +1,48 @@
+#include "e2e_world.h"
+
+#include <sstream>
+
+#include "client/key/default_pin.h"
+#include "client/key/key_profile_jobs.h"
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "worker_protocol.h"
+
+namespace e2e {
+
+std::string RouterConfig() {
+  return std::string("admin admin ") + kRouterPassword + "\ngroup Sales\nkey " + kSerial + " " + kAccessCode +
+         " Sales\npsk " + kPsk + "\n";
+}
+
+std::string ProvisionKey(const std::string& reader, const std::string& router_address) {
+  client::SetReader(reader);
+  vexakey::LoadDefaultPin();
+  vexakey::AccountProfile profile;
+  profile.user_name = "admin";
+  profile.password = kRouterPassword;
+  profile.router_address[0] = router_address;
+  profile.version = "2";
+  profile.group_name = "Sales";
+  profile.host_name = "alice";
+  vexakey::g_AccountProfile = profile;
+  vexakey::g_RememberedUserPin.Set(kUserPin);
+  vexakey::g_AccessCode.Set(kAccessCode);
+  const bool written = vexakey::WriteKeyProfile() == 1;
+  vexakey::g_AccountProfile = {};
+  vexakey::g_RememberedUserPin.Wipe();
+  vexakey::g_AccessCode.Wipe();
+  client::SetReader("");  // the client finds the key itself
+  return written ? "" : vexakey::g_szMsgBoxText.Get();
+}
+
+int CountRequests(const std::string& router_log, const std::string& name) {
+  std::istringstream log(router_log);
+  int count = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(" " + name + "#") != std::string::npos) ++count;  // "[time] <client> start#1 usbsn=..."
+  }
+  return count;
+}
+
+}  // namespace e2e
