@@ -223,7 +223,8 @@ int ProvisionKey(const Options& options) {
   const KeyWriteResult written = WriteProfileToKey(session.reader, profile, conf.reply.access_code, pin.str());
   client::WipeText(profile.password);
   if (written.outcome != Outcome::kDone) return Fail(written.outcome, written.message);
-  const std::string_view done = Message::Of(kExportDone).In(g_language);
+  const Message question = Message::Of(kExportDone);
+  const std::string_view done = question.In(g_language);
   std::printf("%s\n", std::string(done.substr(0, done.find('\r'))).c_str());
   std::printf("key %s in \"%s\": group %s, host name %s\n", session.serial.c_str(), session.reader.c_str(),
               conf.reply.group_name.c_str(), page->host_name.c_str());

@@ -99,7 +99,9 @@ TEST(ParseMacAddress, OctetsAreWrittenBackAsTwoUpperCaseDigits) {
     SCOPED_TRACE(c.text);
     const auto mac = ParseMacAddress(c.text);
     ASSERT_EQ(mac.has_value(), c.written.has_value());
-    if (mac) EXPECT_EQ(MacText(*mac), *c.written);
+    if (mac) {
+      EXPECT_EQ(MacText(*mac), *c.written);
+    }
   }
 }
 

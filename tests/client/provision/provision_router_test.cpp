@@ -48,7 +48,10 @@ class ProvisionRouterTest : public ::testing::Test {
     setup.config = config;
     setup.script = script;
     setup.https_ports = https_ports;
-    router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
+    // A folder of its own for each router: nothing of an earlier one is read.
+    const auto router_dir = dir.path() / ("router-" + std::to_string(++routers_started));
+    std::filesystem::create_directories(router_dir);
+    router = std::make_unique<test_support::RouterEmulatorProcess>(router_dir, setup);
     ASSERT_TRUE(router->Listening()) << router->LogText();
     address = router->address();
     std::filesystem::copy_file(router->TrustFile(), tools_dir / "getweb-trust.pem",
@@ -66,6 +69,7 @@ class ProvisionRouterTest : public ::testing::Test {
   std::unique_ptr<test_support::RouterEmulatorProcess> router;
   std::string address;
   std::vector<std::string> notices;
+  int routers_started = 0;
 };
 
 struct GroupListCase {
