@@ -1,0 +1,41 @@
+#include "privilege_pass.h"
+
+#include "client/texts/messages.h"
+#include "platform/clock.h"
+#include "router_texts.h"
+#include "worker_protocol.h"
+
+namespace vexakey::provision {
+
+namespace {
+
+constexpr int kTries = 3;
+constexpr int kWaitTimeoutS = 45;
+constexpr int kBeforeFirstTryMs = 500;
+
+// The wait leaves its English text in g_szProgressText on the last try.
+void TellWhatTheWaitFound(std::string_view port, const NoticeSink& notice) {
+  if (!notice) return;
+  const std::string found = g_szProgressText.Get();
+  if (found == client::texts::kDriverMissing.en) {
+    notice(Message::Of(client::texts::kDriverMissing));
+  } else if (found == router::kHttpsConnectionFail.en && port == kSecondPort) {
+    notice(Message::Of(router::kHttpsConnectionFail));
+  }
+}
+
+}  // namespace
+
+router::RunResult RunPrivilegePass(router::WebRequestRunner& runner, const router::GetwebCommand& command,
+                                   std::string_view port, const NoticeSink& notice) {
+  platform::Pause(kBeforeFirstTryMs);
+  router::RunResult result;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    result = runner.Run(command, {attempt, kTries, kWaitTimeoutS});
+    if (result.wait_succeeded) return result;
+  }
+  TellWhatTheWaitFound(port, notice);
+  return result;
+}
+
+}  // namespace vexakey::provision

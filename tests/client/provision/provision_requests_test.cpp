@@ -1,0 +1,159 @@
+// What the fetches send and how often: a launcher that plays getweb records every
+// command line, and pauses return at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "group_list_fetch.h"
+#include "platform/fake_launcher.h"
+#include "platform/pause_recorder.h"
+#include "temp_dir.h"
+#include "user_conf_fetch.h"
+
+namespace vexakey::provision {
+namespace {
+
+constexpr const char* kSerial = "0102030405060708";
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+// The reply file named after "-O" in a getweb command line.
+std::string ReplyFileOf(const std::string& command) {
+  const std::size_t at = command.find(" -O ") + 4;
+  return command.substr(at, command.find(' ', at) - at);
+}
+
+class ProvisionRequestsTest : public ::testing::Test {
+ protected:
+  // `answer` gives the reply for a command line; "" plays a router that does not answer.
+  void PlayGetweb(std::function<std::string(const std::string&)> answer) {
+    launcher.OnStart([this, answer](const platform::FakeLauncher::Call& call) {
+      const std::string reply = answer(call.command_text);
+      const std::string file = ReplyFileOf(call.command_text);
+      if (reply.empty()) {
+        WriteFile(call.working_dir / "getweb.log", "ERROR: Couldn't connect to server\n");
+      } else {
+        WriteFile(call.working_dir / file, reply);
+        WriteFile(call.working_dir / "getweb.log", "`" + file + "' saved [" + std::to_string(reply.size()) + "]\n");
+      }
+      return true;
+    });
+  }
+
+  std::vector<std::string> Commands() const { return launcher.CommandTexts(); }
+
+  RouterLink Link() { return {launcher, dir.path(), [this](const Message& m) { notices.push_back(m.en); }}; }
+
+  test_support::TempDir dir;
+  platform::FakeLauncher launcher;
+  platform::PauseRecorder pauses;
+  std::vector<std::string> notices;
+};
+
+std::size_t CountWith(const std::vector<std::string>& commands, const std::string& part) {
+  std::size_t count = 0;
+  for (const std::string& command : commands) count += command.find(part) != std::string::npos;
+  return count;
+}
+
+TEST_F(ProvisionRequestsTest, GroupListTriesThreeTimesOnEachPort) {
+  PlayGetweb([](const std::string&) { return std::string(); });
+  const GroupListResult result = FetchGroupList(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, kSerial);
+  EXPECT_EQ(result.outcome, Outcome::kNoAnswer);
+  const auto commands = Commands();
+  ASSERT_EQ(commands.size(), 6u);
+  EXPECT_EQ(CountWith({commands.begin(), commands.begin() + 3}, "@10.0.0.1:443/"), 3u);
+  EXPECT_EQ(CountWith({commands.begin() + 3, commands.end()}, "@10.0.0.1:10443/"), 3u);
+  EXPECT_EQ(commands.front(),
+            "getweb -t 1 -T 45 -o getweb.log -O loadgrouplist.txt https://admin:Adm1nPass@10.0.0.1:443/"
+            "usbPrivilege.htm?version=2&username=admin&password=Adm1nPass&usbsn=0102030405060708&cmd=loadgrouplist");
+  EXPECT_EQ(notices, std::vector<std::string>{"Connection fail from program to router with HTTPS."});
+}
+
+TEST_F(ProvisionRequestsTest, VersionDowngradeAsksOnceMoreOnTheSamePort) {
+  PlayGetweb([](const std::string& command) -> std::string {
+    if (command.find(":443/") != std::string::npos) return "";
+    return command.find("version=2") != std::string::npos ? "version=1&status=-2&\n"
+                                                           : "version=1&status=0&group_number=1&grpname_1=Sales\n";
+  });
+  const GroupListResult result = FetchGroupList(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, kSerial);
+  ASSERT_EQ(result.outcome, Outcome::kDone);
+  const auto commands = Commands();
+  ASSERT_EQ(commands.size(), 5u);
+  EXPECT_EQ(CountWith(commands, ":10443/usbPrivilege.htm?version=2&"), 1u);
+  EXPECT_EQ(CountWith(commands, ":10443/usbPrivilege.htm?version=1&"), 1u);
+  EXPECT_EQ(result.session.port, "10443");
+  EXPECT_EQ(result.session.version, "1");
+  EXPECT_TRUE(notices.empty());
+}
+
+struct MacFormCase {
+  const char* name;
+  bool bind;
+  const char* mac1;
+  const char* mac2;
+  const char* query;  // from macbind= up to grpname=
+};
+
+TEST_F(ProvisionRequestsTest, MacBindingTravelsInTheProvisioningForm) {
+  PlayGetweb([](const std::string&) {
+    return std::string("version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=10.0.0.1&"
+                       "QSERVER_CERT=cert\n");
+  });
+  constexpr const char* kZero = "00-00-00-00-00-00";
+  const MacFormCase cases[] = {
+      {"not bound", false, "00-1a-2b-3c-4d-5e", kZero, "macbind=0&grpname="},
+      {"MAC1", true, "00-1a-2b-3c-4d-5e", kZero, "macbind=1&mac1=00-1A-2B-3C-4D-5E&grpname="},
+      {"MAC2 only", true, kZero, "0:1a:2b:3c:4d:5f", "macbind=1&mac1=00-1A-2B-3C-4D-5F&grpname="},
+      {"both", true, "00-1a-2b-3c-4d-5e", "00-1a-2b-3c-4d-5f",
+       "macbind=2&mac1=00-1A-2B-3C-4D-5E&mac2=00-1A-2B-3C-4D-5F&grpname="},
+  };
+  for (const MacFormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    launcher.ClearCalls();
+    GroupPageValues page;
+    page.group_name = "Sales";
+    page.host_name = "alice";
+    page.mac_binding = CollectMacBinding(c.bind, *ParseMacAddress(c.mac1), *ParseMacAddress(c.mac2));
+    const UserConfResult result =
+        FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"10443", "2"}, kSerial, page);
+    ASSERT_EQ(result.outcome, Outcome::kDone);
+    const auto commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0],
+              "getweb -t 1 -T 45 -o getweb.log -O loaduserconf2.txt https://admin:Adm1nPass@10.0.0.1:10443/"
+              "usbPrivilege.htm?version=2&username=admin&password=Adm1nPass&cmd=loaduserconf&" +
+                  std::string(c.query) + "Sales&usbsn=0102030405060708&accountname=alice");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "loaduserconf2.txt"));
+  }
+}
+
+TEST_F(ProvisionRequestsTest, UserConfGoesBackFrom10443To443AndNoFurther) {
+  PlayGetweb([](const std::string&) { return std::string(); });
+  GroupPageValues page;
+  page.group_name = "Sales";
+  page.host_name = "alice";
+  const UserConfResult result = FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"10443", "2"}, kSerial, page);
+  EXPECT_EQ(result.outcome, Outcome::kNoAnswer);
+  EXPECT_FALSE(result.message);
+  const auto commands = Commands();
+  ASSERT_EQ(commands.size(), 6u);
+  EXPECT_EQ(CountWith({commands.begin(), commands.begin() + 3}, ":10443/"), 3u);
+  EXPECT_EQ(CountWith({commands.begin() + 3, commands.end()}, ":443/"), 3u);
+  // Told once, after the last try on 10443; the final failure on 443 says nothing.
+  EXPECT_EQ(notices, std::vector<std::string>{"Connection fail from program to router with HTTPS."});
+
+  launcher.ClearCalls();
+  notices.clear();
+  const UserConfResult on_443 = FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"443", "2"}, kSerial, page);
+  EXPECT_EQ(on_443.outcome, Outcome::kNoAnswer);
+  EXPECT_EQ(Commands().size(), 3u);
+  EXPECT_TRUE(notices.empty());
+}
+
+}  // namespace
+}  // namespace vexakey::provision
