@@ -71,6 +71,7 @@ class ConnectedWorld {
     services.command_line = (base_ / "VexaKey").string();
     services.program_path = services.command_line;
     services.end_process = [] {};
+    QDir::setCurrent(QString::fromStdString(base_.string()));  // the folder the client starts in
     dialog_ = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
     dialog_->OnInitDialog();
     qobject_cast<QLineEdit*>(dialog_->Control(1007))->setText(e2e::kUserPin);

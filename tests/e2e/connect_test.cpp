@@ -82,6 +82,8 @@ class WindowTest : public EndToEndTest {
     services.command_line = (base / "VexaKey").string();
     services.program_path = (base / "VexaKey").string();
     services.end_process = [] {};
+    // The base directory is the folder the client starts in.
+    QDir::setCurrent(QString::fromStdString(base.string()));
     dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
     dialog->OnInitDialog();
   }
