@@ -99,15 +99,7 @@ ConnectRun::Next ConnectRun::StolenKey(const router::StartReply& start) {
 }
 
 ConnectRun::Next ConnectRun::Response() {
-  if (client::g_bSoftKey) {
-    g_szResponse.clear();
-  } else {
-    dialog_.AnswerChallenge();
-  }
-  const router::ResponseRequest request{AccountInUse(), WanInUse(), g_AccountProfile.group_name, g_szKeySerial,
-                                        g_szResponse, host::g_szLocalIp};
-  const std::optional<std::string> url = router::ResponseUrl(request);
-  const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kResponse, *url) : std::nullopt;
+  const auto command = AnswerChallenge(dialog_, router::WebRequest::kResponse);
   dialog_.ProgressLine("Send response to router.", kOrdinary);
   router::RunResult run;
   if (command) run = runner_.Run(*command, {challenge_try_, router::kChallengeTries, kResponseTimeoutS});

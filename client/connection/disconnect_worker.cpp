@@ -73,15 +73,7 @@ class DisconnectRun {
   }
 
   Step AnswerStopChallenge() {
-    if (client::g_bSoftKey) {
-      g_szResponse.clear();
-    } else {
-      dialog_.AnswerChallenge();
-    }
-    const router::ResponseRequest request{AccountInUse(), WanInUse(), g_AccountProfile.group_name, g_szKeySerial,
-                                          g_szResponse, host::g_szLocalIp};
-    const std::optional<std::string> url = router::ResponseUrl(request);
-    const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kStopResponse, *url) : std::nullopt;
+    const auto command = AnswerChallenge(dialog_, router::WebRequest::kStopResponse);
     dialog_.ProgressLine("Create response from challenge.", kOrdinary);
     std::optional<std::string> reply = Fetch(router::WebRequest::kStopResponse, command, 1, kStopResponseTimeoutS,
                                              challenge_try_);

@@ -3,6 +3,7 @@
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
 #include "connection_state.h"
+#include "host_state.h"
 #include "local_addresses.h"
 #include "platform/launcher.h"
 #include "router_reply.h"
@@ -20,6 +21,18 @@ router::RouterAccount AccountInUse() { return {g_AccountProfile.user_name, g_Acc
 router::WanEndpoint WanInUse() { return {g_szRouterAddr, g_szPort}; }
 
 router::KeyIdentity KeyInUse() { return {g_AccountProfile.version, g_AccountProfile.group_name, g_szKeySerial}; }
+
+std::optional<router::GetwebCommand> AnswerChallenge(WorkerDialog& dialog, router::WebRequest kind) {
+  if (client::g_bSoftKey) {
+    g_szResponse.clear();
+  } else {
+    dialog.AnswerChallenge();
+  }
+  const router::ResponseRequest request{AccountInUse(), WanInUse(), g_AccountProfile.group_name, g_szKeySerial,
+                                        g_szResponse, host::g_szLocalIp};
+  const std::optional<std::string> url = router::ResponseUrl(request);
+  return url ? router::ComposeGetwebCommand(kind, *url) : std::nullopt;
+}
 
 bool HasStatus(const std::optional<std::string>& reply) { return reply && router::Contains(*reply, "status="); }
 

@@ -7,6 +7,7 @@
 
 #include "connection_host.h"
 #include "router_requests.h"
+#include "worker_dialog.h"
 
 namespace vexakey::connection {
 
@@ -16,6 +17,11 @@ router::RouterAccount AccountInUse();
 router::WanEndpoint WanInUse();
 // The key as the router knows it: the version, the group and the serial.
 router::KeyIdentity KeyInUse();
+
+// The answer to g_szChallenge (empty in soft-key mode, else the token's, asked of the
+// dialog) and the response request of `kind` (kResponse or kStopResponse) that carries
+// it from the local address in use; nothing when a value refuses to go into the URL.
+std::optional<router::GetwebCommand> AnswerChallenge(WorkerDialog& dialog, router::WebRequest kind);
 
 // A reply that can be examined: read, long enough, and holding "status=".
 bool HasStatus(const std::optional<std::string>& reply);

@@ -243,8 +243,9 @@ TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
   const RunResult result = runner_.Run(command, {1, 3, 30});
   EXPECT_TRUE(result.wait_succeeded);
   EXPECT_EQ(result.reply, "version=2&status=0&challenge=0123456789abcdef\r\n");
+  // Watched, so the 1000 ms pause can end as soon as getweb has.
   const std::vector<platform::FakeLauncher::Call> expected = {
-      {platform::FakeLauncher::Kind::kStart, command.text, dir_.path()}};
+      {platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path()}};
   EXPECT_EQ(launcher_.Calls(), expected);
   EXPECT_EQ(pauses.Pauses(), std::vector<int>{1000});
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));

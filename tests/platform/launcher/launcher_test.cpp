@@ -181,6 +181,20 @@ TEST_F(LauncherTest, AWatchedProgramTellsWhenItHasEnded) {
   EXPECT_TRUE(AwaitNoChildren());
 }
 
+TEST_F(LauncherTest, TheTimeGivenToAProgramEndsWithIt) {
+  std::filesystem::create_directories(Work());
+  test_support::ScopedEnv real_time{"VEXAKEY_TIME_SCALE", "1"};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(platform::StartAndGiveTime(SystemLauncher(), "true", Work(), 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "waited the whole minute";
+  // Nothing started: the caller gets the whole pause, as one that never noticed would.
+  test_support::ScopedEnv fast{"VEXAKEY_TIME_SCALE", "0.001"};
+  const auto missing = std::chrono::steady_clock::now();
+  EXPECT_FALSE(platform::StartAndGiveTime(SystemLauncher(), "no-such-program-vexakey", Work(), 60000));
+  EXPECT_GE(std::chrono::steady_clock::now() - missing, std::chrono::milliseconds(60));
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
 TEST_F(LauncherTest, AWatchedStartOfNothingGivesNoHandle) {
   std::filesystem::create_directories(Work());
   EXPECT_EQ(SystemLauncher().StartWatched("no-such-program-vexakey -x", Work()), nullptr);
