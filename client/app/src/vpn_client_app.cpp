@@ -74,7 +74,11 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
   CVPNClientDlg dialog(edition_, std::move(services));
   dialog.OnInitDialog();
   if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
-  if (!IsAutoStart(g_szCmdLine)) dialog.show();
+  if (IsAutoStart(g_szCmdLine)) {
+    dialog.HideToTray();
+  } else {
+    dialog.show();
+  }
   return QApplication::exec();
 }
 

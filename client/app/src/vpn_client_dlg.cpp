@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,9 @@
 #include "client/texts/help_lines.h"
 #include "client/texts/language.h"
 #include "dialog_connection_window.h"
+#include "dialog_tray_host.h"
+#include "tray/system_tray.h"
+#include "tray/tray_icons.h"
 
 namespace client {
 namespace {
@@ -65,7 +70,10 @@ CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QW
     : QDialog(parent),
       edition_(edition),
       services_(std::move(services)),
-      connection_window_(std::make_unique<DialogConnectionWindow>(*this)) {
+      connection_window_(std::make_unique<DialogConnectionWindow>(*this)),
+      tray_host_(std::make_unique<DialogTrayHost>(*this)) {
+  services_.features.tray->AttachHost(*tray_host_);
+  setWindowIcon(WindowIcon());
   setFixedSize(kWindowWidth, kWindowHeight);
   setWindowTitle(FromUtf8(kWindowText));
   CreateControls();
@@ -210,6 +218,23 @@ bool CVPNClientDlg::AskYesNo(std::string_view text) { return services_.boxes->As
 bool CVPNClientDlg::Available(FeatureResult result, std::string_view feature) {
   if (result == FeatureResult::kNotAvailable) ShowMessage(NotAvailableText(feature, g_nLanguage));
   return result == FeatureResult::kSuccess;
+}
+
+void CVPNClientDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  FillMenu(menu, WindowMenu(g_nLanguage), *tray_host_);
+  menu.exec(event->globalPos() - QPoint(menu.sizeHint().width() / 2, 0));  // centred on the click
+}
+
+void CVPNClientDlg::HideToTray() {
+  if (services_.features.tray->TrayExists()) {
+    hide();
+    return;
+  }
+  showMinimized();
+  if (told_no_tray_) return;
+  told_no_tray_ = true;
+  AppendMessage("This desktop has no tray: the window stays minimised instead of hiding.", 0);
 }
 
 void CVPNClientDlg::keyPressEvent(QKeyEvent* event) {

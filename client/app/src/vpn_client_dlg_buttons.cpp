@@ -68,7 +68,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
     }
     SetControlText(1007, pin);
     WipeText(pin);
-    hide();
+    HideToTray();
   }
   if (page == PAGE_LOGIN && !PinLoginSucceeded()) return;
   g_nLoginFailures = 0;

@@ -18,13 +18,11 @@ TEST(Features, PartsNotInPlaceAnswerNotAvailableAndLogTheirName) {
   client::ClientFeatures features([&log](std::string_view line) { log.emplace_back(line); });
   const client::DialogFeatures parts = features.Parts();
   const std::vector<std::function<FeatureResult()>> calls = {
-      [&] { return parts.tray->UpdateTrayIcon(client::TRAY_ADD); },
       [&] { return parts.tray->StoredAutoConnectPin(nullptr); },
       [&] { return parts.admin->AdminPages("OnBtnAction", 1); },
   };
   for (const auto& call : calls) EXPECT_EQ(call(), FeatureResult::kNotAvailable);
-  EXPECT_EQ(log, (std::vector<std::string>{"UpdateTrayIcon: not available yet",
-                                           "StoredAutoConnectPin: not available yet",
+  EXPECT_EQ(log, (std::vector<std::string>{                                           "StoredAutoConnectPin: not available yet",
                                            "administrator edition OnBtnAction: not available yet"}));
 }
 

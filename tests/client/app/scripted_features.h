@@ -26,6 +26,7 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   client::DialogFeatures Parts() { return client::DialogFeatures{this, this, this, this, this}; }
 
   AdapterState adapter = AdapterState::kPresent;
+  bool tray_exists = true;
   std::map<std::string, FeatureResult> results;  // by name; absent: kSuccess
   std::vector<std::string> calls;
 
@@ -71,6 +72,8 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler&) override {
     return Answer("ApplyIpsecPolicy " + std::to_string(mode));
   }
+  void AttachHost(client::TrayHost&) override { calls.push_back("AttachHost"); }
+  bool TrayExists() override { return tray_exists; }
   FeatureResult UpdateTrayIcon(int operation) override {
     return Answer("UpdateTrayIcon " + std::to_string(operation));
   }

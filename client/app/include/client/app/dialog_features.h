@@ -23,8 +23,8 @@ struct DialogFeatures {
   AdminFeatures* admin = nullptr;
 };
 
-// The parts of the client as they are today: real key jobs, host network and
-// connection, stand-ins for the others.
+// The parts of the client as they are today: real key jobs, host network, connection
+// and tray, a stand-in for the administrator pages.
 class ClientFeatures {
  public:
   explicit ClientFeatures(FeatureLog log = {});
@@ -34,7 +34,7 @@ class ClientFeatures {
   ClientKeyJobs key_jobs_;
   ClientHostNetwork host_network_;
   ClientConnection connection_;
-  NotYetAvailableTray tray_;
+  ClientTray tray_;
   NotYetAvailableAdmin admin_;
 };
 

@@ -34,6 +34,7 @@ namespace client {
 
 class CMessageListBox;
 class DialogConnectionWindow;
+class DialogTrayHost;
 namespace messages {
 class MessageReporter;
 }
@@ -78,6 +79,9 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   // Every user-driven end: IPsec policy, auto-connect setting, tray icon, then the end.
   void ExitClient() override;
   void AppendMessage(std::string_view text, int colour);
+  // Hides the window into the tray; where there is no tray it stays reachable, minimised,
+  // and the message list says why once.
+  void HideToTray();
 
   const std::string& BaseDir() const { return m_szBaseDir; }
   bool AutoRun() const { return m_bAutoRun; }
@@ -109,6 +113,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool event(QEvent* event) override;
   void reject() override;  // Escape and the close command
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;  // window menu 184
   void timerEvent(QTimerEvent* event) override;
 
  private:
@@ -153,12 +158,16 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited);
   static int OnReaderChange(void* user);
 
-  // The connection's view of the dialog reaches its timers and message boxes.
+  // The connection's and the tray's views of the dialog reach its timers, message boxes
+  // and controls.
   friend class DialogConnectionWindow;
+  friend class DialogTrayHost;
 
   Edition edition_;
   DialogServices services_;
   std::unique_ptr<DialogConnectionWindow> connection_window_;
+  std::unique_ptr<DialogTrayHost> tray_host_;
+  bool told_no_tray_ = false;
   std::map<int, QWidget*> controls_;
   CMessageListBox* message_list_ = nullptr;
   std::unique_ptr<messages::MessageReporter> reporter_;

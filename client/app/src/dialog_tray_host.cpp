@@ -1,0 +1,55 @@
+#include "dialog_tray_host.h"
+
+#include <QAbstractButton>
+
+#include "about_box.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/state/program_state.h"
+
+namespace client {
+
+QWidget* DialogTrayHost::TrayOwner() { return &dialog_; }
+
+MenuState DialogTrayHost::TrayMenuState() {
+  MenuState state;
+  state.language = g_nLanguage;
+  state.action_caption = dialog_.ControlText(1025);
+  state.action_enabled = dialog_.Control(1025)->isEnabled();
+  state.back_enabled = dialog_.Control(1026)->isEnabled();
+  state.page = g_nPage;
+  state.auto_connect = dialog_.IsChecked(1094);
+  state.auto_run = dialog_.AutoRun();
+  return state;
+}
+
+void DialogTrayHost::RunMenuCommand(int command_id) {
+  const std::optional<MenuCommand> command = CommandOf(command_id);
+  if (!command) return;
+  switch (*command) {
+    case MenuCommand::kAbout:
+      ShowAboutBox(&dialog_, g_nLanguage);
+      return;
+    case MenuCommand::kDisableAutoConnect:
+      dialog_.Available(FeatureResult::kNotAvailable, "OnDisableAutoConnect");
+      return;
+    case MenuCommand::kAutoRun:
+      dialog_.Available(FeatureResult::kNotAvailable, "OnAutoRun");
+      return;
+    case MenuCommand::kOpen:
+      g_szCmdLine.clear();  // automatic mode ends
+      dialog_.showNormal();
+      dialog_.activateWindow();
+      return;
+    case MenuCommand::kReturn:
+      dialog_.OnBtnBack();
+      return;
+    case MenuCommand::kConnect:
+      dialog_.OnBtnAction();
+      return;
+    case MenuCommand::kExit:
+      dialog_.ExitClient();
+      return;
+  }
+}
+
+}  // namespace client

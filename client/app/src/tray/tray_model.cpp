@@ -1,0 +1,101 @@
+#include "client/app/tray/tray_model.h"
+
+#include "client/dlg_page.h"
+
+namespace client {
+namespace {
+
+using texts::Pick;
+using texts::TrayItem;
+
+std::string Text(const texts::Triple& triple, int language) { return std::string(Pick(triple, language)); }
+
+int IdOf(TrayItem item, int language) {
+  return texts::IsLanguage(language) ? texts::TrayItemTextOf(item).id[language] : 0;
+}
+
+MenuItem Item(TrayItem item, int language) {
+  return MenuItem{IdOf(item, language), Text(texts::TrayItemTextOf(item).text, language)};
+}
+
+MenuItem Greyed(MenuItem item) {
+  item.id = 0;
+  item.enabled = false;
+  return item;
+}
+
+MenuItem Separator() { return MenuItem{.id = 0, .text = "", .enabled = true, .checked = false, .separator = true}; }
+
+MenuItem ConnectItem(const MenuState& state) {
+  MenuItem item = Item(TrayItem::kConnect, state.language);
+  item.text = state.action_caption;
+  if (state.language == texts::LANGUAGE_ENGLISH && item.text == "OK") item.text = "Connect";
+  return state.action_enabled ? item : Greyed(item);
+}
+
+MenuItem ReturnItem(const MenuState& state) {
+  MenuItem item = Item(TrayItem::kReturn, state.language);
+  if (state.page == PAGE_PROVISION) {  // administrator edition
+    item.text = Text(texts::kReturnToPrivilegeMode, state.language);
+  } else if (state.page == PAGE_LOGIN || !state.back_enabled) {
+    item.text = Text(texts::kReturnAndRelogin, state.language);
+    item = Greyed(item);
+  }
+  return item;
+}
+
+}  // namespace
+
+TrayUpdate TrayUpdateFor(int operation, int language) {
+  const std::string connected = Text(texts::kStatusConnected, language);
+  const std::string disconnected = Text(texts::kStatusDisconnected, language);
+  switch (operation) {
+    case TRAY_ADD:
+      return {TrayChange::kAdd, kTrayIconNormal, "", std::nullopt};
+    case TRAY_DELETE:
+      return {TrayChange::kDelete, 0, "", std::nullopt};
+    case TRAY_CONNECTED:
+      return {TrayChange::kModify, kTrayIconConnected, connected, connected};
+    case TRAY_DISCONNECTED:
+      return {TrayChange::kModify, kTrayIconNormal, disconnected, disconnected};
+    case TRAY_IDLE:
+      return {TrayChange::kModify, kTrayIconNormal, disconnected, std::nullopt};
+    case TRAY_LINK_FAIL:
+      return {TrayChange::kModify, kTrayIconNormal, disconnected, Text(texts::kStatusLinkFail, language)};
+    default:
+      return {};
+  }
+}
+
+std::vector<MenuItem> TrayMenu(const MenuState& state) {
+  std::vector<MenuItem> menu = {Item(TrayItem::kAbout, state.language), Separator()};
+  if (state.auto_connect) menu.push_back(Item(TrayItem::kDisableAutoConnect, state.language));
+  MenuItem auto_run = Item(TrayItem::kAutoRun, state.language);
+  auto_run.checked = state.auto_run;
+  menu.push_back(auto_run);
+  menu.push_back(Item(TrayItem::kOpen, state.language));
+  menu.push_back(ReturnItem(state));
+  menu.push_back(ConnectItem(state));
+  menu.push_back(Separator());
+  menu.push_back(Item(TrayItem::kExit, state.language));
+  return menu;
+}
+
+std::vector<MenuItem> WindowMenu(int language) {
+  if (!texts::IsLanguage(language)) return {};
+  return {MenuItem{texts::kWindowAboutIds[language], Text(texts::kAboutItem, language)}};
+}
+
+std::optional<MenuCommand> CommandOf(int id) {
+  for (const int about : texts::kWindowAboutIds) {
+    if (id == about) return TrayItem::kAbout;
+  }
+  for (const TrayItem item : texts::kTrayItems) {
+    for (const int item_id : texts::TrayItemTextOf(item).id) {
+      if (id == item_id) return item;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace client

@@ -1,0 +1,142 @@
+// The tray icon's states and menus 195 and 184 as the dialog's state makes them, the
+// About box in each language, and a window that stays reachable on a desktop without a
+// tray.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include <fstream>
+
+#include "about_box.h"
+#include "client/app/tray/tray_model.h"
+#include "client/dlg_page.h"
+#include "dialog_fixture.h"
+
+namespace client_test {
+namespace {
+
+using client::MenuItem;
+using client::MenuState;
+using client::TrayChange;
+using client::TrayUpdate;
+
+TEST(TrayIcon, EveryOperationWithItsIconTipAndBalloon) {
+  struct Case {
+    int operation;
+    int language;
+    TrayUpdate expected;
+  };
+  const Case cases[] = {
+      {client::TRAY_ADD, 0, {TrayChange::kAdd, 198, "", std::nullopt}},
+      {client::TRAY_DELETE, 0, {TrayChange::kDelete, 0, "", std::nullopt}},
+      {client::TRAY_CONNECTED, 0, {TrayChange::kModify, 196, "Status: Connected", "Status: Connected"}},
+      {client::TRAY_DISCONNECTED, 1, {TrayChange::kModify, 198, "状态: 未连线", "状态: 未连线"}},
+      {client::TRAY_IDLE, 2, {TrayChange::kModify, 198, "狀態: 未連線", std::nullopt}},  // no balloon
+      {client::TRAY_LINK_FAIL, 2, {TrayChange::kModify, 198, "狀態: 未連線", "狀態: 連線失敗"}},
+      {7, 0, {TrayChange::kNone, 0, "", std::nullopt}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(client::TrayUpdateFor(c.operation, c.language), c.expected) << c.operation;
+}
+
+// The menu as "id:text" lines, "-" for a separator, "[x]" for a check mark, "(grey)" for
+// an item that does nothing.
+std::vector<std::string> Lines(const std::vector<MenuItem>& menu) {
+  std::vector<std::string> lines;
+  for (const MenuItem& item : menu) {
+    if (item.separator) {
+      lines.push_back("-");
+      continue;
+    }
+    std::string line = std::to_string(item.id) + ":" + item.text;
+    if (item.checked) line += " [x]";
+    if (!item.enabled) line += " (grey)";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(TrayMenu, TheConnectionPageWithAutoConnectTicked) {
+  const MenuState state{.language = 0, .action_caption = "Disconnect", .page = client::PAGE_CONNECTION,
+                        .auto_connect = true};
+  EXPECT_EQ(Lines(client::TrayMenu(state)),
+            (std::vector<std::string>{"32775:About", "-", "32793:Disable Auto Connect",
+                                      "32776:Auto execute when Windows startup", "32774:Open",
+                                      "32777:Return to Main Page", "32778:Disconnect", "-", "32773:Exit"}));
+}
+
+TEST(TrayMenu, PreparationRulesByState) {
+  struct Case {
+    const char* name;
+    MenuState state;
+    std::vector<std::string> changed;  // the lines from "Auto execute" to Connect
+  };
+  const Case cases[] = {
+      {"page 0: OK reads Connect, return greyed with its re-login form",
+       {.language = 0, .action_caption = "OK", .page = client::PAGE_LOGIN},
+       {"32776:Auto execute when Windows startup", "32774:Open", "0:Return to Main Page and re-login (grey)",
+        "32778:Connect"}},
+      {"a worker running: Connect and return greyed",
+       {.language = 2, .action_caption = "連線", .action_enabled = false, .back_enabled = false,
+        .page = client::PAGE_CONNECTION},
+       {"32788:當Windows啟動時自動執行", "32792:開啟", "0:重新登錄 (grey)", "0:連線 (grey)"}},
+      {"start with login on: checked",
+       {.language = 1, .action_caption = "进行连结", .page = client::PAGE_CONNECTION, .auto_run = true},
+       {"32782:当 Windows 启动时自动运行 [x]", "32783:打开", "32784:重新登录", "32785:进行连结"}},
+      {"page 2 of the administrator edition",
+       {.language = 0, .action_caption = "Export", .page = client::PAGE_PROVISION},
+       {"32776:Auto execute when Windows startup", "32774:Open", "32777:Return to Privilege Mode",
+        "32778:Export"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = Lines(client::TrayMenu(c.state));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end() - 2), c.changed) << c.name;
+  }
+}
+
+TEST(TrayMenu, EveryIdOfBothMenusRunsItsCommandInAnyLanguage) {
+  using client::MenuCommand;
+  EXPECT_EQ(client::CommandOf(32780), MenuCommand::kAbout);  // window menu, Simplified
+  EXPECT_EQ(client::CommandOf(65535), MenuCommand::kAbout);  // window menu, English and Traditional
+  EXPECT_EQ(client::CommandOf(32794), MenuCommand::kDisableAutoConnect);
+  EXPECT_EQ(client::CommandOf(32790), MenuCommand::kConnect);
+  EXPECT_EQ(client::CommandOf(32791), MenuCommand::kExit);
+  EXPECT_EQ(client::CommandOf(0), std::nullopt);  // a greyed item
+  EXPECT_EQ(client::WindowMenu(1), (std::vector<MenuItem>{{32780, "关于"}}));
+}
+
+TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
+  const std::tuple<int, const char*, const char*> cases[] = {
+      {0, "VPN Client Version 3.0-RC8", "OK"},
+      {1, "VPN 客户端版本 3.0-RC8", "确认"},
+      {2, "VPN 客戶端版本 3.0-RC8", "確認"},
+  };
+  for (const auto& [language, version, ok] : cases) {
+    const auto box = client::MakeAboutBox(nullptr, language);
+    EXPECT_EQ(box->windowTitle(), "About VPN Client");
+    EXPECT_EQ(box->findChild<QLabel*>("1051")->text().toStdString(), version);
+    EXPECT_NE(box->findChild<QLabel*>("1052")->text().toStdString().find("VexaKey"), std::string::npos);
+    EXPECT_EQ(box->findChild<QPushButton*>("1")->text().toStdString(), ok);
+  }
+}
+
+TEST_F(DialogTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
+  features.tray_exists = false;
+  command_line = "/opt/vexakey/VexaKey -A -P:5937";
+  tokens.CreateFactoryFresh("key");
+  tokens.Insert("key", 0);
+  Start();
+  dialog->HideToTray();  // as a second hide would
+  EXPECT_TRUE(dialog->isMinimized());
+  EXPECT_FALSE(dialog->isHidden());
+  int told = 0;  // the log is in the working directory: the base directory, then tools
+  for (const auto& folder : {base_dir.path(), base_dir.path() / "tools"}) {
+    std::ifstream log(folder / "Vexakey.txt");
+    for (std::string line; std::getline(log, line);) told += line.find("has no tray") != std::string::npos;
+  }
+  EXPECT_EQ(told, 1);
+}
+
+}  // namespace
+}  // namespace client_test
