@@ -9,6 +9,10 @@ constexpr Triple kStatusLinkFail = {"Status: Link fail", "状态: 连线失败",
 constexpr Triple kReturnToPrivilegeMode = {"Return to Privilege Mode", "回到上一页", "回到上一頁"};
 constexpr Triple kReturnAndRelogin = {"Return to Main Page and re-login", "重新登录", "重新登錄"};
 
+constexpr Triple kOkButton = {"OK", "确定", "確定"};
+constexpr Triple kYesButton = {"Yes", "是", "是"};
+constexpr Triple kNoButton = {"No", "否", "否"};
+
 constexpr Triple kAboutItem = {"About", "关于", "關於"};
 constexpr Triple kAboutVersionFormat = {"VPN Client Version %d.%d-RC%d", "VPN 客户端版本 %d.%d-RC%d",
                                         "VPN 客戶端版本 %d.%d-RC%d"};

@@ -5,11 +5,13 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <fstream>
 
 #include "about_box.h"
+#include "client/app/message_boxes.h"
 #include "client/app/tray/tray_model.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
@@ -119,6 +121,14 @@ TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
     EXPECT_NE(box->findChild<QLabel*>("1052")->text().toStdString().find("VexaKey"), std::string::npos);
     EXPECT_EQ(box->findChild<QPushButton*>("1")->text().toStdString(), ok);
   }
+}
+
+TEST(MessageBoxes, ButtonsSpeakTheLanguageInUse) {
+  const auto question = client::MakeMessageBox(nullptr, "?", true, 2);
+  EXPECT_EQ(question->button(QMessageBox::Yes)->text().toStdString(), "是");
+  EXPECT_EQ(question->button(QMessageBox::No)->text().toStdString(), "否");
+  EXPECT_EQ(client::MakeMessageBox(nullptr, "!", false, 1)->button(QMessageBox::Ok)->text().toStdString(), "确定");
+  EXPECT_EQ(client::MakeMessageBox(nullptr, "!", false, 0)->button(QMessageBox::Ok)->text().toStdString(), "OK");
 }
 
 TEST_F(DialogTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {

@@ -2,8 +2,10 @@
 // so tests can put a scripted one in its place.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
+class QMessageBox;
 class QWidget;
 
 namespace client {
@@ -16,6 +18,9 @@ class MessageBoxes {
   // A question with Yes and No; true for Yes.
   virtual bool AskYesNo(QWidget* parent, std::string_view text) = 0;
 };
+
+// A message box (question: Yes and No, else OK) with its buttons in `language`.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, std::string_view text, bool question, int language);
 
 // QMessageBox. Its nested loop keeps dispatching posted events, so a worker waiting for
 // the dialog is served while a box is up.

@@ -1,6 +1,6 @@
 // Texts of the tray icon and of the menus: the connection states the icon tells, the
-// tray menu's items and their command ids per language, the window menu and the About
-// box.
+// tray menu's items and their command ids per language, the window menu, the buttons of
+// message boxes and the About box.
 #pragma once
 
 #include <array>
@@ -35,6 +35,11 @@ extern const Triple kReturnAndRelogin;       // page 0, or while 1026 is disable
 // Window menu 184: its one item, About, with its id per language.
 inline constexpr std::array<int, kLanguageCount> kWindowAboutIds = {65535, 32780, 65535};
 extern const Triple kAboutItem;
+
+// The buttons of message boxes.
+extern const Triple kOkButton;
+extern const Triple kYesButton;
+extern const Triple kNoButton;
 
 // The About box (dialog 100).
 inline constexpr std::string_view kAboutCaption = "About VPN Client";
