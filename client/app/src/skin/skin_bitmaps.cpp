@@ -89,14 +89,16 @@ void DrawSkin(QPainter& painter) {
   right.setColorAt(0, kFrameLight);
   right.setColorAt(1, kFrameDark);
   painter.fillRect(QRect(465, 32, 15, kSkinHeight - 32), right);
-  painter.fillRect(QRect(0, 357, kSkinWidth, 13), kFrameDark);
-  painter.fillRect(QRect(17, 355, 448, 2), kLime);
-  // The help area, and a plate under the six marks that share its grey.
+  // The bottom band starts at row 357: above it the skin leaves two holes around the main
+  // buttons unpainted, so the rows there keep the dialog's own grey.
+  painter.fillRect(QRect(0, 357, kSkinWidth, 2), kLime);
+  painter.fillRect(QRect(0, 359, kSkinWidth, 11), kFrameDark);
+  // The help area, and the ground under the six marks that share its grey.
   painter.fillRect(QRect(17, 93, 448, 70), kHelpBackground);
   painter.setPen(kFrameLight);
   painter.drawLine(17, 92, 464, 92);
   painter.drawLine(17, 163, 464, 163);
-  painter.fillRect(QRect(6, 343, 76, 16), kHelpBackground);
+  painter.fillRect(QRect(8, 345, 72, 12), kHelpBackground);
 }
 
 }  // namespace
