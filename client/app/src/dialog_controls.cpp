@@ -15,7 +15,7 @@ constexpr std::array<ControlSpec, 36> kControls = {{
     // Every page.
     {1025, K::kButton, {270, 306, 86, 26}, "OK", 0},
     {1026, K::kButton, {366, 306, 86, 26}, "Exit", 0},
-    {1050, K::kComboBox, {330, 64, 130, 22}, "", 0},
+    {1050, K::kComboBox, {300, 64, 160, 22}, "", 0},  // wide enough for "Traditional Chinese"
     {1061, K::kLabel, {433, 345, 30, 12}, "", 0},
     {1106, K::kLabel, {32, 93, 429, 12}, "", 0},
     {1107, K::kLabel, {32, 106, 429, 12}, "", 0},

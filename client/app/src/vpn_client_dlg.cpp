@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "client/app/dialog_controls.h"
+#include "client/app/skin/window_skin.h"
 #include "client/state/program_state.h"
 #include "client/app/version_label.h"
 #include "client/message_list_box/message_list_box.h"
@@ -78,6 +79,7 @@ CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QW
   setWindowTitle(FromUtf8(kWindowText));
   CreateControls();
   ConnectControls();
+  new skin::WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); }});  // the dialog owns it
   reporter_ = std::make_unique<messages::MessageReporter>([] { return g_nPage; }, *message_list_,
                                                           [this] { update(); });
 }

@@ -14,13 +14,15 @@ enum class ControlKind { kButton, kCheckBox, kLabel, kEdit, kMaskedEdit, kComboB
 struct ControlSpec {
   int id;
   ControlKind kind;
-  texts::Rect rect;           // client pixels of the 470 × 370 window
+  texts::Rect rect;           // client pixels of the window
   std::string_view text;      // the template's own text
   int max_length;             // edits: characters the field takes (0: no limit)
 };
 
-inline constexpr int kWindowWidth = 470;
-inline constexpr int kWindowHeight = 370;
+// The window is as wide as its 480 × 370 skin and 20 rows taller: the window region cuts
+// off the bottom 20 rows, so the whole skin shows.
+inline constexpr int kWindowWidth = 480;
+inline constexpr int kWindowHeight = 390;
 
 // Every control of the template that the user edition uses (1059 included: it exists,
 // stays hidden, and is enabled with a token present).

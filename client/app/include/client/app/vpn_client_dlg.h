@@ -73,6 +73,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void OnBtnChange(bool forced = false);  // 1036; forced at start-up by the soft-key flag
   void OnBtnErase();                    // 1059
   void OnSelLanguage(int index);        // 1050
+  void OnTitleClose();                  // the title bar's close button: asks first while connected
   void ShowHelpText();
   // Reads the readers' states into 1029; 0, or the token library's status.
   std::uint32_t RefreshReaders();
