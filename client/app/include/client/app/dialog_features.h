@@ -6,6 +6,7 @@
 #pragma once
 
 #include "client/app/features/admin_features.h"
+#include "client/app/features/client_tray.h"
 #include "client/app/features/connection_features.h"
 #include "client/app/features/feature_result.h"
 #include "client/app/features/host_network_features.h"
@@ -23,8 +24,8 @@ struct DialogFeatures {
   AdminFeatures* admin = nullptr;
 };
 
-// The parts of the client as they are today: real key jobs, host network and
-// connection, stand-ins for the others.
+// The parts of the client as they are today: real key jobs, host network, connection
+// and the tray's auto-connect PIN, stand-ins for the others.
 class ClientFeatures {
  public:
   explicit ClientFeatures(FeatureLog log = {});
@@ -34,7 +35,7 @@ class ClientFeatures {
   ClientKeyJobs key_jobs_;
   ClientHostNetwork host_network_;
   ClientConnection connection_;
-  NotYetAvailableTray tray_;
+  ClientTray tray_;
   NotYetAvailableAdmin admin_;
 };
 
