@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,7 @@ class Program {
     }
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   Finished Wait() {
     int status = 0;
@@ -83,6 +85,13 @@ Finished RunToEnd(const std::vector<std::string>& arguments, const std::filesyst
   Program program(arguments, output_dir);
   EXPECT_TRUE(program.started()) << arguments[0];
   return program.Wait();
+}
+
+// What the process list shows of a process: its arguments, each followed by a blank.
+std::string ProcessArguments(pid_t pid) {
+  std::string text = FileText("/proc/" + std::to_string(pid) + "/cmdline");
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
 }
 
 template <typename Done>
@@ -155,6 +164,40 @@ TEST(AutoStartProgram, RefusesAnyOtherCommandLineAndExplainsItself) {
     EXPECT_NE(finished.err.find(c.in_err), std::string::npos) << finished.err;
     EXPECT_EQ(finished.err.find("246810"), std::string::npos);
   }
+}
+
+TEST(AutoStartProgram, TheClientItStartsLogsInWithTheKeptPinOnASimulatedKey) {
+  StartupWorld world;
+  const test_support::TempDir locks;
+  const test_support::ScopedEnv lock_env("VEXAKEY_INSTANCE_LOCK_DIR", locks.path().string());
+  const test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "");
+  const test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.05");
+  test_support::SimTokens tokens{1};
+  tokens.CreateFactoryFresh("alice", 2, e2e::kSerial);
+  tokens.Insert("alice", 0);
+  ASSERT_EQ(e2e::ProvisionKey(tokens.ReaderName(0), "127.0.0.1"), "");  // the user PIN is now kUserPin
+  const std::filesystem::path base = world.dir.path() / "base";
+  std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(client::KeepAutoConnectPin(e2e::kUserPin));
+
+  const std::vector<std::string> command = AutoConnectEntryCommand(world, base);
+  ASSERT_EQ(command, (std::vector<std::string>{(base / "AutoStart").string(), "-A"}));
+  Program client(command, world.dir.path());
+  ASSERT_TRUE(client.started());
+  // AutoStart became the client: the process list shows the client with "-A" alone.
+  const bool shown = WaitUntil([&] { return ProcessArguments(client.pid()).find("/VexaKey") != std::string::npos; },
+                               std::chrono::seconds(10));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ProcessArguments(client.pid()), (base / "VexaKey").string() + " -A ");
+  // The connection starts only once the PIN login succeeded. The factory-default PIN,
+  // which the client falls back on without a kept PIN, is not this key's PIN.
+  const std::filesystem::path log = base / "tools" / "Vexakey.txt";
+  const bool logged_in = WaitUntil(
+      [&] { return FileText(log).find("Start connection and challenge response protocol.") != std::string::npos; },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(logged_in) << FileText(log) << client.Err();
+  EXPECT_EQ(FileText(log).find(e2e::kUserPin), std::string::npos);
+  EXPECT_EQ(client.Err().find(e2e::kUserPin), std::string::npos);
 }
 
 TEST(IpsecloseProgram, RemovesTheLeftOverPolicyWithTheClientsToolAndEmptiesItsRunValue) {

@@ -18,7 +18,7 @@ FeatureResult ClientTray::KeepAutoConnectPin(const std::string& pin) { return Re
 FeatureResult ClientTray::ForgetAutoConnectPin() { return ResultOf(client::ForgetAutoConnectPin()); }
 
 FeatureResult ClientTray::StoredAutoConnectPin(std::string* pin) {
-  return ResultOf(client::StoredAutoConnectPin(pin));
+  return ResultOf(pin != nullptr && client::StoredAutoConnectPin(pin));
 }
 
 }  // namespace client
