@@ -34,6 +34,8 @@ class EndToEndTest : public ::testing::Test {
   std::filesystem::path base = dir.path() / "base";
   test_support::TempDir registry_dir;
   test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", registry_dir.path().string()};
+  test_support::ScopedEnv autostart_env{"XDG_CONFIG_HOME", (registry_dir.path() / "config").string()};
+  test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
   test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", registry_dir.path().string()};
   test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
   // The echo every 3 s; the connect's pauses a twentieth of their length.

@@ -30,10 +30,10 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
       ShowAboutBox(&dialog_, g_nLanguage);
       return;
     case MenuCommand::kDisableAutoConnect:
-      dialog_.Available(FeatureResult::kNotAvailable, "OnDisableAutoConnect");
+      OnDisableAutoConnect(*this);
       return;
     case MenuCommand::kAutoRun:
-      dialog_.Available(FeatureResult::kNotAvailable, "OnAutoRun");
+      OnAutoRun(*this, Edition());
       return;
     case MenuCommand::kOpen:
       g_szCmdLine.clear();  // automatic mode ends
@@ -51,5 +51,33 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
       return;
   }
 }
+
+}  // namespace client
+
+namespace client {
+
+void DialogTrayHost::OnChkAutoConnect() { client::OnChkAutoConnect(*this, Edition()); }
+
+StartupEdition DialogTrayHost::Edition() const {
+  return {dialog_.edition_.run_value_name, dialog_.edition_.administrator};
+}
+
+bool DialogTrayHost::AskYesNo(std::string_view text) { return dialog_.AskYesNo(text); }
+
+void DialogTrayHost::ShowNotice(std::string_view text) { dialog_.ShowMessage(text); }
+
+int DialogTrayHost::Language() const { return g_nLanguage; }
+
+bool DialogTrayHost::AutoConnectTicked() const { return dialog_.IsChecked(1094); }
+
+void DialogTrayHost::SetAutoConnectTicked(bool ticked) {
+  static_cast<QAbstractButton*>(dialog_.Control(1094))->setChecked(ticked);
+}
+
+bool DialogTrayHost::AutoRun() const { return dialog_.m_bAutoRun; }
+
+void DialogTrayHost::SetAutoRun(bool on) { dialog_.m_bAutoRun = on; }
+
+std::string DialogTrayHost::ProgramPath() const { return dialog_.services_.program_path; }
 
 }  // namespace client

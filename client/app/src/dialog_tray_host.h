@@ -1,21 +1,37 @@
-// The main dialog as the tray and the menus see it.
+// The main dialog as the tray, the menus and the start-with-login settings see it.
 #pragma once
 
 #include "client/app/features/tray_features.h"
 #include "client/app/tray/tray_model.h"
+#include "client/startup/startup_settings.h"
 
 namespace client {
 
 class CVPNClientDlg;
 
-class DialogTrayHost final : public TrayHost {
+class DialogTrayHost final : public TrayHost, public StartupSettingsHost {
  public:
   explicit DialogTrayHost(CVPNClientDlg& dialog) : dialog_(dialog) {}
   QWidget* TrayOwner() override;
   MenuState TrayMenuState() override;
   void RunMenuCommand(int command_id) override;
 
+  // Check box 1094 clicked.
+  void OnChkAutoConnect();
+
+  // StartupSettingsHost
+  bool AskYesNo(std::string_view text) override;
+  void ShowNotice(std::string_view text) override;
+  int Language() const override;
+  bool AutoConnectTicked() const override;
+  void SetAutoConnectTicked(bool ticked) override;
+  bool AutoRun() const override;
+  void SetAutoRun(bool on) override;
+  std::string ProgramPath() const override;
+
  private:
+  StartupEdition Edition() const;
+
   CVPNClientDlg& dialog_;
 };
 

@@ -110,6 +110,7 @@ void CVPNClientDlg::ConnectControls() {
   on_click(1026, [this] { OnBtnBack(); });
   on_click(1036, [this] { OnBtnChange(); });
   on_click(1059, [this] { OnBtnErase(); });
+  on_click(1094, [this] { tray_host_->OnChkAutoConnect(); });
   connect(static_cast<QComboBox*>(Control(1050)), &QComboBox::activated, this,
           [this](int index) { OnSelLanguage(index); });
 }

@@ -60,4 +60,19 @@ constexpr Triple kConfirmSoftKeyOverAutoConnect = {
     "若使用VexaSoftKey功能\n自动连线功能将被关闭，\n是否接受?",
     "若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?"};
 
+constexpr Triple kConfirmAutoRunOverAutoConnect = {
+    "Function:\"Auto execute when Windows startup\"\nwill be cancel if \"Auto Connect\" be switch on, ok?",
+    "若使用开机後自动执行功能，\n自动连线功能将被关闭，\n是否接受?",
+    "若使用開機後自動執行功能，\n自動連線功能將被關閉，\n是否接受?"};
+
+constexpr Triple kConfirmAutoConnectOverAutoRun = {
+    "Function:\"Auto Connect\"will be cancel if\n\"Auto execute when Windows startup\"\nbe switch on, ok?",
+    "若使用自动连线功能，\n开机後自动执行功能将被关闭，\n是否接受?",
+    "若使用自動連線功能，\n開機後自動執行功能將被關閉，\n是否接受?"};
+
+constexpr Triple kRestartNotice = {
+    "You have to restart this PC to make change effective.",
+    "您已变更自动联机设定，需将系统重新开机后才会生效 !",
+    "您已變更自動連線設定，需將系統重新開機後才會生效 !"};
+
 }  // namespace client::texts

@@ -45,6 +45,9 @@ class DialogTest : public ::testing::Test {
 
   test_support::TempDir registry_dir;
   test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", registry_dir.path().string()};
+  // The Run values' autostart entries and the sealed auto-connect PIN stay in the test's own place.
+  test_support::ScopedEnv autostart_env{"XDG_CONFIG_HOME", (registry_dir.path() / "config").string()};
+  test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
   test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
   test_support::SimTokens tokens{2};
   test_support::TempDir base_dir;

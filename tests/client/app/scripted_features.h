@@ -27,6 +27,7 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
 
   AdapterState adapter = AdapterState::kPresent;
   bool tray_exists = true;
+  client::TrayHost* tray_host = nullptr;  // the dialog, as the tray sees it
   std::map<std::string, FeatureResult> results;  // by name; absent: kSuccess
   std::vector<std::string> calls;
 
@@ -72,7 +73,10 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler&) override {
     return Answer("ApplyIpsecPolicy " + std::to_string(mode));
   }
-  void AttachHost(client::TrayHost&) override { calls.push_back("AttachHost"); }
+  void AttachHost(client::TrayHost& host) override {
+    calls.push_back("AttachHost");
+    tray_host = &host;
+  }
   bool TrayExists() override { return tray_exists; }
   FeatureResult UpdateTrayIcon(int operation) override {
     return Answer("UpdateTrayIcon " + std::to_string(operation));

@@ -131,6 +131,22 @@ TEST(MessageBoxes, ButtonsSpeakTheLanguageInUse) {
   EXPECT_EQ(client::MakeMessageBox(nullptr, "!", false, 0)->button(QMessageBox::Ok)->text().toStdString(), "OK");
 }
 
+TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
+  Start();
+  ASSERT_NE(features.tray_host, nullptr);
+  Tick(1094, true);
+  const client::MenuState state = features.tray_host->TrayMenuState();
+  EXPECT_EQ(state.page, client::PAGE_LOGIN);
+  EXPECT_TRUE(state.auto_connect);
+  EXPECT_EQ(state.action_caption, Text(1025));
+  features.tray_host->RunMenuCommand(32794);  // "Disable Auto Connect", Traditional Chinese
+  EXPECT_FALSE(features.tray_host->TrayMenuState().auto_connect);
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_NE(boxes.texts.back().find("重新開機"), std::string::npos) << boxes.texts.back();  // the restart notice
+  features.tray_host->RunMenuCommand(32791);  // "Exit"
+  EXPECT_EQ(process_ends, 1);
+}
+
 TEST_F(DialogTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
   features.tray_exists = false;
   command_line = "/opt/vexakey/VexaKey -A -P:5937";

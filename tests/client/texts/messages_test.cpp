@@ -48,6 +48,17 @@ TEST(Messages, ExactTexts) {
        "Function:\"Auto execute when Windows startup\"\nwill be cancel if \"VexaSoftKey\" be switch on, ok?"},
       {&kConfirmSoftKeyOverAutoConnect, kCn, "若使用VexaSoftKey功能\n自动连线功能将被关闭，\n是否接受?"},
       {&kConfirmSoftKeyOverAutoConnect, kTw, "若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?"},
+      {&kConfirmAutoRunOverAutoConnect, kEn,
+       "Function:\"Auto execute when Windows startup\"\nwill be cancel if \"Auto Connect\" be switch on, ok?"},
+      {&kConfirmAutoRunOverAutoConnect, kCn, "若使用开机後自动执行功能，\n自动连线功能将被关闭，\n是否接受?"},
+      {&kConfirmAutoRunOverAutoConnect, kTw, "若使用開機後自動執行功能，\n自動連線功能將被關閉，\n是否接受?"},
+      {&kConfirmAutoConnectOverAutoRun, kEn,
+       "Function:\"Auto Connect\"will be cancel if\n\"Auto execute when Windows startup\"\nbe switch on, ok?"},
+      {&kConfirmAutoConnectOverAutoRun, kCn, "若使用自动连线功能，\n开机後自动执行功能将被关闭，\n是否接受?"},
+      {&kConfirmAutoConnectOverAutoRun, kTw, "若使用自動連線功能，\n開機後自動執行功能將被關閉，\n是否接受?"},
+      {&kRestartNotice, kEn, "You have to restart this PC to make change effective."},
+      {&kRestartNotice, kCn, "您已变更自动联机设定，需将系统重新开机后才会生效 !"},
+      {&kRestartNotice, kTw, "您已變更自動連線設定，需將系統重新開機後才會生效 !"},
   };
   for (const Case& c : cases) EXPECT_EQ(Pick(*c.message, c.language), c.expected) << c.expected;
 }

@@ -1,11 +1,12 @@
 #include "client/app/features/tray_features.h"
 #include "client/app/tray/tray_model.h"
+#include "client/startup/auto_connect_pin.h"
 #include "client/state/program_state.h"
 #include "system_tray.h"
 
 namespace client {
 
-ClientTray::ClientTray(FeatureLog log) : NotYetAvailable(std::move(log)), tray_(std::make_unique<SystemTray>()) {}
+ClientTray::ClientTray(FeatureLog) : tray_(std::make_unique<SystemTray>()) {}
 
 ClientTray::~ClientTray() = default;
 
@@ -23,10 +24,19 @@ FeatureResult ClientTray::OnTrayNotify(std::intptr_t w_param, std::intptr_t l_pa
   return FeatureResult::kSuccess;
 }
 
-FeatureResult ClientTray::KeepAutoConnectPin(const std::string&) { return Report("KeepAutoConnectPin"); }
+namespace {
 
-FeatureResult ClientTray::ForgetAutoConnectPin() { return Report("ForgetAutoConnectPin"); }
+FeatureResult ResultOf(bool done) { return done ? FeatureResult::kSuccess : FeatureResult::kFailure; }
 
-FeatureResult ClientTray::StoredAutoConnectPin(std::string*) { return Report("StoredAutoConnectPin"); }
+}  // namespace
+
+// Sealed for the current user in the registry.
+FeatureResult ClientTray::KeepAutoConnectPin(const std::string& pin) { return ResultOf(client::KeepAutoConnectPin(pin)); }
+
+FeatureResult ClientTray::ForgetAutoConnectPin() { return ResultOf(client::ForgetAutoConnectPin()); }
+
+FeatureResult ClientTray::StoredAutoConnectPin(std::string* pin) {
+  return ResultOf(pin != nullptr && client::StoredAutoConnectPin(pin));
+}
 
 }  // namespace client

@@ -26,6 +26,11 @@ extern const Triple kCantOpenTools;                  // the tools folder cannot 
 extern const Triple kConfirmDisconnect;              // Yes/No: leaving page 4 while connected
 extern const Triple kConfirmSoftKeyOverAutoConnect;  // Yes/No: soft key turns auto connect off
 
+// Start with login and auto connect exclude each other.
+extern const Triple kConfirmAutoRunOverAutoConnect;  // Yes/No: start with login turns auto connect off
+extern const Triple kConfirmAutoConnectOverAutoRun;  // Yes/No: auto connect turns start with login off
+extern const Triple kRestartNotice;                  // the change takes effect at the next start
+
 // The product name the host-check intro names.
 inline constexpr std::string_view kProductName = "VexaKey";
 

@@ -66,9 +66,9 @@ namespace client {
 
 class SystemTray;
 
-// The tray of this desktop: the icon with its states and balloons, and menu 195. The
-// auto-connect PIN operations are answered as not available yet.
-class ClientTray final : public TrayFeatures, NotYetAvailable {
+// The tray of this desktop: the icon with its states and balloons, menu 195, and the PIN
+// kept for auto connect, sealed for the current user.
+class ClientTray final : public TrayFeatures {
  public:
   explicit ClientTray(FeatureLog log = {});
   ~ClientTray() override;

@@ -1,8 +1,10 @@
-#include "client/app/run_values.h"
+#include "client/startup/run_values.h"
 
 #include <cstdint>
 #include <vector>
 
+#include "client/startup/auto_connect_pin.h"
+#include "client/startup/autostart_entries.h"
 #include "platform/registry.h"
 #include "registry_value.h"
 
@@ -21,6 +23,9 @@ std::string ReadRunValue(std::string_view name) { return CRegistry(RunPath(name)
 
 void WriteRunValue(std::string_view name, const std::string& text) {
   CRegistry(RunPath(name), "").Set(text);  // written even when the text was already there
+  // Whoever turns auto connect off, the PIN kept for it goes with it.
+  if (name == kAutoStartValue && text.empty()) ForgetAutoConnectPin();
+  autostart::MirrorRunValue(name, text);  // failures are not reported, as for the registry
 }
 
 std::optional<std::string> ReadSoftKeyFlag() {

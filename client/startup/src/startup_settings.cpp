@@ -1,0 +1,48 @@
+#include "client/startup/startup_settings.h"
+
+#include "client/startup/run_values.h"
+#include "client/texts/messages.h"
+
+namespace client {
+namespace {
+
+std::string_view Text(const StartupSettingsHost& host, const texts::Triple& message) {
+  return texts::Pick(message, host.Language());
+}
+
+// The auto-connect value emptied (which deletes the kept PIN) and 1094 unticked.
+void TurnAutoConnectOff(StartupSettingsHost& host) {
+  WriteRunValue(kAutoStartValue, "");
+  host.SetAutoConnectTicked(false);
+}
+
+}  // namespace
+
+void OnAutoRun(StartupSettingsHost& host, const StartupEdition& edition) {
+  const bool turn_on = !host.AutoRun();
+  if (turn_on && !edition.administrator && !host.AskYesNo(Text(host, texts::kConfirmAutoRunOverAutoConnect))) return;
+  WriteRunValue(edition.start_value, turn_on ? host.ProgramPath() : std::string());
+  host.SetAutoRun(turn_on);
+  if (!edition.administrator) TurnAutoConnectOff(host);
+}
+
+void OnChkAutoConnect(StartupSettingsHost& host, const StartupEdition& edition) {
+  if (host.AutoConnectTicked()) {
+    if (!host.AskYesNo(Text(host, texts::kConfirmAutoConnectOverAutoRun))) {
+      host.SetAutoConnectTicked(false);
+      return;
+    }
+    WriteRunValue(edition.start_value, "");
+    host.SetAutoRun(false);
+  }
+  // The auto-connect value itself follows at the next login or exit.
+  host.ShowNotice(Text(host, texts::kRestartNotice));
+}
+
+void OnDisableAutoConnect(StartupSettingsHost& host) {
+  if (!host.AutoConnectTicked()) return;
+  TurnAutoConnectOff(host);
+  host.ShowNotice(Text(host, texts::kRestartNotice));
+}
+
+}  // namespace client
