@@ -126,7 +126,9 @@ bool CVPNClientDlg::PinLoginSucceeded() {
 }
 
 bool CVPNClientDlg::ToolsDirectoryEntered() {
-  if (QDir::setCurrent(QString::fromStdString(m_szBaseDir + std::string(kToolsFolder)))) return true;
+  // A program path quoted for its blanks leaves its opening quote in the base directory.
+  const std::string tools = WithoutLeadingQuote(m_szBaseDir) + std::string(kToolsFolder);
+  if (QDir::setCurrent(QString::fromStdString(tools))) return true;
   ShowMessage(texts::Pick(texts::kCantOpenTools, g_nLanguage));
   return false;
 }

@@ -48,6 +48,7 @@ bool CVPNClientDlg::OnInitDialog() {
   if (ListAndWatchReaders() != 0) {
     // The dialog stays on the login page; none of the later steps run.
     startup_stopped_ = true;
+    ShowHelpText();  // the login page explains itself even so
     ShowMessage(texts::Pick(texts::kDriverMissing, g_nLanguage));
     return true;
   }

@@ -39,6 +39,7 @@ TEST_F(DialogTest, DriverMissingStopsStartUp) {
   Start();
   EXPECT_TRUE(dialog->StartupStopped());
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"驅動程式或檔案不存在"});
+  EXPECT_FALSE(Text(1106).empty());  // the help text is there all the same
   EXPECT_EQ(g_nPage, PAGE_LOGIN);
   EXPECT_FALSE(features.Called("UpdateTrayIcon 1"));  // no tray icon
   EXPECT_FALSE(dialog->AutoRun());                     // Run values not read
@@ -77,6 +78,15 @@ TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
   EXPECT_FALSE(features.last_pin_was_empty);
   EXPECT_FALSE(features.Called("StoredAutoConnectPin"));
   EXPECT_TRUE(dialog->isHidden());
+}
+
+TEST_F(DialogTest, AnAutomaticStartFromAQuotedProgramPathStillEntersTheToolsFolder) {
+  tokens.CreateInserted("key", 0);
+  const auto base = base_dir.path().string();
+  command_line = "\"" + base + "/VexaKey\" -A -P:1234";  // as a path with blanks is written
+  Start();
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  EXPECT_TRUE(features.Called("ConnectWorker"));
 }
 
 TEST_F(DialogTest, SoftKeyFlagResumesSoftKeyMode) {
