@@ -64,7 +64,7 @@ StartupEdition DialogTrayHost::Edition() const {
 
 bool DialogTrayHost::AskYesNo(std::string_view text) { return dialog_.AskYesNo(text); }
 
-void DialogTrayHost::ShowNotice(std::string_view text) { dialog_.ShowMessage(text); }
+void DialogTrayHost::ShowNotice(std::string_view text) { dialog_.services_.boxes->ShowNotice(&dialog_, text); }
 
 int DialogTrayHost::Language() const { return g_nLanguage; }
 

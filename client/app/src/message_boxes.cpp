@@ -19,11 +19,23 @@ void Label(QMessageBox& box, QMessageBox::StandardButton button, const texts::Tr
   if (QAbstractButton* found = box.button(button)) found->setText(FromUtf8(texts::Pick(text, language)));
 }
 
+QMessageBox::Icon IconOf(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::kFailure:
+      return QMessageBox::Warning;
+    case BoxKind::kNotice:
+      return QMessageBox::Information;
+    case BoxKind::kQuestion:
+      break;
+  }
+  return QMessageBox::Question;
+}
+
 }  // namespace
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, std::string_view text, bool question, int language) {
-  auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Information,
-                                           TitleFor(parent), FromUtf8(text),
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, std::string_view text, BoxKind kind, int language) {
+  const bool question = kind == BoxKind::kQuestion;
+  auto box = std::make_unique<QMessageBox>(IconOf(kind), TitleFor(parent), FromUtf8(text),
                                            question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
   Label(*box, QMessageBox::Ok, texts::kOkButton, language);
   Label(*box, QMessageBox::Yes, texts::kYesButton, language);
@@ -31,10 +43,16 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, std::string_view te
   return box;
 }
 
-void QtMessageBoxes::Show(QWidget* parent, std::string_view text) { MakeMessageBox(parent, text, false, g_nLanguage)->exec(); }
+void QtMessageBoxes::Show(QWidget* parent, std::string_view text) {
+  MakeMessageBox(parent, text, BoxKind::kFailure, g_nLanguage)->exec();
+}
+
+void QtMessageBoxes::ShowNotice(QWidget* parent, std::string_view text) {
+  MakeMessageBox(parent, text, BoxKind::kNotice, g_nLanguage)->exec();
+}
 
 bool QtMessageBoxes::AskYesNo(QWidget* parent, std::string_view text) {
-  return MakeMessageBox(parent, text, true, g_nLanguage)->exec() == QMessageBox::Yes;
+  return MakeMessageBox(parent, text, BoxKind::kQuestion, g_nLanguage)->exec() == QMessageBox::Yes;
 }
 
 }  // namespace client

@@ -218,8 +218,8 @@ void CVPNClientDlg::ShowMessage(std::string_view text) { services_.boxes->Show(t
 
 bool CVPNClientDlg::AskYesNo(std::string_view text) { return services_.boxes->AskYesNo(this, text); }
 
-bool CVPNClientDlg::Available(FeatureResult result, std::string_view feature) {
-  if (result == FeatureResult::kNotAvailable) ShowMessage(NotAvailableText(feature, g_nLanguage));
+bool CVPNClientDlg::Available(FeatureResult result) {
+  if (result == FeatureResult::kNotAvailable) ShowMessage(NotAvailableText(g_nLanguage));
   return result == FeatureResult::kSuccess;
 }
 

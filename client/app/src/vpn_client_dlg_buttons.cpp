@@ -35,7 +35,7 @@ void CVPNClientDlg::OnBtnAction() {
     case PAGE_CHANGE_PIN: {
       // The page stays up, whatever the outcome.
       std::string old_pin = ControlText(1028), new_pin = ControlText(1031), confirm = ControlText(1032);
-      Available(services_.features.key_jobs->ChangeUserPin(*this, g_szReader, old_pin, new_pin, confirm), "ChangeUserPin");
+      Available(services_.features.key_jobs->ChangeUserPin(*this, g_szReader, old_pin, new_pin, confirm));
       WipeText(old_pin);
       WipeText(new_pin);
       WipeText(confirm);
@@ -45,7 +45,7 @@ void CVPNClientDlg::OnBtnAction() {
       ConnectOrDisconnect();
       return;
     default:  // the administrator edition's router login and provisioning pages
-      Available(services_.features.admin->AdminPages("OnBtnAction", g_nPage), "OnBtnAction");
+      Available(services_.features.admin->AdminPages("OnBtnAction", g_nPage));
       return;
   }
 }
@@ -55,7 +55,7 @@ bool CVPNClientDlg::SoftKeyFieldsAccepted() {
   const FeatureResult result =
       services_.features.key_jobs->SoftKeyLogin(*this, ControlText(1008), ControlText(1009), password);
   WipeText(password);
-  return Available(result, "SoftKeyLogin");
+  return Available(result);
 }
 
 void CVPNClientDlg::LoginAndEnterConnection(int page) {
@@ -103,7 +103,7 @@ bool CVPNClientDlg::NetworkAdapterReady() {
     case AdapterState::kNotAvailable:
       break;
   }
-  ShowMessage(NotAvailableText("GetAdapterList", g_nLanguage));
+  ShowMessage(NotAvailableText(g_nLanguage));
   return false;
 }
 
@@ -114,7 +114,7 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   WipeText(pin);
   if (result == FeatureResult::kSuccess) return true;
   if (result == FeatureResult::kNotAvailable) {
-    ShowMessage(NotAvailableText("LoginWithPin", g_nLanguage));
+    ShowMessage(NotAvailableText(g_nLanguage));
     return false;  // nothing was tried, so nothing counts
   }
   // Any failure counts: no token, empty PIN, wrong PIN, token errors.
@@ -149,9 +149,9 @@ void CVPNClientDlg::ConnectOrDisconnect() {
   static_cast<QListWidget*>(Control(1037))->clear();
   // The connection resets its retry state before it starts either worker.
   if (caption == texts::Pick(texts::kConnectCaption, g_nLanguage)) {
-    Available(services_.features.connection->ConnectWorker(*connection_window_), "ConnectWorker");
+    Available(services_.features.connection->ConnectWorker(*connection_window_));
   } else {
-    Available(services_.features.connection->DisconnectWorker(*connection_window_), "DisconnectWorker");
+    Available(services_.features.connection->DisconnectWorker(*connection_window_));
   }
 }
 
@@ -213,7 +213,7 @@ void CVPNClientDlg::OnBtnErase() {
   if (!AskYesNo(texts::Pick(texts::kConfirmEraseKey, g_nLanguage))) return;
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, false);
   const FeatureResult result = services_.features.key_jobs->EraseKeyToFactory(*this, ControlText(1029));
-  if (Available(result, "EraseKeyToFactory") && result == FeatureResult::kSuccess) {
+  if (Available(result) && result == FeatureResult::kSuccess) {
     ShowMessage(texts::Pick(texts::kEraseKeyDone, g_nLanguage));
   }
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, true);

@@ -22,7 +22,7 @@ TEST(Features, PartsNotInPlaceAnswerNotAvailableAndLogTheirName) {
       [&] { return parts.admin->AdminPages("OnBtnAction", 1); },
   };
   for (const auto& call : calls) EXPECT_EQ(call(), FeatureResult::kNotAvailable);
-  EXPECT_EQ(log, (std::vector<std::string>{                                           "administrator edition OnBtnAction: not available yet"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"administrator edition OnBtnAction: not available yet"}));
 }
 
 // The dialog keeps, reads and forgets the auto-connect PIN through its tray part.
@@ -46,9 +46,10 @@ TEST(Features, TheTrayPartKeepsTheAutoConnectPinForTheUser) {
 }
 
 TEST(Features, NotAvailableTextInEachLanguage) {
-  EXPECT_EQ(client::NotAvailableText("ConnectWorker", 0), "ConnectWorker: this function is not available yet.");
-  EXPECT_EQ(client::NotAvailableText("ConnectWorker", 2), "ConnectWorker：此功能尚未提供。");
-  EXPECT_EQ(client::NotAvailableText("ConnectWorker", 7), "");
+  // No internal name reaches the user.
+  EXPECT_EQ(client::NotAvailableText(0), "This function is not available yet.");
+  EXPECT_EQ(client::NotAvailableText(2), "此功能尚未提供。");
+  EXPECT_EQ(client::NotAvailableText(7), "");
 }
 
 }  // namespace

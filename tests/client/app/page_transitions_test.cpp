@@ -182,8 +182,8 @@ TEST_F(DialogTest, FailuresOfTheLoginStepsKeepThePage) {
       {AdapterState::kNoNic, FeatureResult::kSuccess, true, "沒有偵測到可用的網卡"},
       {AdapterState::kDisconnected, FeatureResult::kSuccess, true, "網卡沒有連線"},
       {AdapterState::kPresent, FeatureResult::kSuccess, false, "無法直接開啟工具"},
-      {AdapterState::kNotAvailable, FeatureResult::kSuccess, true, "GetAdapterList：此功能尚未提供。"},
-      {AdapterState::kPresent, FeatureResult::kNotAvailable, true, "LoginWithPin：此功能尚未提供。"},
+      {AdapterState::kNotAvailable, FeatureResult::kSuccess, true, "此功能尚未提供。"},
+      {AdapterState::kPresent, FeatureResult::kNotAvailable, true, "此功能尚未提供。"},
   };
   tokens.CreateInserted("key", 0);
   for (const Case& c : cases) {

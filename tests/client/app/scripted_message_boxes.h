@@ -12,6 +12,10 @@ namespace client_test {
 class ScriptedMessageBoxes final : public client::MessageBoxes {
  public:
   void Show(QWidget*, std::string_view text) override { texts.emplace_back(text); }
+  void ShowNotice(QWidget*, std::string_view text) override {
+    texts.emplace_back(text);
+    notices.emplace_back(text);
+  }
   bool AskYesNo(QWidget*, std::string_view text) override {
     texts.emplace_back(text);
     questions.emplace_back(text);
@@ -24,6 +28,7 @@ class ScriptedMessageBoxes final : public client::MessageBoxes {
   std::deque<bool> answers;            // true Yes, false No
   std::vector<std::string> texts;      // every box, questions included
   std::vector<std::string> questions;  // the Yes/No ones
+  std::vector<std::string> notices;    // the ones that report no failure
 };
 
 }  // namespace client_test

@@ -123,12 +123,17 @@ TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
   }
 }
 
-TEST(MessageBoxes, ButtonsSpeakTheLanguageInUse) {
-  const auto question = client::MakeMessageBox(nullptr, "?", true, 2);
+TEST(MessageBoxes, ButtonsSpeakTheLanguageInUseAndFailuresWarn) {
+  using client::BoxKind;
+  const auto question = client::MakeMessageBox(nullptr, "?", BoxKind::kQuestion, 2);
   EXPECT_EQ(question->button(QMessageBox::Yes)->text().toStdString(), "是");
   EXPECT_EQ(question->button(QMessageBox::No)->text().toStdString(), "否");
-  EXPECT_EQ(client::MakeMessageBox(nullptr, "!", false, 1)->button(QMessageBox::Ok)->text().toStdString(), "确定");
-  EXPECT_EQ(client::MakeMessageBox(nullptr, "!", false, 0)->button(QMessageBox::Ok)->text().toStdString(), "OK");
+  const auto failure = client::MakeMessageBox(nullptr, "!", BoxKind::kFailure, 1);
+  EXPECT_EQ(failure->button(QMessageBox::Ok)->text().toStdString(), "确定");
+  EXPECT_EQ(failure->icon(), QMessageBox::Warning);
+  const auto notice = client::MakeMessageBox(nullptr, "!", BoxKind::kNotice, 0);
+  EXPECT_EQ(notice->button(QMessageBox::Ok)->text().toStdString(), "OK");
+  EXPECT_EQ(notice->icon(), QMessageBox::Information);
 }
 
 TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
@@ -141,8 +146,8 @@ TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
   EXPECT_EQ(state.action_caption, Text(1025));
   features.tray_host->RunMenuCommand(32794);  // "Disable Auto Connect", Traditional Chinese
   EXPECT_FALSE(features.tray_host->TrayMenuState().auto_connect);
-  ASSERT_FALSE(boxes.texts.empty());
-  EXPECT_NE(boxes.texts.back().find("重新開機"), std::string::npos) << boxes.texts.back();  // the restart notice
+  ASSERT_EQ(boxes.notices.size(), 1u);  // the restart notice, with no warning icon
+  EXPECT_NE(boxes.notices.back().find("重新開機"), std::string::npos) << boxes.notices.back();
   features.tray_host->RunMenuCommand(32791);  // "Exit"
   EXPECT_EQ(process_ends, 1);
 }

@@ -1,17 +1,18 @@
 #include "client/app/features/feature_result.h"
 
 #include <cstdio>
+#include <string>
 
 #include "client/texts/language.h"
 
 namespace client {
 namespace {
 
-// "%s" is the feature's name.
+// The user is told in plain words; the part's own name goes to the log only.
 constexpr texts::Triple kNotAvailableYet = {
-    "%s: this function is not available yet.",
-    "%s：此功能尚未提供。",
-    "%s：此功能尚未提供。",
+    "This function is not available yet.",
+    "此功能尚未提供。",
+    "此功能尚未提供。",
 };
 
 void LogToStandardError(std::string_view line) {
@@ -27,10 +28,6 @@ FeatureResult NotYetAvailable::Report(std::string_view name) const {
   return FeatureResult::kNotAvailable;
 }
 
-std::string NotAvailableText(std::string_view feature, int language) {
-  std::string text(texts::Pick(kNotAvailableYet, language));
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, feature);
-  return text;
-}
+std::string NotAvailableText(int language) { return std::string(texts::Pick(kNotAvailableYet, language)); }
 
 }  // namespace client

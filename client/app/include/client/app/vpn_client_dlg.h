@@ -134,7 +134,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void ShowMessage(std::string_view text);
   bool AskYesNo(std::string_view text);
   // kSuccess goes on; kNotAvailable is told to the user; false to stop.
-  bool Available(FeatureResult result, std::string_view feature);
+  bool Available(FeatureResult result);
 
   // Start-up steps.
   void ClassifyOs();

@@ -27,6 +27,6 @@ class NotYetAvailable {
 };
 
 // The message a user sees when an action needs a feature that is not available yet.
-std::string NotAvailableText(std::string_view feature, int language);
+std::string NotAvailableText(int language);
 
 }  // namespace client
