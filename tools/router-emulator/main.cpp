@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -187,6 +188,14 @@ int main(int argc, char** argv) {
   if (!BindListeners(options, certificates, *emulator, log, silences, listeners, error)) return Fail(error);
   for (Listener& listener : listeners) {
     listener.thread = std::thread([server = listener.server.get()] { server->listen_after_bind(); });
+  }
+  // A server stopped before its loop runs would start it afterwards and never end: the
+  // emulator says it listens, and so may be stopped, only once every loop runs.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (const Listener& listener : listeners) {
+    while (!listener.server->is_running() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   const std::string ready = ReadyLine(options, listeners);
   log.Write("listening: " + ready);
