@@ -55,10 +55,9 @@ class ConnectedWorld {
     setup.config = e2e::RouterConfig();
     setup.https_ports = "443,10443";
     setup.http_port = "80";
-    fs::create_directories(dir_.path() / "router");
     router_ = std::make_unique<test_support::RouterEmulatorProcess>(dir_.path() / "router", setup);
     if (!router_->Listening()) return;
-    fs::copy_file(router_->TrustFile(), base_ / "tools" / "getweb-trust.pem", fs::copy_options::overwrite_existing);
+    router_->TrustFromGetwebIn(base_ / "tools");
     tokens_.CreateFactoryFresh("alice", 2, e2e::kSerial);
     tokens_.Insert("alice", 0);
     if (!e2e::ProvisionKey(tokens_.ReaderName(0), router_->address()).empty()) return;

@@ -22,11 +22,9 @@ void EndToEndTest::SetUp() {
   setup.config = RouterConfig();
   setup.https_ports = "443,10443";
   setup.http_port = "80";
-  std::filesystem::create_directories(dir.path() / "router");
   router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
   ASSERT_TRUE(router->Listening()) << router->LogText();
-  std::filesystem::copy_file(router->TrustFile(), base / "tools" / "getweb-trust.pem",
-                             std::filesystem::copy_options::overwrite_existing);
+  router->TrustFromGetwebIn(base / "tools");
   tokens.CreateFactoryFresh("alice", 2, kSerial);
   tokens.Insert("alice", 0);
   const std::string failure = ProvisionKey(tokens.ReaderName(0), router->address());

@@ -58,6 +58,7 @@ int CountOf(const std::string& text, const std::string& part) {
 RouterEmulatorProcess::RouterEmulatorProcess(const std::filesystem::path& dir, const RouterEmulatorSetup& setup)
     : dir_(dir), address_(setup.address.empty() ? RandomLoopbackAddress() : setup.address) {
   using std::filesystem::perms;
+  std::filesystem::create_directories(dir_);
   WriteFile(dir_ / "router.conf", setup.config, perms::owner_read | perms::owner_write);
   std::vector<std::string> arguments{VEXAKEY_ROUTER_EMULATOR, "--address", address_,
                                      "--https-ports", setup.https_ports, "--http-port", setup.http_port,
@@ -102,6 +103,11 @@ bool RouterEmulatorProcess::WaitUntilListening() {
     std::this_thread::sleep_for(kPollStep);
   }
   return false;
+}
+
+void RouterEmulatorProcess::TrustFromGetwebIn(const std::filesystem::path& tools_dir) const {
+  std::filesystem::copy_file(TrustFile(), tools_dir / "getweb-trust.pem",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 std::string RouterEmulatorProcess::LogText() const { return ReadFile(dir_ / "emulator.log"); }

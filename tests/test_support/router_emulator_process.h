@@ -22,7 +22,7 @@ struct RouterEmulatorSetup {
 
 class RouterEmulatorProcess {
  public:
-  // Files (configuration, script, certificates, log) live in `dir`.
+  // Files (configuration, script, certificates, log) live in `dir`, made when missing.
   RouterEmulatorProcess(const std::filesystem::path& dir, const RouterEmulatorSetup& setup);
   ~RouterEmulatorProcess();
   RouterEmulatorProcess(const RouterEmulatorProcess&) = delete;
@@ -35,6 +35,8 @@ class RouterEmulatorProcess {
   int http_port() const { return http_port_; }
   // The CA certificate the emulator hands out for clients to trust.
   std::filesystem::path TrustFile() const { return dir_ / "trust.pem"; }
+  // Puts that certificate beside the getweb in `tools_dir` as the one it trusts.
+  void TrustFromGetwebIn(const std::filesystem::path& tools_dir) const;
   std::string LogText() const;
 
   // Replaces the script file, has the program read it again and waits until it has.

@@ -94,11 +94,9 @@ void ConnectionTest::StartRouter(const std::string& script, const std::string& h
   setup.script = script;
   setup.https_ports = https_ports;
   setup.http_port = "80";
-  std::filesystem::create_directories(dir.path() / "router");
   router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
   ASSERT_TRUE(router->Listening()) << router->LogText();
-  std::filesystem::copy_file(router->TrustFile(), tools_dir / "getweb-trust.pem",
-                             std::filesystem::copy_options::overwrite_existing);
+  router->TrustFromGetwebIn(tools_dir);
   UseProfile();
 }
 

@@ -83,10 +83,9 @@ class ProvisionProgramTest : public ::testing::Test {
     setup.script = script;
     setup.address = address;
     setup.https_ports = "443,10443";
-    std::filesystem::create_directories(dir.path() / "router");
     router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
     ASSERT_TRUE(router->Listening()) << router->LogText();
-    std::filesystem::copy_file(router->TrustFile(), tools_dir / "getweb-trust.pem");
+    router->TrustFromGetwebIn(tools_dir);
   }
 
   // Runs the program with `arguments`; `secrets` is what descriptor 3 reads.

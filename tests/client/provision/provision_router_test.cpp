@@ -50,12 +50,10 @@ class ProvisionRouterTest : public ::testing::Test {
     setup.https_ports = https_ports;
     // A folder of its own for each router: nothing of an earlier one is read.
     const auto router_dir = dir.path() / ("router-" + std::to_string(++routers_started));
-    std::filesystem::create_directories(router_dir);
     router = std::make_unique<test_support::RouterEmulatorProcess>(router_dir, setup);
     ASSERT_TRUE(router->Listening()) << router->LogText();
     address = router->address();
-    std::filesystem::copy_file(router->TrustFile(), tools_dir / "getweb-trust.pem",
-                               std::filesystem::copy_options::overwrite_existing);
+    router->TrustFromGetwebIn(tools_dir);
   }
 
   RouterLink Link() {
