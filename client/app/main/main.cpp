@@ -2,6 +2,7 @@
 // administrator edition.
 #include "client/app/edition.h"
 #include "client/app/vpn_client_app.h"
+#include "token_library.h"
 
 namespace {
 #if defined(VEXAKEY_ADMIN_EDITION)
@@ -11,4 +12,8 @@ constexpr const client::Edition& kEdition = client::kUserEdition;
 #endif
 }  // namespace
 
-int main(int argc, char** argv) { return client::CVPNClientApp(kEdition).Run(argc, argv); }
+int main(int argc, char** argv) {
+  const client::TokenLibraryLoad& library = client::LoadTokenLibrary();
+  if (!library.loaded) return client::ReportMissingTokenLibrary(argc, argv, library.detail);
+  return client::CVPNClientApp(kEdition).Run(argc, argv);
+}

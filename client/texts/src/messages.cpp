@@ -45,6 +45,12 @@ constexpr Triple kNicDisconnected = {
     "网卡没有联机",
     "網卡沒有連線"};
 
+constexpr Triple kTokenLibraryMissing = {
+    "VexaKey cannot start: its token library could not be loaded. Install VexaKey again, "
+    "keeping the lib folder beside the program.",
+    "VexaKey 无法启动：无法载入 USB Key 函数库。请重新安装 VexaKey，并保留程序旁的 lib 文件夹。",
+    "VexaKey 無法啟動：無法載入 USB Key 函式庫。請重新安裝 VexaKey，並保留程式旁的 lib 資料夾。"};
+
 constexpr Triple kCantOpenTools = {
     "Can't open tools directory !",
     "无法直接开启工具",

@@ -19,6 +19,9 @@ extern const Triple kFirewallSteps;
 // Start-up: the token library could not list the readers or register for their changes.
 extern const Triple kDriverMissing;
 
+// Start-up: the token library itself could not be loaded; shown with the loader's words.
+extern const Triple kTokenLibraryMissing;
+
 // Main dialog.
 extern const Triple kNoNic;                          // no network adapter
 extern const Triple kNicDisconnected;                // adapters, but none with an address
