@@ -218,6 +218,30 @@ TEST(SimDeviceChanges, InsertionAndRemovalAreReportedWithinOneSecond) {
             UTC_E_UNKNOWN_READER);
 }
 
+// The folders are watched: a change is seen at once, not at the next poll (here the
+// slowest allowed, one second), so an idle client reads no folder. Several rounds, so a
+// monitor that only polls cannot pass by luck.
+TEST(SimDeviceChanges, ChangesAreSeenAtOnceNotAtTheNextPoll) {
+  SimTokens sim;
+  const std::filesystem::path image = sim.Create("alice");
+  ASSERT_EQ(UTSetDevChgFuncParam(1000, 0, 0, 0), UTC_OK);
+  CallbackLog log;
+  ASSERT_EQ(UTSetDevChgFunc(sim.ReaderName(0).c_str(), CallbackLog::Arrival, CallbackLog::Removal, &log, 0), UTC_OK);
+  constexpr auto kAtOnce = 300ms;
+  for (int round = 1; round <= 3; ++round) {
+    sim.Insert("alice", 0);
+    EXPECT_TRUE(WaitFor(log.arrivals, round, kAtOnce)) << "insertion " << round;
+    sim.Remove(0);
+    EXPECT_TRUE(WaitFor(log.removals, round, kAtOnce)) << "removal " << round;
+  }
+  // The token's image deleted while it sits in the reader: that is a removal too.
+  sim.Insert("alice", 0);
+  ASSERT_TRUE(WaitFor(log.arrivals, 4, kAtOnce));
+  std::filesystem::remove(image);
+  EXPECT_TRUE(WaitFor(log.removals, 4, kAtOnce));
+  EXPECT_EQ(UTSetDevChgFunc(sim.ReaderName(0).c_str(), nullptr, nullptr, nullptr, 0), UTC_OK);
+}
+
 // Another process that holds the token in a transaction until told to let go.
 class TokenHolder {
  public:

@@ -14,7 +14,7 @@ DeviceMonitor::~DeviceMonitor() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  folders_.Wake();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -38,12 +38,26 @@ UTC_STATUS DeviceMonitor::Register(const char* reader, UTC_DEVCHG_CALLBACK arriv
   auto last = dir.Inserted(*slot);  // changes are reported from now on
   watches_.insert_or_assign(reader, Watch{std::move(dir), *slot, arrival, removal, user, std::move(last)});
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  folders_.Wake();  // the new reader's folders are watched before the monitor waits again
   return UTC_OK;
 }
 
 void DeviceMonitor::SetPollInterval(std::chrono::milliseconds interval) {
-  std::lock_guard lock(mutex_);
-  interval_ = interval;
+  {
+    std::lock_guard lock(mutex_);
+    interval_ = interval;
+  }
+  folders_.Wake();
+}
+
+bool DeviceMonitor::WatchFolders() {
+  bool all = true;
+  for (const auto& [name, watch] : watches_) {
+    all = folders_.Watch(watch.dir.root()) && all;
+    // An image deleted while inserted is a removal.
+    if (watch.last) all = folders_.Watch(watch.last->image.parent_path()) && all;
+  }
+  return all;
 }
 
 std::vector<DeviceMonitor::Call> DeviceMonitor::CollectChanges() {
@@ -62,18 +76,27 @@ std::vector<DeviceMonitor::Call> DeviceMonitor::CollectChanges() {
 void DeviceMonitor::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, interval_, [this] { return stopping_; });
+    // Watch first, then look: a change after the look is queued for the wait.
+    const bool watched = WatchFolders();
+    Dispatch(lock, CollectChanges());
     if (stopping_) break;
-    const std::vector<Call> calls = CollectChanges();
-    // Callbacks may call back into the transport (the client refreshes its reader
-    // list), so they run without the monitor's lock.
-    dispatching_ = true;
+    const std::optional<std::chrono::milliseconds> limit =
+        watched ? std::nullopt : std::optional<std::chrono::milliseconds>(interval_);
     lock.unlock();
-    for (const Call& call : calls) call.callback(call.user);
+    folders_.Wait(limit);
     lock.lock();
-    dispatching_ = false;
-    idle_.notify_all();
   }
+}
+
+void DeviceMonitor::Dispatch(std::unique_lock<std::mutex>& lock, const std::vector<Call>& calls) {
+  // Callbacks may call back into the transport (the client refreshes its reader list),
+  // so they run without the monitor's lock.
+  dispatching_ = true;
+  lock.unlock();
+  for (const Call& call : calls) call.callback(call.user);
+  lock.lock();
+  dispatching_ = false;
+  idle_.notify_all();
 }
 
 }  // namespace utcommand

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "UTCommand.h"
+#include "folder_watch.h"
 #include "sim_dir.h"
 
 namespace utcommand {
@@ -38,14 +39,18 @@ class DeviceMonitor {
   };
 
   void Run();
+  // Watches every folder a change of the watched slots shows in; false when one cannot
+  // be watched, and the monitor then polls.
+  bool WatchFolders();
   std::vector<Call> CollectChanges();
+  void Dispatch(std::unique_lock<std::mutex>& lock, const std::vector<Call>& calls);
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  FolderWatch folders_;  // used by the monitor's thread; Wake() by any
   std::condition_variable idle_;
   bool dispatching_ = false;
   std::map<std::string, Watch> watches_;
-  std::chrono::milliseconds interval_{200};
+  std::chrono::milliseconds interval_{200};  // when a folder cannot be watched
   bool stopping_ = false;
   std::thread thread_;
 };
