@@ -11,6 +11,8 @@ constexpr Triple kMacOutOfRange = {"The MAC Address is out of range [00~ff] !", 
                                    "MAC位置超過範圍 [00~ff] !"};
 constexpr Triple kIpOutOfRange = {"The IP Address is out of range [0~255] !", "IP位置超过范围 [0~255] !",
                                   "IP位置超過範圍 [0~255] !"};
+constexpr Triple kWorkerNicDisconnected = {"NIC disconnected !", "网卡没有联机", "網卡沒有連線"};
+
 constexpr Triple kExportDone = {"Successed in exporting account data to USB key.\r\nExport another USB key?",
                                 "汇出用户数据到USB Key 成功\r\n继续export其他USB key?",
                                 "匯出用戶數據到USB Key 成功\r\n繼續export其他USB key?"};

@@ -15,6 +15,8 @@ extern const Triple kHostNameTooLong;
 // A MAC octet that is not 00 to ff, a WINS byte that is not 0 to 255.
 extern const Triple kMacOutOfRange;
 extern const Triple kIpOutOfRange;
+// The group list worker's own network message ("NIC disconnected !", with its blank).
+extern const Triple kWorkerNicDisconnected;
 // The question after a successful export; its first line alone tells the success.
 extern const Triple kExportDone;
 

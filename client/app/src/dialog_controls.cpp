@@ -1,5 +1,6 @@
 #include "client/app/dialog_controls.h"
 
+#include <algorithm>
 #include <array>
 
 #include "client/dlg_page.h"
@@ -10,8 +11,10 @@ namespace {
 using K = ControlKind;
 
 constexpr int kPinLength = 15;  // PIN edits take up to 15 characters
+constexpr int kMacOctetLength = 2;
+constexpr int kWinsByteLength = 3;
 
-constexpr std::array<ControlSpec, 36> kControls = {{
+constexpr std::array<ControlSpec, 75> kControls = {{
     // Every page.
     {1025, K::kButton, {270, 306, 86, 26}, "OK", 0},
     {1026, K::kButton, {366, 306, 86, 26}, "Exit", 0},
@@ -50,13 +53,68 @@ constexpr std::array<ControlSpec, 36> kControls = {{
     {1009, K::kEdit, {215, 210, 150, 22}, "", 0},
     {1046, K::kLabel, {40, 242, 170, 18}, "Password : ", 0},
     {1010, K::kMaskedEdit, {215, 240, 150, 22}, "", 0},
+    // Page 2: the group page of the administrator edition. MAC octet edits take two
+    // characters, WINS byte edits three; the separators sit between them.
+    {1047, K::kLabel, {40, 168, 150, 18}, "Group Account : ", 0},
+    {1002, K::kComboBox, {195, 166, 200, 20}, "", 0},
+    {1048, K::kLabel, {40, 188, 150, 18}, "Host Name : ", 0},
+    {1011, K::kEdit, {195, 186, 200, 20}, "", 0},
+    {1070, K::kCheckBox, {40, 207, 200, 18}, "Bind MAC", 0},
+    {1073, K::kLabel, {40, 226, 92, 18}, "MAC1 :", 0},
+    {1071, K::kEdit, {135, 225, 26, 19}, "00", kMacOctetLength},
+    {1084, K::kLabel, {161, 226, 14, 18}, "-", 0},
+    {1075, K::kEdit, {175, 225, 26, 19}, "00", kMacOctetLength},
+    {1085, K::kLabel, {201, 226, 14, 18}, "-", 0},
+    {1027, K::kEdit, {215, 225, 26, 19}, "00", kMacOctetLength},
+    {1086, K::kLabel, {241, 226, 14, 18}, "-", 0},
+    {1078, K::kEdit, {255, 225, 26, 19}, "00", kMacOctetLength},
+    {1087, K::kLabel, {281, 226, 14, 18}, "-", 0},
+    {1080, K::kEdit, {295, 225, 26, 19}, "00", kMacOctetLength},
+    {1088, K::kLabel, {321, 226, 14, 18}, "-", 0},
+    {1082, K::kEdit, {335, 225, 26, 19}, "00", kMacOctetLength},
+    {1074, K::kLabel, {40, 245, 92, 18}, "MAC2 :", 0},
+    {1072, K::kEdit, {135, 244, 26, 19}, "00", kMacOctetLength},
+    {1089, K::kLabel, {161, 245, 14, 18}, "-", 0},
+    {1076, K::kEdit, {175, 244, 26, 19}, "00", kMacOctetLength},
+    {1090, K::kLabel, {201, 245, 14, 18}, "-", 0},
+    {1077, K::kEdit, {215, 244, 26, 19}, "00", kMacOctetLength},
+    {1091, K::kLabel, {241, 245, 14, 18}, "-", 0},
+    {1079, K::kEdit, {255, 244, 26, 19}, "00", kMacOctetLength},
+    {1092, K::kLabel, {281, 245, 14, 18}, "-", 0},
+    {1081, K::kEdit, {295, 244, 26, 19}, "00", kMacOctetLength},
+    {1093, K::kLabel, {321, 245, 14, 18}, "-", 0},
+    {1083, K::kEdit, {335, 244, 26, 19}, "00", kMacOctetLength},
+    {1097, K::kLabel, {40, 265, 150, 18}, "SSL Service Port  :", 0},
+    {1096, K::kComboBox, {195, 263, 90, 20}, "", 0},
+    {1102, K::kLabel, {40, 285, 150, 18}, "WINS Server IP :  ", 0},
+    {1098, K::kEdit, {195, 284, 32, 19}, "0", kWinsByteLength},
+    {1103, K::kLabel, {227, 285, 10, 18}, ".", 0},
+    {1099, K::kEdit, {237, 284, 32, 19}, "0", kWinsByteLength},
+    {1104, K::kLabel, {269, 285, 10, 18}, ".", 0},
+    {1100, K::kEdit, {279, 284, 32, 19}, "0", kWinsByteLength},
+    {1105, K::kLabel, {311, 285, 10, 18}, ".", 0},
+    {1101, K::kEdit, {321, 284, 32, 19}, "0", kWinsByteLength},
     // Page 4: connection.
     {1049, K::kLabel, {20, 170, 120, 16}, "Message : ", 0},
     {1037, K::kMessageList, {20, 188, 430, 110}, "", 0},
 }};
 
-constexpr std::array<int, 20> kPageSpecific = {1040, 1007, 1036, 1094, 1095, 1059, 1041, 1028, 1042, 1031,
-                                               1043, 1032, 1044, 1008, 1045, 1009, 1046, 1010, 1049, 1037};
+constexpr std::array<int, 39> kGroupPage = {
+    1047, 1002, 1048, 1011, 1070, 1073, 1071, 1084, 1075, 1085, 1027, 1086, 1078, 1087, 1080, 1088, 1082, 1074, 1072, 1089,
+    1076, 1090, 1077, 1091, 1079, 1092, 1081, 1093, 1083, 1097, 1096, 1102, 1098, 1103, 1099, 1104, 1100, 1105, 1101};
+
+constexpr std::array<int, 20> kUserPageControls = {1040, 1007, 1036, 1094, 1095, 1059, 1041, 1028, 1042, 1031,
+                                                   1043, 1032, 1044, 1008, 1045, 1009, 1046, 1010, 1049, 1037};
+
+template <std::size_t A, std::size_t B>
+constexpr std::array<int, A + B> Joined(const std::array<int, A>& first, const std::array<int, B>& second) {
+  std::array<int, A + B> joined{};
+  std::copy(first.begin(), first.end(), joined.begin());
+  std::copy(second.begin(), second.end(), joined.begin() + A);
+  return joined;
+}
+
+constexpr std::array<int, 59> kPageSpecific = Joined(kUserPageControls, kGroupPage);
 
 constexpr std::array<int, 5> kLoginPage = {1040, 1007, 1036, 1094, 1095};
 constexpr std::array<int, 4> kAdminLoginPage = {1040, 1007, 1036, 1059};
@@ -75,7 +133,7 @@ struct PageRow {
 const std::array<PageRow, kDlgPageCount> kPages = {{
     {kLoginPage, kAdminLoginPage, 1007},
     {kRouterLoginPage, kRouterLoginPage, 1008},
-    {{}, {}, 0},
+    {{}, kGroupPage, 1011},
     {kChangePinPage, kChangePinPage, 1028},
     {kConnectionPage, kConnectionPage, 0},
     {kRouterLoginPage, kRouterLoginPage, 1008},

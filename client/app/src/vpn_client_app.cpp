@@ -60,7 +60,7 @@ int CVPNClientApp::Run(int argc, char** argv) {
 
 int CVPNClientApp::RunDialog(const std::string& command_line) {
   QtMessageBoxes boxes;
-  ClientFeatures features;
+  ClientFeatures features({}, edition_.administrator);
   DialogServices services;
   services.boxes = &boxes;
   services.readers = &UtapiReaders();

@@ -113,6 +113,7 @@ void CVPNClientDlg::ConnectControls() {
   on_click(1094, [this] { tray_host_->OnChkAutoConnect(); });
   connect(static_cast<QComboBox*>(Control(1050)), &QComboBox::activated, this,
           [this](int index) { OnSelLanguage(index); });
+  ConnectOctetEdits();
 }
 
 QWidget* CVPNClientDlg::Control(int id) const {
@@ -186,7 +187,8 @@ void CVPNClientDlg::OnSelLanguage(int index) {
 }
 
 void CVPNClientDlg::ShowHelpText() {
-  const auto login = texts::LoginHelpFor(ControlText(1036));
+  const auto login =
+      edition_.administrator ? texts::LoginHelp::kAdministrator : texts::LoginHelpFor(ControlText(1036));
   for (const texts::HelpLabel& line : texts::HelpLabels(g_nPage, g_nLanguage, login)) {
     QWidget* label = Control(line.id);
     label->setGeometry(line.rect.x, line.rect.y, line.rect.width, line.rect.height);

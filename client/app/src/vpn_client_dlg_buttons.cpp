@@ -25,6 +25,7 @@ constexpr std::string_view kToolsFolder = "/tools/";
 }  // namespace
 
 void CVPNClientDlg::OnBtnAction() {
+  if (edition_.administrator && g_nPage != PAGE_CHANGE_PIN) return AdminAction();
   switch (g_nPage) {
     case PAGE_SOFTKEY_LOGIN:
       if (SoftKeyFieldsAccepted()) LoginAndEnterConnection(PAGE_SOFTKEY_LOGIN);
@@ -44,8 +45,7 @@ void CVPNClientDlg::OnBtnAction() {
     case PAGE_CONNECTION:
       ConnectOrDisconnect();
       return;
-    default:  // the administrator edition's router login and provisioning pages
-      Available(services_.features.admin->AdminPages("OnBtnAction", g_nPage));
+    default:  // the administrator edition's pages are AdminAction's
       return;
   }
 }
@@ -119,7 +119,8 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   }
   // Any failure counts: no token, empty PIN, wrong PIN, token errors.
   if (++g_nLoginFailures >= kMaxLoginFailures) {
-    services_.features.key_jobs->EraseKeyToFactory(*this, reader);
+    // The administrator edition ends without erasing: the key may be one being provisioned.
+    if (!edition_.administrator) services_.features.key_jobs->EraseKeyToFactory(*this, reader);
     ExitClient();
   }
   return false;
@@ -175,7 +176,9 @@ void CVPNClientDlg::OnBtnBack() {
     default:
       break;
   }
-  EnterPage(g_bSoftKey ? PAGE_SOFTKEY_LOGIN : PAGE_LOGIN);
+  // The administrator edition's group page goes back to its router login.
+  const bool to_router_login = edition_.administrator && page == PAGE_PROVISION;
+  EnterPage(to_router_login ? PAGE_ROUTER_LOGIN : g_bSoftKey ? PAGE_SOFTKEY_LOGIN : PAGE_LOGIN);
   services_.features.tray->UpdateTrayIcon(TRAY_IDLE);
   ShowHelpText();
 }

@@ -72,7 +72,7 @@ void CVPNClientDlg::EnableButtons(std::intptr_t group) {
   if (group == 1) {
     for (const int id : kRouterFields) SetEnabled(id, true);
   } else if (group == 2) {
-    services_.features.admin->AdminPages("REQ_ENABLE_BUTTONS", group);
+    SetGroupPageEnabled(true);
   }
   update();
 }
@@ -83,7 +83,7 @@ void CVPNClientDlg::DisableButtons(std::intptr_t group) {
   if (group == 1) {
     for (const int id : kRouterFields) SetEnabled(id, false);
   } else if (group == 2) {
-    services_.features.admin->AdminPages("REQ_DISABLE_BUTTONS", group);
+    SetGroupPageEnabled(false);
   }
   update();
 }
@@ -147,9 +147,13 @@ void CVPNClientDlg::SetCloseRunValue(std::intptr_t which) {
   if (which == 2) WriteRunValue(kCloseValue, "");
 }
 
-void CVPNClientDlg::ReadFields(std::intptr_t which) { services_.features.admin->AdminPages("REQ_READ_FIELDS", which); }
+void CVPNClientDlg::ReadFields(std::intptr_t which) {
+  if (edition_.administrator) ReadAdminPage(which);
+}
 
-void CVPNClientDlg::ProvisionPage(std::intptr_t step) { services_.features.admin->AdminPages("REQ_PROVISION_PAGE", step); }
+void CVPNClientDlg::ProvisionPage(std::intptr_t step) {
+  if (edition_.administrator) AdminProvisionStep(step);
+}
 
 void CVPNClientDlg::timerEvent(QTimerEvent* event) {
   if (event->timerId() == echo_timer_) services_.features.connection->OnEchoTimer(*connection_window_, 1222);

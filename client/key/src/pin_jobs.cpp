@@ -30,9 +30,20 @@ void LeaveAutoStart() {
   if (client::g_szCmdLine.find("-A") != std::string::npos) client::g_szCmdLine.clear();
 }
 
+// The administrator edition takes over a key whose officer PIN is not the default one
+// (a key of another installation) by resetting it to the factory state.
+bool OfficerPinAccepted(TokenSession& session, OfficerPinMismatch mismatch) {
+  if (UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()) == UT_OK) return true;
+  if (mismatch == OfficerPinMismatch::kFail) return false;
+  UT_Erase(session.handle(), g_DefaultPin.c_str());
+  UT_Format(session.handle(), kKeyLabel, g_DefaultPin.c_str(), g_DefaultPin.c_str(), kPinRetries, kPinRetries);
+  return UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()) == UT_OK;
+}
+
 // The login's token steps; the failure's text, or null.
-const texts::Triple* VerifyAndRefreshUserPin(TokenSession& session, const std::string& pin) {
-  if (UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()) != UT_OK) return &texts::kFindKeyFail;
+const texts::Triple* VerifyAndRefreshUserPin(TokenSession& session, const std::string& pin,
+                                             OfficerPinMismatch mismatch) {
+  if (!OfficerPinAccepted(session, mismatch)) return &texts::kFindKeyFail;
   if (pin.empty()) return &texts::kInputPin;
   // A wrong PIN and a blocked one read the same to the user.
   if (UT_VerifyUserPIN(session.handle(), pin.c_str()) != UT_OK) return &texts::kPinIncorrect;
@@ -66,14 +77,15 @@ const texts::Triple* ChangeOnKey(TokenSession& session, const std::string& old_p
 
 }  // namespace
 
-bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin) {
+bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                  OfficerPinMismatch mismatch) {
   const texts::Triple* failure = nullptr;
   {
     TokenSession session;
     if (reader.empty() || !session.Open(reader)) {
       failure = &texts::kFindKeyFail;
     } else {
-      failure = VerifyAndRefreshUserPin(session, pin);
+      failure = VerifyAndRefreshUserPin(session, pin, mismatch);
       const bool closed = session.Close();
       if (!failure && !closed) failure = &texts::kFindKeyFail;
     }
@@ -88,7 +100,7 @@ bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::st
 }
 
 void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::string& new_pin,
-                   const std::string& confirm_pin) {
+                   const std::string& confirm_pin, ThirdWrongOldPin third) {
   if (client::g_szReader.empty()) return Show(window, texts::kFindKeyFail);
   if (const texts::Triple* refused = CheckChangeFields(old_pin, new_pin, confirm_pin)) return Show(window, *refused);
   window.EnableActionButtons(false);
@@ -103,7 +115,7 @@ void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::
     window.EnableActionButtons(true);
     session.Close();  // the erase below opens a connection of its own
     if (g_nChangeFailures > kMaxChangeFailures) {
-      EraseKeyToFactory(window, client::g_szReader);
+      if (third == ThirdWrongOldPin::kEraseAndEnd) EraseKeyToFactory(window, client::g_szReader);
       window.ExitClient();
     }
     return;

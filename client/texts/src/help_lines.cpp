@@ -23,6 +23,7 @@ constexpr std::array<detail::HelpPage, kDlgPageCount> kHelpOfPage = {
 
 detail::HelpPage HelpPageOf(int page, LoginHelp login) {
   if (page == PAGE_LOGIN && login == LoginHelp::kSoftKey) return detail::HELP_SOFTKEY_CHOICE;
+  if (page == PAGE_LOGIN && login == LoginHelp::kAdministrator) return detail::HELP_ADMIN_PIN_LOGIN;
   return kHelpOfPage[static_cast<std::size_t>(page)];
 }
 

@@ -56,6 +56,16 @@ constexpr HelpText kEnConnection = {false, {
     "VPN connection by clicking \"Connect\" button.",
 }};
 
+// The administrator edition's page 0. Its line 3 names the factory value of the default
+// PIN; a default PIN set for the site is not shown on screen.
+constexpr HelpText kEnAdminPinLogin = {true, {
+    "Enter the PIN code and click \"OK\" to continue the program. You can change the PIN",
+    "code by clicking \"Change\" button. Click \"Erase Key to Factory Default\" button to",
+    "clean all the data in this VexaKey and set its PIN code as 5937. Click \"Cancel\" to close",
+    "program.",
+    "",
+}};
+
 // Simplified Chinese
 
 constexpr HelpText kCnPinLogin = {true, {
@@ -103,6 +113,14 @@ constexpr HelpText kCnConnection = {true, {
     "\"VPN连接失败\"，请连系你的网络管理员。",
     "连结成功後，可点击\"中断连接\"按钮断开VPN联机，并可点击\"进行连结\"按钮",
     "重新进行连结。",
+    "",
+}};
+
+constexpr HelpText kCnAdminPinLogin = {true, {
+    "",
+    "输入此VexaKey的口令并点击\"确认\"来进入管理模式，若是要更改口令请点选",
+    "\"变更口令\"按钮。如果要清除此VexaKey储存的叁数并还原口令成出厂默认值，",
+    "请点选\"还原为出厂默认值\"按钮。点击\"退出\"按钮，退出此程式。",
     "",
 }};
 
@@ -164,12 +182,23 @@ constexpr HelpText kTwConnection = {true, {
     "",
 }};
 
+constexpr HelpText kTwAdminPinLogin = {true, {
+    "",
+    "輸入此VexaKey的密碼並按下\"確定\"來進入管理模式，若是要更改密碼請點選",
+    "\"變更密碼\"按鈕。如果要清除此VexaKey儲存的參數並還原密碼成出廠預設值，",
+    "請點選\"還原為出廠預設值\"按鈕。按下\"退出\"按鈕，退出此程式。",
+    "",
+}};
+
 // Rows in HelpPage order; English and Simplified Chinese share the router-login text
 // between pages 1 and 5.
 constexpr std::array<std::array<HelpText, HELP_PAGE_COUNT>, 3> kHelpTexts = {{
-    {{kEnPinLogin, kEnSoftKeyChoice, kEnRouterLogin, kEnProvision, kEnChangePin, kEnConnection, kEnRouterLogin}},
-    {{kCnPinLogin, kCnSoftKeyChoice, kCnRouterLogin, kCnProvision, kCnChangePin, kCnConnection, kCnRouterLogin}},
-    {{kTwPinLogin, kTwSoftKeyChoice, kTwRouterLogin, kTwProvision, kTwChangePin, kTwConnection, kTwSoftKeyLogin}},
+    {{kEnPinLogin, kEnSoftKeyChoice, kEnRouterLogin, kEnProvision, kEnChangePin, kEnConnection, kEnRouterLogin,
+      kEnAdminPinLogin}},
+    {{kCnPinLogin, kCnSoftKeyChoice, kCnRouterLogin, kCnProvision, kCnChangePin, kCnConnection, kCnRouterLogin,
+      kCnAdminPinLogin}},
+    {{kTwPinLogin, kTwSoftKeyChoice, kTwRouterLogin, kTwProvision, kTwChangePin, kTwConnection, kTwSoftKeyLogin,
+      kTwAdminPinLogin}},
 }};
 
 }  // namespace

@@ -15,6 +15,7 @@ enum HelpPage : int {
   HELP_CHANGE_PIN,         // page 3
   HELP_CONNECTION,         // page 4
   HELP_SOFTKEY_LOGIN,      // page 5
+  HELP_ADMIN_PIN_LOGIN,    // page 0 of the administrator edition
   HELP_PAGE_COUNT,
 };
 

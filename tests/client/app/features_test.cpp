@@ -1,8 +1,7 @@
-// The parts of the client that are not in place yet say so by name, and the user sees
-// that in the language in use; the tray part keeps the auto-connect PIN.
+// The tray part keeps the auto-connect PIN; a part not in place would tell the user in
+// the language in use, without internal names.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,17 +12,6 @@ namespace client_test {
 namespace {
 
 using client::FeatureResult;
-
-TEST(Features, PartsNotInPlaceAnswerNotAvailableAndLogTheirName) {
-  std::vector<std::string> log;
-  client::ClientFeatures features([&log](std::string_view line) { log.emplace_back(line); });
-  const client::DialogFeatures parts = features.Parts();
-  const std::vector<std::function<FeatureResult()>> calls = {
-      [&] { return parts.admin->AdminPages("OnBtnAction", 1); },
-  };
-  for (const auto& call : calls) EXPECT_EQ(call(), FeatureResult::kNotAvailable);
-  EXPECT_EQ(log, (std::vector<std::string>{"administrator edition OnBtnAction: not available yet"}));
-}
 
 // The dialog keeps, reads and forgets the auto-connect PIN through its tray part.
 TEST(Features, TheTrayPartKeepsTheAutoConnectPinForTheUser) {

@@ -85,10 +85,11 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   FeatureResult KeepAutoConnectPin(const std::string&) override { return Answer("KeepAutoConnectPin"); }
   FeatureResult ForgetAutoConnectPin() override { return Answer("ForgetAutoConnectPin"); }
   FeatureResult StoredAutoConnectPin(std::string*) override { return Answer("StoredAutoConnectPin"); }
-  FeatureResult AdminPages(std::string_view operation, std::intptr_t) override {
-    return Answer("AdminPages " + std::string(operation));
-  }
+  vexakey::admin::AdminSession& Session() override { return admin_session; }
+  FeatureResult StartGroupListWorker(QObject*) override { return Answer("StartGroupListWorker"); }
+  FeatureResult StartUserConfWorker(QObject*) override { return Answer("StartUserConfWorker"); }
 
+  vexakey::admin::AdminSession admin_session;
   bool last_pin_was_empty = true;
   client::KeyJobFeatures* key_jobs = nullptr;
   client::HostNetworkFeatures* host_network = nullptr;

@@ -2,7 +2,8 @@
 
 namespace client {
 
-ClientFeatures::ClientFeatures(FeatureLog log) : tray_(log), admin_(std::move(log)) {}
+ClientFeatures::ClientFeatures(FeatureLog log, bool administrator)
+    : key_jobs_(administrator), tray_(std::move(log)) {}
 
 DialogFeatures ClientFeatures::Parts() {
   return DialogFeatures{&key_jobs_, &host_network_, &connection_, &tray_, &admin_};

@@ -8,14 +8,16 @@ namespace client {
 
 FeatureResult ClientKeyJobs::LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                                           const std::string& pin) {
-  return ResultOf(vexakey::LoginWithPin(window, reader, pin));
+  return ResultOf(vexakey::LoginWithPin(
+      window, reader, pin, administrator_ ? vexakey::OfficerPinMismatch::kResetKey : vexakey::OfficerPinMismatch::kFail));
 }
 
 FeatureResult ClientKeyJobs::ChangeUserPin(vexakey::KeyJobWindow& window, const std::string&,
                                            const std::string& old_pin, const std::string& new_pin,
                                            const std::string& confirm_pin) {
   // The change works on the reader in use (g_szReader), which the Change button set.
-  vexakey::ChangeUserPin(window, old_pin, new_pin, confirm_pin);
+  vexakey::ChangeUserPin(window, old_pin, new_pin, confirm_pin,
+                         administrator_ ? vexakey::ThirdWrongOldPin::kEnd : vexakey::ThirdWrongOldPin::kEraseAndEnd);
   return FeatureResult::kSuccess;
 }
 

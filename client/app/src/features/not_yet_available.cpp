@@ -1,5 +1,4 @@
 // The stand-ins of the parts that are not in place yet.
-#include "client/app/features/admin_features.h"
 #include "client/app/features/connection_features.h"
 #include "client/app/features/tray_features.h"
 
@@ -24,9 +23,5 @@ FeatureResult NotYetAvailableTray::KeepAutoConnectPin(const std::string&) { retu
 FeatureResult NotYetAvailableTray::ForgetAutoConnectPin() { return Report("ForgetAutoConnectPin"); }
 
 FeatureResult NotYetAvailableTray::StoredAutoConnectPin(std::string*) { return Report("StoredAutoConnectPin"); }
-
-FeatureResult NotYetAvailableAdmin::AdminPages(std::string_view operation, std::intptr_t) {
-  return Report(std::string("administrator edition ") + std::string(operation));
-}
 
 }  // namespace client

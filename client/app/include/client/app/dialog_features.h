@@ -23,11 +23,11 @@ struct DialogFeatures {
   AdminFeatures* admin = nullptr;
 };
 
-// The parts of the client as they are today: real key jobs, host network, connection
-// and tray, a stand-in for the administrator pages.
+// The parts of the client on this system; `administrator` for the administrator
+// edition's key jobs.
 class ClientFeatures {
  public:
-  explicit ClientFeatures(FeatureLog log = {});
+  explicit ClientFeatures(FeatureLog log = {}, bool administrator = false);
   DialogFeatures Parts();
 
  private:
@@ -35,7 +35,7 @@ class ClientFeatures {
   ClientHostNetwork host_network_;
   ClientConnection connection_;
   ClientTray tray_;
-  NotYetAvailableAdmin admin_;
+  ClientAdmin admin_;
 };
 
 }  // namespace client

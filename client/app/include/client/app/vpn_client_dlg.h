@@ -16,6 +16,7 @@ class QKeyEvent;
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +156,22 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool LeaveConnectionPage();
   void SwitchSoftKeyOn(bool forced);
 
+  // The administrator edition's pages (vpn_client_dlg_admin.cpp).
+  void AdminAction();
+  void EnterRouterLoginPage();
+  void SetGroupPageEnabled(bool enabled);
+  void ReadAdminPage(std::intptr_t which);        // request 13
+  void AdminProvisionStep(std::intptr_t step);    // request 14
+  void ShowGroupPage();
+  void VerifyPinBeforeExport();
+  // Checks the MAC octet or WINS byte edits (`edits` is one of the two groups); on a
+  // refusal the message is shown and the refused edit has the focus, its text selected.
+  bool OctetGroupAccepted(std::span<const int> edits);
+  void FocusAndSelect(int id);
+  void ConnectOctetEdits();
+  void OnOctetEdited(int id);
+  bool eventFilter(QObject* watched, QEvent* event) override;  // an octet edit losing the focus
+
   // Private messages; `waited` when a worker waits for the handler to end.
   void OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited);
   static int OnReaderChange(void* user);
@@ -182,6 +199,8 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool exited_ = false;
   bool startup_stopped_ = false;
   bool host_checks_failed_ = false;  // UAC on or firewall off on Vista and 7
+  bool checking_mac_ = false;        // while set, the MAC edits' notifications do nothing
+  bool checking_wins_ = false;       // the same for the WINS edits
 };
 
 }  // namespace client

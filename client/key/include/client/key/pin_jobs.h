@@ -20,15 +20,26 @@ class KeyJobWindow {
   virtual void ExitClient() = 0;
 };
 
+// What a login does with a key whose officer PIN is not the default PIN: the user
+// edition fails ("Fail to find USB key"); the administrator edition, which provisions
+// keys, resets it to the factory state (erase, then format with the default PIN as both
+// PINs) and goes on.
+enum class OfficerPinMismatch { kFail, kResetKey };
+
 // Verifies `pin` as the user PIN of the key in `reader` and gives it fresh tries. On
 // success the PIN is remembered (g_RememberedUserPin); on failure the client leaves
 // automatic mode. Counting failures is the caller's.
-bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin);
+bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                  OfficerPinMismatch mismatch = OfficerPinMismatch::kFail);
+
+// What the third wrong old PIN in a row does: the user edition erases the key, then
+// ends; the administrator edition only ends.
+enum class ThirdWrongOldPin { kEraseAndEnd, kEnd };
 
 // The Change page on the key in g_szReader. Three wrong old PINs in a row (counted
-// across calls) erase the key and end the client.
+// across calls) end the client, erasing the key first where `third` says so.
 void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::string& new_pin,
-                   const std::string& confirm_pin);
+                   const std::string& confirm_pin, ThirdWrongOldPin third = ThirdWrongOldPin::kEraseAndEnd);
 
 // Consecutive wrong old PINs so far; a successful change resets it.
 int ChangeFailureCount();

@@ -29,8 +29,8 @@ inline constexpr int kHelpLabelBase = 1105;   // line n is label 1105 + n
 inline constexpr int kHelpLinePadding = 150;  // characters a line is padded to with spaces
 
 // Page 0 explains the PIN login while a token is present and the soft key while 1036
-// reads "VexaSoftKey".
-enum class LoginHelp { kPin, kSoftKey };
+// reads "VexaSoftKey"; the administrator edition's page 0 has a text of its own.
+enum class LoginHelp { kPin, kSoftKey, kAdministrator };
 
 // The page-0 variant for the caption 1036 shows now.
 LoginHelp LoginHelpFor(std::string_view caption_1036);

@@ -1,9 +1,11 @@
-// The administrator edition's pages 1 and 2 and its requests 13 and 14.
+// The administrator edition's workers: the group list after the router login and the
+// export of a group account to a key. The dialog handles their requests and keeps the
+// pages; the session is what both sides share.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include <QObject>
 
+#include "admin_workers.h"
 #include "client/app/features/feature_result.h"
 
 namespace client {
@@ -11,13 +13,24 @@ namespace client {
 class AdminFeatures {
  public:
   virtual ~AdminFeatures() = default;
-  virtual FeatureResult AdminPages(std::string_view operation, std::intptr_t argument) = 0;
+  // The values the pages and the workers share (the dialog writes them only while no
+  // worker runs or while the worker waits for one of its requests).
+  virtual vexakey::admin::AdminSession& Session() = 0;
+  // Start the worker on a thread of its own; it posts its requests to `dialog`.
+  virtual FeatureResult StartGroupListWorker(QObject* dialog) = 0;
+  virtual FeatureResult StartUserConfWorker(QObject* dialog) = 0;
 };
 
-class NotYetAvailableAdmin final : public AdminFeatures, NotYetAvailable {
+// The workers over getweb in the current directory (the tools folder after the login),
+// the host's adapters and the PIN the login verified.
+class ClientAdmin final : public AdminFeatures {
  public:
-  using NotYetAvailable::NotYetAvailable;
-  FeatureResult AdminPages(std::string_view operation, std::intptr_t argument) override;
+  vexakey::admin::AdminSession& Session() override { return session_; }
+  FeatureResult StartGroupListWorker(QObject* dialog) override;
+  FeatureResult StartUserConfWorker(QObject* dialog) override;
+
+ private:
+  vexakey::admin::AdminSession session_;
 };
 
 }  // namespace client

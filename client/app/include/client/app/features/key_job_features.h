@@ -28,9 +28,11 @@ class KeyJobFeatures {
                                      const std::string& user, const std::string& password) = 0;
 };
 
-// The key jobs on the token library.
+// The key jobs on the token library. The administrator edition takes over keys of
+// other installations at login and never erases a key after wrong old PINs.
 class ClientKeyJobs final : public KeyJobFeatures {
  public:
+  explicit ClientKeyJobs(bool administrator = false) : administrator_(administrator) {}
   FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
                              const std::string& pin) override;
   FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
@@ -39,6 +41,9 @@ class ClientKeyJobs final : public KeyJobFeatures {
   FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override;
   FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
                              const std::string& password) override;
+
+ private:
+  bool administrator_;
 };
 
 }  // namespace client
