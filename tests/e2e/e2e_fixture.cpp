@@ -25,6 +25,7 @@ void EndToEndTest::SetUp() {
   router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
   ASSERT_TRUE(router->Listening()) << router->LogText();
   router->TrustFromGetwebIn(base / "tools");
+  if (!provision_key) return;
   tokens.CreateFactoryFresh("alice", 2, kSerial);
   tokens.Insert("alice", 0);
   const std::string failure = ProvisionKey(tokens.ReaderName(0), router->address());

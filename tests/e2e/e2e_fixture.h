@@ -23,6 +23,9 @@ class EndToEndTest : public ::testing::Test {
   ~EndToEndTest() override;
   void SetUp() override;
 
+  // Set by a test that provisions its keys itself: SetUp then leaves the tokens alone.
+  bool provision_key = true;
+
   // The message log the client writes in its tools folder.
   std::string ClientLog() const;
   // How often the emulator's log shows a request ("start", "echo", ...).

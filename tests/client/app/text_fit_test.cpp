@@ -164,6 +164,27 @@ TEST_F(TextFitTest, ConnectionPageFitsConnectedAndNot) {
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
 }
 
+// The administrator edition's PIN page, router login page and group page (its labels,
+// check box, separators and both combo boxes).
+TEST_F(TextFitTest, AdministratorPagesFit) {
+  tokens.CreateInserted("key", 0);
+  Start(kAdminEdition);
+  std::vector<int> ids = TextControls();
+  for (const int id : {1047, 1002, 1048, 1070, 1073, 1074, 1097, 1096, 1102}) ids.push_back(id);
+  for (int id = 1084; id <= 1093; ++id) ids.push_back(id);
+  for (int id = 1103; id <= 1105; ++id) ids.push_back(id);
+  EXPECT_EQ(MisfitsOnEveryLanguage(ids), "");
+  dialog->OnSelLanguage(0);
+  Type(1007, "5937");
+  Click(1025);
+  ASSERT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
+  EXPECT_EQ(MisfitsOnEveryLanguage(ids), "");
+  features.admin_session.groups = {"Sales", "Service"};
+  dialog->ProvisionPage(1);
+  ASSERT_EQ(g_nPage, PAGE_PROVISION);
+  EXPECT_EQ(MisfitsOnEveryLanguage(ids), "");
+}
+
 // The administrator edition's pages 1 and 2 show their help lines in the same labels;
 // every page's lines are measured where SetHelpLine puts them, in the labels' font.
 TEST_F(TextFitTest, HelpLinesOfEveryPageFit) {
@@ -173,7 +194,8 @@ TEST_F(TextFitTest, HelpLinesOfEveryPageFit) {
   for (int language = 0; language < texts::kLanguageCount; ++language) {
     dialog->OnSelLanguage(language);
     for (int page = 0; page < kDlgPageCount; ++page) {
-      for (const texts::LoginHelp login : {texts::LoginHelp::kPin, texts::LoginHelp::kSoftKey}) {
+      for (const texts::LoginHelp login :
+           {texts::LoginHelp::kPin, texts::LoginHelp::kSoftKey, texts::LoginHelp::kAdministrator}) {
         for (const texts::HelpLabel& line : texts::HelpLabels(page, language, login)) {
           QWidget* label = dialog->Control(line.id);
           const QString text = Visible(QString::fromStdString(line.text));

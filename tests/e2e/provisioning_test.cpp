@@ -1,0 +1,223 @@
+// Two factory-fresh keys provisioned for the same router: one through the administrator
+// edition's pages as an operator clicks them, one with vexakey-provision. The profiles
+// differ only where the operator chose differently, and the user edition connects with
+// each key.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "adapter_list.h"
+#include "client/app/dialog_features.h"
+#include "client/app/edition.h"
+#include "client/app/token_readers.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/dlg_page.h"
+#include "client/key/key_profile_jobs.h"
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "e2e_fixture.h"
+#include "host_state.h"
+#include "os_class.h"
+#include "platform/adapters.h"
+#include "platform/launcher.h"
+#include "account_profile.h"
+#include "scripted_message_boxes.h"
+#include "worker_protocol.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+constexpr const char* kFactoryPin = "5937";  // the page-0 PIN becomes the admin-made key's PIN
+constexpr const char* kAliceSerial = "A1A2A3A4A5A6A7A8";
+constexpr const char* kBobSerial = "B1B2B3B4B5B6B7B8";
+constexpr int kStepMs = 60000;
+
+bool HasNetwork() {
+  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
+}
+
+class ProvisioningTest : public EndToEndTest {
+ protected:
+  ProvisioningTest() { provision_key = false; }
+
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the pages would not go on";
+    tokens.CreateFactoryFresh("alice", 2, kAliceSerial);
+    tokens.CreateFactoryFresh("bob", 2, kBobSerial);
+  }
+
+  void TearDown() override {
+    vexakey::g_hDialogWnd.store(nullptr);
+    dialog.reset();
+    QDir::setCurrent(previous_dir);
+  }
+
+  void StartAdministratorEdition() {
+    client::g_nLoginFailures = 0;
+    client::g_szCmdLine.clear();
+    client::g_szReader.clear();
+    client::DialogServices services;
+    services.boxes = &boxes;
+    services.readers = &client::UtapiReaders();
+    services.features = features.Parts();
+    services.launcher = &platform::SystemLauncher();
+    services.os_version = vexakey::host::CurrentOsVersion;
+    services.command_line = (base / "VexaKeyAdmin").string();
+    services.program_path = (base / "VexaKeyAdmin").string();
+    services.end_process = [this] { ++ends; };
+    QDir::setCurrent(QString::fromStdString(base.string()));
+    dialog = std::make_unique<client::CVPNClientDlg>(client::kAdminEdition, std::move(services));
+    dialog->OnInitDialog();
+    dialog->OnSelLanguage(0);
+  }
+
+  void Type(int id, const std::string& text) {
+    qobject_cast<QLineEdit*>(dialog->Control(id))->setText(QString::fromStdString(text));
+  }
+  void Click(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
+    ASSERT_TRUE(button && button->isEnabled()) << id;
+    button->click();
+  }
+
+  // vexakey-provision in the base directory, the secrets on descriptor 3; its exit code.
+  int RunProvisionProgram(const std::vector<std::string>& arguments, const std::string& secrets) {
+    const auto secrets_file = dir.path() / "secrets";
+    { std::ofstream(secrets_file) << secrets; }
+    std::filesystem::permissions(secrets_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 3, secrets_file.c_str(), O_RDONLY, 0);
+    std::vector<std::string> all = {(base / "vexakey-provision").string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    std::filesystem::remove(secrets_file);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  vexakey::AccountProfile ProfileOfKeyIn(int slot) {
+    client::SetReader(tokens.ReaderName(slot));
+    EXPECT_EQ(vexakey::ReadKeyProfile(), 1) << vexakey::g_szMsgBoxText.Get();
+    client::SetReader("");
+    return vexakey::g_AccountProfile;
+  }
+
+  // The user edition started automatically with `pin` connects with the key in slot 0.
+  bool UserEditionConnects(const std::string& pin) {
+    const std::size_t before = Occurrences(ClientLog(), "VPN connection OK.");
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(QString::fromStdString(base.string()));
+    client.start(QString::fromStdString((base / "VexaKey").string()), {"-A", QString::fromStdString("-P:" + pin)});
+    const bool connected = client.waitForStarted() &&
+                           WaitUntil([&] { return Occurrences(ClientLog(), "VPN connection OK.") > before; }, kStepMs);
+    client.kill();
+    client.waitForFinished();
+    return connected;
+  }
+
+  static std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  QString previous_dir = QDir::currentPath();
+  client_test::ScriptedMessageBoxes boxes;
+  client::ClientFeatures features{{}, true};
+  std::unique_ptr<client::CVPNClientDlg> dialog;
+  int ends = 0;
+};
+
+TEST_F(ProvisioningTest, TheAdministratorPagesAndTheProgramMakeTheSameKeyForTheSameChoices) {
+  // Through the pages: alice's key, bound to nothing, port 10443, a WINS server.
+  tokens.Insert("alice", 0);
+  StartAdministratorEdition();
+  Type(1007, kFactoryPin);
+  Click(1025);
+  ASSERT_EQ(client::g_nPage, client::PAGE_ROUTER_LOGIN) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  Type(1008, router->address());
+  Type(1009, "admin");
+  Type(1010, kRouterPassword);
+  Click(1025);
+  ASSERT_TRUE(WaitUntil([] { return client::g_nPage == client::PAGE_PROVISION; }, kStepMs))
+      << (boxes.texts.empty() ? "" : boxes.texts.back()) << router->LogText();
+  EXPECT_EQ(dialog->ControlText(1002), "Sales");
+  Type(1011, "alice-pc");
+  static_cast<QComboBox*>(dialog->Control(1096))->setCurrentIndex(1);  // 10443
+  for (const auto& [id, text] : {std::pair{1098, "10"}, {1099, "0"}, {1100, "0"}, {1101, "9"}}) Type(id, text);
+  boxes.answers.push_back(false);  // "Export another USB key?" No: the program ends
+  ASSERT_TRUE(WaitUntil([&] { return dialog->Control(1025)->isEnabled(); }, kStepMs));
+  Click(1025);
+  ASSERT_TRUE(WaitUntil([&] { return ends > 0; }, kStepMs))
+      << (boxes.texts.empty() ? "" : boxes.texts.back()) << router->LogText();
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{
+                                 "Successed in exporting account data to USB key.\r\nExport another USB key?"});
+  dialog.reset();
+  QDir::setCurrent(previous_dir);
+
+  // With the program: bob's key, with the choices of the first where they are the same.
+  tokens.Remove(0);
+  tokens.Insert("bob", 1);
+  const int status = RunProvisionProgram(
+      {"key", "--router", router->address(), "--user", "admin", "--reader", tokens.ReaderName(1), "--group", "Sales",
+       "--host-name", "bob-pc", "--port", "443", "--password-fd", "3", "--pin-fd", "3"},
+      std::string(kRouterPassword) + "\n" + kUserPin + "\n");
+  ASSERT_EQ(status, 0) << router->LogText();
+
+  tokens.Insert("alice", 0);
+  const vexakey::AccountProfile alice = ProfileOfKeyIn(0);
+  const vexakey::AccountProfile bob = ProfileOfKeyIn(1);
+  EXPECT_EQ(alice.host_name, "alice-pc");
+  EXPECT_EQ(bob.host_name, "bob-pc");
+  EXPECT_EQ(alice.port, "10443");
+  EXPECT_EQ(bob.port, "443");
+  EXPECT_EQ(alice.wins_server, "10.0.0.9");
+  EXPECT_EQ(bob.wins_server, "0.0.0.0");
+  // Everything else is the same.
+  vexakey::AccountProfile alice_as_bob = alice;
+  alice_as_bob.host_name = bob.host_name;
+  alice_as_bob.port = bob.port;
+  alice_as_bob.wins_server = bob.wins_server;
+  EXPECT_EQ(vexakey::BuildProfileRecord(alice_as_bob), vexakey::BuildProfileRecord(bob));
+  EXPECT_EQ(alice.router_address[0], router->address());
+  EXPECT_FALSE(alice.server_certificate.empty());
+
+  // The user edition connects with each key.
+  tokens.Remove(1);
+  EXPECT_TRUE(UserEditionConnects(kFactoryPin)) << ClientLog() << router->LogText();
+  tokens.Remove(0);
+  tokens.Insert("bob", 0);
+  EXPECT_TRUE(UserEditionConnects(kUserPin)) << ClientLog() << router->LogText();
+  for (const char* secret : {kRouterPassword, kUserPin}) {
+    EXPECT_EQ(ClientLog().find(secret), std::string::npos) << secret;
+    EXPECT_EQ(router->LogText().find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
