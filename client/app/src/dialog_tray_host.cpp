@@ -30,7 +30,7 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
       ShowAboutBox(&dialog_, g_nLanguage);
       return;
     case MenuCommand::kDisableAutoConnect:
-      OnDisableAutoConnect(*this);
+      if (!Edition().administrator) OnDisableAutoConnect(*this);
       return;
     case MenuCommand::kAutoRun:
       OnAutoRun(*this, Edition());

@@ -214,7 +214,10 @@ void CVPNClientDlg::ShowVersionLabel() {
   SetControlText(1061, version);
 }
 
-void CVPNClientDlg::AppendMessage(std::string_view text, int colour) { reporter_->AppendMessage(text, colour); }
+void CVPNClientDlg::AppendMessage(std::string_view text, int colour) {
+  // The administrator edition keeps no message list and no log.
+  if (!edition_.administrator) reporter_->AppendMessage(text, colour);
+}
 
 void CVPNClientDlg::ShowMessage(std::string_view text) { services_.boxes->Show(this, text); }
 

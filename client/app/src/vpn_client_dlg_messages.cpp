@@ -45,11 +45,13 @@ void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::int
       return;
     case vexakey::WM_VPN_RESULT: {
       ReleaseWorkerAtEnd release{waited};
+      if (edition_.administrator) return;  // the administrator edition has no connection
       services_.features.connection->OnVpnResult(*connection_window_, w_param);
       return;
     }
     case vexakey::WM_TOKEN_CHALLENGE: {
       ReleaseWorkerAtEnd release{waited};
+      if (edition_.administrator) return;
       SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
       services_.features.key_jobs->AnswerChallenge(*this, g_szReader);
       return;
@@ -156,6 +158,7 @@ void CVPNClientDlg::ProvisionPage(std::intptr_t step) {
 }
 
 void CVPNClientDlg::timerEvent(QTimerEvent* event) {
+  if (edition_.administrator) return;  // no echo: nothing is connected
   if (event->timerId() == echo_timer_) services_.features.connection->OnEchoTimer(*connection_window_, 1222);
   if (event->timerId() == poll_timer_) services_.features.connection->OnEchoTimer(*connection_window_, 1223);
 }

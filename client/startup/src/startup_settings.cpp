@@ -27,6 +27,7 @@ void OnAutoRun(StartupSettingsHost& host, const StartupEdition& edition) {
 }
 
 void OnChkAutoConnect(StartupSettingsHost& host, const StartupEdition& edition) {
+  if (edition.administrator) return;  // the administrator edition never connects by itself
   if (host.AutoConnectTicked()) {
     if (!host.AskYesNo(Text(host, texts::kConfirmAutoConnectOverAutoRun))) {
       host.SetAutoConnectTicked(false);

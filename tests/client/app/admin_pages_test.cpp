@@ -251,5 +251,18 @@ TEST_F(AdminPagesTest, RequestsOneAndTwoSwitchTheGroupPage) {
   for (const int id : {1025, 1026, 1002, 1011, 1070, 1071, 1083, 1096, 1098, 1101}) EXPECT_TRUE(Enabled(id)) << id;
 }
 
+TEST_F(AdminPagesTest, TheConnectionsMessagesDoNothingThere) {
+  StartOnRouterLogin();  // the current directory is the tools folder now
+  for (const int message : {vexakey::WM_VPN_RESULT, vexakey::WM_TOKEN_CHALLENGE}) {
+    QCoreApplication::postEvent(dialog.get(), new vexakey::DialogMessageEvent(message, 1, 0));
+  }
+  QCoreApplication::processEvents();
+  dialog->AppendMessage("a line", 0);
+  EXPECT_FALSE(features.Called("OnVpnResult 1"));
+  EXPECT_FALSE(features.Called("AnswerChallenge"));
+  EXPECT_FALSE(std::filesystem::exists("Vexakey.txt"));
+  EXPECT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
+}
+
 }  // namespace
 }  // namespace client_test

@@ -168,6 +168,58 @@ TEST_F(KeyJobsDialogTest, EraseButtonAsksFirstAndTellsTheOutcome) {
   for (const int id : {1025, 1026, 1059, 1036}) EXPECT_TRUE(Enabled(id)) << id;
 }
 
+// The administrator edition tries to take over a key whose officer PIN is not the
+// default one by resetting it; the erase itself needs the officer PIN, so such a key is
+// refused and keeps its data.
+class AdministratorKeyJobsTest : public KeyJobsDialogTest {
+ protected:
+  AdministratorKeyJobsTest() { features.key_jobs = &admin_jobs; }
+
+  void InsertKeyOfAnotherInstallation() {
+    tokens.CreateFactoryFresh("key");
+    tokens.Insert("key", 0);
+    UT_HANDLE h{};
+    ASSERT_EQ(UT_ConnectDev(tokens.ReaderName(0).c_str(), &h), UT_OK);
+    UT_BeginTransaction(h);
+    ASSERT_EQ(UT_Erase(h, "5937"), UT_OK);
+    ASSERT_EQ(UT_Format(h, "Other", "864213", "135790", 15, 15), UT_OK);
+    UT_EndTransaction(h);
+    UT_DisconnectDev(h);
+  }
+
+  ClientKeyJobs admin_jobs{true};
+};
+
+TEST_F(AdministratorKeyJobsTest, AKeyOfAnotherInstallationIsRefusedAndKeepsItsData) {
+  InsertKeyOfAnotherInstallation();
+  Start(kAdminEdition);
+  Login("135790");
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"尋找USB Key失敗"});
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  UT_HANDLE h{};
+  ASSERT_EQ(UT_ConnectDev(tokens.ReaderName(0).c_str(), &h), UT_OK);
+  UT_BeginTransaction(h);
+  EXPECT_EQ(UT_VerifyOfficerPIN(h, "864213"), UT_OK);
+  EXPECT_EQ(UT_VerifyUserPIN(h, "135790"), UT_OK);
+  UT_EndTransaction(h);
+  UT_DisconnectDev(h);
+}
+
+TEST_F(AdministratorKeyJobsTest, ThirdWrongOldPinEndsWithoutErasing) {
+  InsertProvisionedKey();
+  Start(kAdminEdition);
+  Click(1036);
+  ASSERT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  for (int i = 0; i < 3; ++i) {
+    Type(1028, "000000");
+    Type(1031, "111111");
+    Type(1032, "111111");
+    Click(1025);
+  }
+  EXPECT_EQ(process_ends, 1);
+  EXPECT_FALSE(KeyIsErased());
+}
+
 // A worker's request, served by the dialog until the worker is released.
 bool PostFromWorker(DialogTest& test, int what) {
   auto worker = std::async(std::launch::async, [&test, what] {
