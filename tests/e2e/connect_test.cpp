@@ -14,6 +14,7 @@
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
 #include "e2e_fixture.h"
+#include "e2e_window.h"
 #include "host_state.h"
 #include "os_class.h"
 #include "platform/adapters.h"
@@ -73,15 +74,7 @@ class WindowTest : public EndToEndTest {
     client::g_bSoftKey = false;
     client::g_szCmdLine.clear();
     client::g_szReader.clear();
-    client::DialogServices services;
-    services.boxes = &boxes;
-    services.readers = &client::UtapiReaders();
-    services.features = features.Parts();
-    services.launcher = &platform::SystemLauncher();
-    services.os_version = vexakey::host::CurrentOsVersion;
-    services.command_line = (base / "VexaKey").string();
-    services.program_path = (base / "VexaKey").string();
-    services.end_process = [] {};
+    client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
     // The base directory is the folder the client starts in.
     QDir::setCurrent(QString::fromStdString(base.string()));
     dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));

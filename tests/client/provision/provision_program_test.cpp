@@ -1,11 +1,7 @@
 // vexakey-provision as an operator runs it: from a base directory of its own with getweb
 // in tools/, against the router emulator on ports 443 and 10443 (as root only), on a
 // factory-fresh simulated key that the user edition then uses to answer the router.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,11 +19,11 @@
 #include "router_emulator_process.h"
 #include "router_replies.h"
 #include "router_requests.h"
+#include "program_run.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "web_request_runner.h"
 
-extern char** environ;
 
 namespace vexakey::provision {
 namespace {
@@ -42,12 +38,7 @@ std::string ReadText(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::string All() const { return out + err; }
-};
+using test_support::ProgramRun;
 
 class KeyWindow final : public KeyJobWindow {
  public:
@@ -90,32 +81,9 @@ class ProvisionProgramTest : public ::testing::Test {
 
   // Runs the program with `arguments`; `secrets` is what descriptor 3 reads.
   ProgramRun Run(const std::vector<std::string>& arguments, const std::string& secrets) {
-    const auto secrets_file = dir.path() / "secrets";
-    { std::ofstream(secrets_file) << secrets; }
-    std::filesystem::permissions(secrets_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const auto out_file = dir.path() / "out", err_file = dir.path() / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 3, secrets_file.c_str(), O_RDONLY, 0);
-    std::vector<std::string> all = {(base_dir / "vexakey-provision").string()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ProgramRun run;
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(out_file);
-    run.err = ReadText(err_file);
-    return run;
+    std::vector<std::string> command = {(base_dir / "vexakey-provision").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return test_support::RunWithSecretsOnFd3(command, secrets, dir.path());
   }
 
   std::vector<std::string> KeyArguments(const std::string& group = "Sales") {
