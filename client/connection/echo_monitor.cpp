@@ -11,7 +11,6 @@
 #include "in_use.h"
 #include "ipsec_tool_file.h"
 #include "platform/clock.h"
-#include "platform/launcher.h"
 #include "router_replies.h"
 #include "router_requests.h"
 #include "vpn_result.h"
@@ -24,16 +23,15 @@ namespace {
 constexpr int kMaxEchoFailures = 6;
 constexpr int kEchoWaitTimeoutS = 30;
 constexpr int kEchoGiveUpMs = 25000;  // a pending echo counts as failed after this
-constexpr int kStartPauseMs = 1000;
 constexpr int kReadAgainMs = 1000;
 
 // Steps 1 to 3 and the wait of one echo, on the echo's thread: empty the record, start
 // getweb with the echo request, give it time, fill the record, tell the dialog, wait.
-void RunEcho(const std::string& command, const std::filesystem::path& directory, platform::Launcher& launcher,
-             const std::function<void()>& started) {
+void RunEcho(const std::string& command, router::WebRequestRunner runner, const std::function<void()>& started) {
   router::WaitRequest& wait = router::g_EchoWait;
+  const std::filesystem::path& directory = runner.directory();
   wait.Clear();
-  if (!command.empty()) platform::StartAndGiveTime(launcher, command, directory, kStartPauseMs);
+  if (!command.empty()) runner.StartAndGiveTime(command);
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
   wait.attempt = g_nEchoFailures;
   wait.last_attempt = kMaxEchoFailures;
@@ -66,8 +64,12 @@ void EchoMonitor::OnEchoTimer(int timer_id, ConnectionWindow& window) {
 void EchoMonitor::StartEcho() {
   const std::uint64_t generation = generation_;
   auto started = [this, generation] { window_->RunOnDialogThread([this, generation] { OnEchoStarted(generation); }); };
+  // The echo goes to the profile's router too, through the tunnel: pinned as well (an
+  // http request, so getweb only checks the pin's form).
+  router::WebRequestRunner runner(host_.launcher, host_.directory);
+  runner.PinRouterCertificate(RouterCertificateInUse());
   try {
-    std::thread(RunEcho, EchoCommand(), host_.directory, std::ref(host_.launcher), std::move(started)).detach();
+    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started)).detach();
   } catch (const std::system_error&) {
     // No thread for the echo: it counts as failed.
     if (g_nEchoFailures >= kMaxEchoFailures) {

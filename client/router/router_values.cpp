@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "getweb/router_certificate.h"
+
 namespace vexakey::router {
 
 namespace {
@@ -183,8 +185,6 @@ std::string ShownText(std::string_view text) {
   return shown;
 }
 
-bool IsCertificateText(std::string_view text) {
-  return IsShownText(text) && text.find(',') == std::string_view::npos;
-}
+bool IsCertificateText(std::string_view text) { return getweb::DecodeCertificateText(text).has_value(); }
 
 }  // namespace vexakey::router

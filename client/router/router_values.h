@@ -54,8 +54,10 @@ bool IsPresharedKey(std::string_view text);
 bool IsShownText(std::string_view text);
 // `text` with every control character replaced by '?', so that it stays on its own line.
 std::string ShownText(std::string_view text);
-// The server certificate text of a provisioning reply: shown text without a comma, which
-// would end its field of the key's profile record.
+// The server certificate text of a provisioning reply: one X.509 certificate, its DER
+// form in base64 on one line, exactly as getweb takes it to pin the router
+// (getweb/router_certificate.h). No other text can then reach a key: base64 holds no
+// comma, which would end its field of the profile record, and no control character.
 bool IsCertificateText(std::string_view text);
 
 // A MAC address as the provisioning page writes it: six two-digit upper-case

@@ -106,7 +106,10 @@ std::unique_ptr<Emulator> PrepareEmulator(const Options& options, LogSink& log, 
   const auto cert_dir = options.cert_dir.empty() ? DefaultCertificateDir() : options.cert_dir;
   if (!EnsureCertificates(cert_dir, addresses, certificates, error)) return nullptr;
   if (options.trust_out && !PublishFile(certificates.ca_cert, *options.trust_out, error)) return nullptr;
-  FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.ca_cert));
+  // Keys are provisioned with the certificate the key interface presents, which their
+  // client then pins (a P-256 certificate: some 750 characters, well within the 1499 of
+  // a key's profile).
+  FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.server_cert));
 
   Script script;
   if (!LoadScript(options.script_file, options.rules, script, error)) return nullptr;
