@@ -26,6 +26,10 @@ class EndToEndTest : public ::testing::Test {
   // Set by a test that provisions its keys itself: SetUp then leaves the tokens alone.
   bool provision_key = true;
 
+  // The router started again on its address, its server certificate issued anew by its
+  // CA (which getweb's trust file holds): what a key provisioned before does not accept.
+  void RestartRouterWithANewCertificate();
+
   // The message log the client writes in its tools folder.
   std::string ClientLog() const;
   // How often the emulator's log shows a request ("start", "echo", ...).
@@ -45,6 +49,9 @@ class EndToEndTest : public ::testing::Test {
   test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
   test_support::SimTokens tokens{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router;
+
+ private:
+  void StartRouter(const std::string& address);
 };
 
 }  // namespace e2e

@@ -107,7 +107,7 @@ std::unique_ptr<Emulator> PrepareEmulator(const Options& options, LogSink& log, 
   if (!EnsureCertificates(cert_dir, addresses, certificates, error)) return nullptr;
   if (options.trust_out && !PublishFile(certificates.ca_cert, *options.trust_out, error)) return nullptr;
   // Keys are provisioned with the certificate the key interface presents, which their
-  // client then pins (a P-256 certificate: some 750 characters, well within the 1499 of
+  // client then pins (a P-256 certificate: some 700 characters, well within the 1499 of
   // a key's profile).
   FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.server_cert));
 

@@ -22,6 +22,7 @@
 #include "program_run.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 #include "web_request_runner.h"
 
 
@@ -93,7 +94,9 @@ class ProvisionProgramTest : public ::testing::Test {
   }
 
   // The user edition's connect steps with the key: its profile, the PIN login, the
-  // router's challenge and the key's answer. True when the router accepted the answer.
+  // router's challenge and the key's answer, with getweb pinned to the profile's
+  // certificate as the user edition's requests are. True when the router accepted the
+  // answer.
   bool UserEditionAnswersTheRouter() {
     const std::string reader = tokens.ReaderName(0);
     client::SetReader(reader);
@@ -104,6 +107,7 @@ class ProvisionProgramTest : public ::testing::Test {
     const router::RouterAccount account{profile.user_name, profile.password};
     const router::WanEndpoint endpoint{profile.router_address[0], profile.port};
     router::WebRequestRunner runner(platform::SystemLauncher(), tools_dir);
+    runner.PinRouterCertificate(profile.server_certificate);
     const auto start_url = router::StartConnectionUrl(
         {account, endpoint, {profile.version, profile.group_name, g_szKeySerial}, "other", std::nullopt});
     if (!start_url) return false;
@@ -159,7 +163,7 @@ TEST_F(ProvisionProgramTest, ProvisionedKeyAnswersTheRouterThatIssuedItsAccessCo
   EXPECT_EQ(BuildProfileRecord(g_AccountProfile).value_or(""),
             "admin,Adm1nPass," + address + ",,,,2,Sales,alice,1,00-1A-2B-3C-4D-5F,00-00-00-00-00-00,port=443,"
             "winserip=10.0.0.9," + g_AccountProfile.server_certificate + ",");
-  EXPECT_FALSE(g_AccountProfile.server_certificate.empty());
+  EXPECT_EQ(g_AccountProfile.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));
   EXPECT_TRUE(UserEditionAnswersTheRouter()) << router->LogText();
   ExpectNoSecretIn(run.All(), "the program's output");
   ExpectNoSecretIn(router->LogText(), "the router's log");
@@ -167,8 +171,10 @@ TEST_F(ProvisionProgramTest, ProvisionedKeyAnswersTheRouterThatIssuedItsAccessCo
 
 TEST_F(ProvisionProgramTest, AccessCodeOfTheReplyIsTheKeysDesKeyAndIsNeverShown) {
   StartRouter("admin admin Adm1nPass\ngroup Sales\nkey 0102030405060708 Xk3v9QpL2mN8rT5w Sales\n",
-              "loaduserconf raw version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=" + address +
-                  "&QSERVER_CERT=MIIBcert\\r\\n\n");
+              "# the reply follows once the router's certificate is made\n");
+  ASSERT_TRUE(router->ReloadScript(
+      "loaduserconf raw version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=" + address +
+      "&QSERVER_CERT=" + test_support::CertificateLine(router->ServerCertificateFile()) + "\\r\\n\n"));
   const ProgramRun run = Run(KeyArguments(), std::string(kPassword) + "\n" + kPin + "\n");
   ASSERT_EQ(run.status, 0) << run.All() << router->LogText();
   EXPECT_TRUE(UserEditionAnswersTheRouter()) << router->LogText();
