@@ -26,6 +26,7 @@
 #include "platform/adapters.h"
 #include "platform/launcher.h"
 #include "program_run.h"
+#include "test_certificates.h"
 #include "account_profile.h"
 #include "scripted_message_boxes.h"
 #include "worker_protocol.h"
@@ -175,7 +176,8 @@ TEST_F(ProvisioningTest, TheAdministratorPagesAndTheProgramMakeTheSameKeyForTheS
   alice_as_bob.wins_server = bob.wins_server;
   EXPECT_EQ(vexakey::BuildProfileRecord(alice_as_bob), vexakey::BuildProfileRecord(bob));
   EXPECT_EQ(alice.router_address[0], router->address());
-  EXPECT_FALSE(alice.server_certificate.empty());
+  // The certificate the router presents: the user edition pins it below.
+  EXPECT_EQ(alice.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));
 
   // The user edition connects with each key.
   tokens.Remove(1);
