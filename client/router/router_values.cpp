@@ -177,8 +177,6 @@ std::optional<EspProposal> ParseEspProposal(std::string_view text) {
   return EspProposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3]};
 }
 
-bool IsShownText(std::string_view text) { return std::none_of(text.begin(), text.end(), IsControl); }
-
 std::string ShownText(std::string_view text) {
   std::string shown(text);
   std::replace_if(shown.begin(), shown.end(), IsControl, '?');

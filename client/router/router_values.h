@@ -48,11 +48,8 @@ bool IsMacText(std::string_view text);
 bool IsOsClass(std::string_view text);
 bool IsPresharedKey(std::string_view text);
 
-// A reply text the user is shown (status, message, server certificate): no control
-// character, so no line end either; bytes from 0x80 up are allowed (messages may be
-// written in any script).
-bool IsShownText(std::string_view text);
-// `text` with every control character replaced by '?', so that it stays on its own line.
+// `text` with every control character replaced by '?', so that it stays on its own line
+// (a reply's status and message shown to the user).
 std::string ShownText(std::string_view text);
 // The server certificate text of a provisioning reply: one X.509 certificate, its DER
 // form in base64 on one line, exactly as getweb takes it to pin the router
