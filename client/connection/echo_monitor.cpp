@@ -27,19 +27,21 @@ constexpr int kReadAgainMs = 1000;
 
 // Steps 1 to 3 and the wait of one echo, on the echo's thread: empty the record, start
 // getweb with the echo request, give it time, fill the record, tell the dialog, wait.
-void RunEcho(const std::string& command, router::WebRequestRunner runner, const std::function<void()>& started) {
-  router::WaitRequest& wait = router::g_EchoWait;
-  const std::filesystem::path& directory = runner.directory();
-  wait.Clear();
+// The echo waits on a record of its own, so an earlier echo still waiting reads nothing
+// this one writes; only the newest echo's outcome reaches the record the dialog polls.
+void RunEcho(const std::string& command, router::WebRequestRunner runner, const std::function<void()>& started,
+             int attempt) {
+  const std::uint64_t echo = router::g_EchoWait.Begin();
+  router::WaitRequest wait;
   if (!command.empty()) runner.StartAndGiveTime(command);
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
-  wait.attempt = g_nEchoFailures;
+  wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
   wait.timeout_s = kEchoWaitTimeoutS;
   wait.language = client::g_nLanguage;
-  wait.directory = directory;
+  wait.directory = runner.directory();
   started();
-  router::WaitForGetwebThread(&wait);
+  router::g_EchoWait.Publish(echo, router::WaitForGetwebThread(&wait));
 }
 
 std::string EchoCommand() {
@@ -69,7 +71,7 @@ void EchoMonitor::StartEcho() {
   router::WebRequestRunner runner(host_.launcher, host_.directory);
   runner.PinRouterCertificate(RouterCertificateInUse());
   try {
-    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started)).detach();
+    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started), g_nEchoFailures.load()).detach();
   } catch (const std::system_error&) {
     // No thread for the echo: it counts as failed.
     if (g_nEchoFailures >= kMaxEchoFailures) {

@@ -125,6 +125,17 @@ void WaitRequest::Clear() {
 
 void WaitRequest::SetReplyFile(std::string_view name) { reply_file = name.substr(0, kReplyFileMax); }
 
+std::uint64_t WaitRequest::Begin() {
+  const std::lock_guard lock(echo_mutex_);
+  result.store(0);
+  return ++newest_echo_;
+}
+
+void WaitRequest::Publish(std::uint64_t echo, std::int32_t outcome) {
+  const std::lock_guard lock(echo_mutex_);
+  if (echo == newest_echo_) result.store(outcome);
+}
+
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
                   const std::filesystem::path& directory) {
   const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, client::g_nLanguage.load(),

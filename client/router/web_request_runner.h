@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ inline constexpr std::size_t kMaxLogSize = 1024 * 1024;
 
 // The wait request record of the threaded wait, filled by the echo monitor before it
 // starts the waiting thread. The thread copies everything but the result when it
-// starts, and writes only the result.
+// starts, and writes only the result. Each echo fills a record of its own; the dialog
+// reads the outcome from the process-wide one.
 struct WaitRequest {
   std::string reply_file;            // at most 31 characters
   std::int32_t attempt = 0;
@@ -49,6 +51,18 @@ struct WaitRequest {
   void Clear();
   // Sets the reply file name, cut to 31 characters.
   void SetReplyFile(std::string_view name);
+
+  // The process-wide record tells the dialog the outcome of the newest echo only: an
+  // echo the monitor gave up on may still be waiting when the next one starts, and its
+  // late outcome must not count for the new one. Begin() starts a new echo (result back
+  // to 0) and returns its number; Publish() stores an outcome if that echo is still the
+  // newest.
+  std::uint64_t Begin();
+  void Publish(std::uint64_t echo, std::int32_t outcome);
+
+ private:
+  std::mutex echo_mutex_;
+  std::uint64_t newest_echo_ = 0;
 };
 
 // The process-wide record of the echo monitor, owned by the dialog.

@@ -79,7 +79,7 @@ TEST_F(ConnectTest, ARouterThatNeverAnswersIsTriedFromEveryAddressAndPortThenRep
   EXPECT_EQ(dialog.Details(), (std::vector<std::string>{"Try link by next Local IP address. (10.9.8.7)",
                                                         "Try link by port 10443.",
                                                         "Try link by next Local IP address. (10.9.8.7)"}));
-  EXPECT_EQ(Requests("start"), 12);  // three tries from each address on each port
+  EXPECT_EQ(RequestsArrived("start", 12), 12);  // three tries from each address on each port
   EXPECT_TRUE(dialog.Has(kHttpsFail));
   EXPECT_TRUE(dialog.Has(kCaptionsConnect));
   EXPECT_TRUE(dialog.Has(kLinkFailedTray));

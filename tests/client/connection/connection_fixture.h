@@ -119,6 +119,9 @@ class ConnectionTest : public ::testing::Test {
   void UseLocalAddresses(const std::vector<std::string>& addresses);
   // How often the emulator's log shows a request ("start", "response", ...).
   int Requests(const std::string& name) const;
+  // The same once `expected` of them have arrived or 10 s have passed: a try the client
+  // gave up on may still be on its way to a router that never answers.
+  int RequestsArrived(const std::string& name, int expected) const;
   // An address on loopback where nothing listens.
   std::string DeadAddress() const;
 

@@ -45,7 +45,7 @@ TEST_F(DisconnectTest, AStopNeverAnsweredKeepsTheConnection) {
   StartRouter("stop hang 40\n");
   Connected();
   DisconnectWorker(host, dialog);
-  EXPECT_EQ(Requests("stop"), 3);
+  EXPECT_EQ(RequestsArrived("stop", 3), 3);
   EXPECT_TRUE(dialog.Has("box Connection fail from program to router with HTTPS."));
   EXPECT_TRUE(dialog.Has("post 7 3"));  // the caption stays Disconnect
   EXPECT_TRUE(ipsec.calls.empty());     // the policy stays
