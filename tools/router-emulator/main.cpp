@@ -18,6 +18,7 @@
 #include "certificates.h"
 #include "emulator.h"
 #include "http_front.h"
+#include "ipsec_responder.h"
 #include "log_sink.h"
 #include "options.h"
 #include "startup.h"
@@ -185,6 +186,15 @@ int main(int argc, char** argv) {
   const std::unique_ptr<Emulator> emulator = PrepareEmulator(options, log, certificates, error);
   if (!emulator) return Fail(error);
 
+  // Before any thread: charon is started with fork.
+  std::unique_ptr<IpsecResponder> responder;
+  if (options.ipsec_responder) {
+    responder = IpsecResponder::Start(*options.ipsec_responder, emulator->config().tunnel, options.address, error);
+    if (!responder) return Fail("--ipsec-responder: " + error);
+    emulator->SetTunnelListener(responder.get());
+    log.Write("IPsec responder: charon in " + options.ipsec_responder->string());
+  }
+
   const sigset_t signals = BlockControlSignals();
   Silences silences;
   std::vector<Listener> listeners;
@@ -209,5 +219,7 @@ int main(int argc, char** argv) {
   silences.EndAll();
   for (Listener& listener : listeners) listener.server->stop();
   for (Listener& listener : listeners) listener.thread.join();
+  emulator->SetTunnelListener(nullptr);
+  responder.reset();  // the clients' connections and secrets go, then charon
   return 0;
 }
