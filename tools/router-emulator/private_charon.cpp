@@ -50,9 +50,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Runs `arguments` (the first an absolute program path) to the end with standard output
-// and error collected; its exit status, or -1.
-int RunProgram(std::vector<std::string> arguments, const std::filesystem::path& conf, std::string* output) {
+}  // namespace
+
+int RunToEnd(std::vector<std::string> arguments, const std::filesystem::path& conf, std::string* output) {
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -87,6 +87,8 @@ int RunProgram(std::vector<std::string> arguments, const std::filesystem::path& 
 
 std::filesystem::path IpPath() { return FirstExisting({"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}); }
 
+namespace {
+
 bool Exited(pid_t pid) {
   int status = 0;
   return ::waitpid(pid, &status, WNOHANG) == pid;
@@ -120,10 +122,10 @@ bool KernelHasEsp() {
   std::vector<std::string> add = {ip.string(), "xfrm", "state", "add"};
   add.insert(add.end(), state.begin(), state.end());
   add.insert(add.end(), {"mode", "tunnel", "enc", "cbc(aes)", "0x000102030405060708090a0b0c0d0e0f"});
-  if (RunProgram(add, {}, nullptr) != 0) return false;
+  if (RunToEnd(add, {}, nullptr) != 0) return false;
   std::vector<std::string> remove = {ip.string(), "xfrm", "state", "delete"};
   remove.insert(remove.end(), state.begin(), state.begin() + 8);
-  RunProgram(remove, {}, nullptr);
+  RunToEnd(remove, {}, nullptr);
   return true;
 }
 
@@ -159,7 +161,7 @@ int RunSwanctl(const std::filesystem::path& strongswan_conf, const std::vector<s
   if (swanctl.empty()) return -1;
   std::vector<std::string> command{swanctl.string()};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunProgram(command, strongswan_conf, output);
+  return RunToEnd(command, strongswan_conf, output);
 }
 
 std::unique_ptr<PrivateCharon> PrivateCharon::Start(const std::filesystem::path& folder, const std::string& netns,

@@ -34,7 +34,14 @@ std::string StrongswanConf(const std::filesystem::path& folder, bool kernel_esp)
 int RunSwanctl(const std::filesystem::path& strongswan_conf, const std::vector<std::string>& arguments,
                std::string* output = nullptr);
 
-// Where swanctl is; empty when it is not installed.
+// Runs a program (the first argument, an absolute path) to the end without a shell, its
+// standard output and error collected into `output`; STRONGSWAN_CONF set to
+// `strongswan_conf` when that is given. Its exit status, or -1 when it could not be run.
+int RunToEnd(std::vector<std::string> arguments, const std::filesystem::path& strongswan_conf = {},
+             std::string* output = nullptr);
+
+// Where ip and swanctl are; empty when not installed.
+std::filesystem::path IpPath();
 std::filesystem::path SwanctlPath();
 
 class PrivateCharon {
