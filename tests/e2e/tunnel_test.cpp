@@ -82,13 +82,15 @@ std::string CommandLineHolding(const std::string& secret) {
   return {};
 }
 
-// The files below `root` that hold `needle`.
+// The files below `root` that hold `needle`. The programs and libraries of the base
+// directory are passed over: the client writes none of them.
 std::vector<std::string> FilesHolding(const std::filesystem::path& root, const std::string& needle) {
   std::vector<std::string> found;
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_regular_file() && FileText(it->path()).find(needle) != std::string::npos) {
+    const bool program = (ModeOf(it->path()) & S_IXUSR) != 0 || it->path().extension() == ".so";
+    if (it->is_regular_file() && !program && FileText(it->path()).find(needle) != std::string::npos) {
       found.push_back(it->path().string());
     }
   }

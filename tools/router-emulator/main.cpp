@@ -124,6 +124,9 @@ std::unique_ptr<Emulator> PrepareEmulator(const Options& options, LogSink& log, 
 // all bound; false with an error text.
 bool BindListeners(const Options& options, const CertificateFiles& certificates, Emulator& emulator, LogSink& log,
                    Silences& silences, std::vector<Listener>& listeners, std::string& error) {
+  // A tunnel end answers on its WAN side outside the tunnel: the key interface's packets
+  // skip the tunnel's routes (the state service's go through it).
+  const bool bypass_tunnel = options.ipsec_responder.has_value();
   for (int port : options.https_ports) {
     listeners.push_back({std::make_unique<httplib::SSLServer>(certificates.server_cert.c_str(),
                                                               certificates.server_key.c_str()),
@@ -141,10 +144,12 @@ bool BindListeners(const Options& options, const CertificateFiles& certificates,
     // A reply goes out as headers and body in two writes; without TCP_NODELAY (which
     // accepted sockets inherit from the listening one) the body waits for the delayed
     // acknowledgement, some 40 ms per request.
-    listeners[i].server->set_socket_options([](int sock) {
+    const bool mark = bypass_tunnel && service == Service::kKeyInterface;
+    listeners[i].server->set_socket_options([mark](int sock) {
       httplib::default_socket_options(sock);
       const int yes = 1;
       ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      if (mark) ::setsockopt(sock, SOL_SOCKET, SO_MARK, &kBypassMark, sizeof kBypassMark);
     });
     ServeEmulator(*listeners[i].server, service, emulator, log, silences);
     if (!Bind(listeners[i], error)) return false;

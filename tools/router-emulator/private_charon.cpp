@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -143,8 +144,11 @@ std::string StrongswanConf(const std::filesystem::path& folder, bool kernel_esp)
     // refuses the route ("conflicts with IKE traffic") and deletes the CHILD_SA...
     text += "    kernel-libipsec {\n      allow_peer_ts = yes\n    }\n";
     // ...and then charon's own UDP packets, marked 0x42, must skip table 220.
-    text += "    kernel-netlink {\n      fwmark = !0x42\n    }\n";
-    text += "    socket-default {\n      fwmark = 0x42\n    }\n";
+    char mark_text[16];
+    std::snprintf(mark_text, sizeof mark_text, "0x%x", static_cast<unsigned>(kBypassMark));
+    const std::string mark = mark_text;
+    text += "    kernel-netlink {\n      fwmark = !" + mark + "\n    }\n";
+    text += "    socket-default {\n      fwmark = " + mark + "\n    }\n";
   }
   text += "  }\n  filelog {\n    tunnel {\n      path = " + f + "/charon.log\n";
   text += "      append = no\n      flush_line = yes\n      time_format = %H:%M:%S\n      time_add_ms = yes\n";

@@ -6,7 +6,7 @@
 // IPsec itself: where the kernel has ESP, charon programs the kernel's IPsec
 // (kernel-netlink); where it lacks it, charon does ESP in user space on a TUN device
 // (kernel-libipsec), which needs UDP-encapsulated ESP, the route lookups of charon's own
-// packets kept out of table 220 (the fwmark pair) and, for a host-to-net tunnel, peer
+// packets kept out of table 220 (the fwmark pair, kBypassMark) and, for a host-to-net tunnel, peer
 // traffic selectors (allow_peer_ts). KernelHasEsp tells which by asking the kernel for an
 // ESP state.
 #pragma once
@@ -21,6 +21,12 @@
 namespace router_emulator {
 
 inline constexpr const char* kCharonProgram = "/usr/lib/ipsec/charon";
+
+// The mark of the packets that skip charon's route table 220 (kernel-libipsec): charon's
+// own, and those of any socket given it. A host-to-net tunnel to a client routes every
+// packet to the client's address into the tunnel; what the router says to the client
+// outside it (its key interface on the WAN side) must carry this mark.
+inline constexpr int kBypassMark = 0x42;
 
 // True when the kernel takes an ESP state (one is added in this network namespace and
 // deleted again at once).
