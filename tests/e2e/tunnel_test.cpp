@@ -3,8 +3,10 @@
 // echoes reach the router's LAN side only through ESP; the router's firewall drops
 // anything that comes in clear. Then the tunnel goes (by Disconnect, or by ipseclose
 // after a client that ended without removing it) and the LAN cannot be reached.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -71,12 +73,25 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
   return done();
 }
 
+// What a /proc file holds now; "" for a process that has just gone.
+std::string ProcFileText(const std::filesystem::path& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
 // The command line of any process that holds `secret`; "" when none does.
 std::string CommandLineHolding(const std::string& secret) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string line = FileText(entry.path() / "cmdline");
+    const std::string line = ProcFileText(it->path() / "cmdline");
     if (line.find(secret) != std::string::npos) return name + ": " + line;
   }
   return {};
