@@ -4,6 +4,7 @@
 // anything that comes in clear. Then the tunnel goes (by Disconnect, or by ipseclose
 // after a client that ended without removing it) and the LAN cannot be reached.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -302,6 +303,39 @@ TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   vexakey::g_hDialogWnd.store(nullptr);
   dialog.reset();
   QDir::setCurrent(previous_dir);
+}
+
+// What the README tells a desktop user: charon run as a group of its own makes its VICI
+// socket that group's (0770), so a member may drive charon and anyone else is refused.
+TEST(CharonSocket, AGroupOfItsOwnLetsMembersInAndNoOneElse) {
+  if (!TunnelWorld::SkipReason().empty()) GTEST_SKIP() << TunnelWorld::SkipReason();
+  const group* nogroup = ::getgrnam("nogroup");
+  if (!nogroup || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs the group nogroup and setpriv";
+  test_support::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+  std::string error;
+  const auto charon = router_emulator::PrivateCharon::Start(dir.path() / "charon", "", error, "nogroup");
+  ASSERT_TRUE(charon) << error;
+  const std::filesystem::path socket = dir.path() / "charon" / "charon.vici";
+  struct stat status {};
+  ASSERT_EQ(::stat(socket.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(status.st_gid, nogroup->gr_gid);
+  EXPECT_EQ(status.st_mode & 0777, 0770u);
+  // An unprivileged user (uid 65534) with and without the group.
+  const std::string gid = std::to_string(nogroup->gr_gid);
+  const auto as_user = [&](std::vector<std::string> groups, std::string* output) {
+    std::vector<std::string> command{"/usr/bin/setpriv", "--reuid=65534", "--regid=65533"};
+    command.insert(command.end(), groups.begin(), groups.end());
+    command.insert(command.end(), {router_emulator::SwanctlPath().string(), "--stats", "--uri", charon->Uri()});
+    return router_emulator::RunToEnd(command, charon->Conf(), output);
+  };
+  std::string member, stranger;
+  EXPECT_EQ(as_user({"--groups=" + gid}, &member), 0) << member;
+  EXPECT_NE(member.find("worker threads"), std::string::npos) << member;
+  EXPECT_NE(as_user({"--clear-groups"}, &stranger), 0) << stranger;
+  EXPECT_NE(stranger.find("Permission denied"), std::string::npos) << stranger;
 }
 
 }  // namespace

@@ -130,10 +130,11 @@ bool KernelHasEsp() {
   return true;
 }
 
-std::string StrongswanConf(const std::filesystem::path& folder, bool kernel_esp) {
+std::string StrongswanConf(const std::filesystem::path& folder, bool kernel_esp, const std::string& socket_group) {
   const std::string f = folder.string();
   std::string text = "# Written for a charon of its own; kernel " + std::string(kernel_esp ? "with" : "without") +
                      " ESP.\ncharon {\n  load_modular = no\n";
+  if (!socket_group.empty()) text += "  group = " + socket_group + "\n";
   // kernel-libipsec must come before kernel-netlink, which still does routes and rules.
   text += std::string("  load = random nonce aes openssl sha1 sha2 md5 hmac gmp kdf pem pkcs1 pubkey x509 ") +
           (kernel_esp ? "" : "kernel-libipsec ") + "kernel-netlink socket-default vici\n";
@@ -169,16 +170,16 @@ int RunSwanctl(const std::filesystem::path& strongswan_conf, const std::vector<s
 }
 
 std::unique_ptr<PrivateCharon> PrivateCharon::Start(const std::filesystem::path& folder, const std::string& netns,
-                                                    std::string& error) {
+                                                    std::string& error, const std::string& socket_group) {
   if (::access(kCharonProgram, X_OK) != 0 || SwanctlPath().empty()) {
     error = "strongSwan's charon and swanctl are not installed";
     return nullptr;
   }
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  ::chmod(folder.c_str(), 0700);
+  ::chmod(folder.c_str(), socket_group.empty() ? 0700 : 0711);
   const bool kernel_esp = KernelHasEsp();
-  std::ofstream(folder / "strongswan.conf") << StrongswanConf(folder, kernel_esp);
+  std::ofstream(folder / "strongswan.conf") << StrongswanConf(folder, kernel_esp, socket_group);
   std::filesystem::remove(folder / "charon.vici", ignored);
   const int log_fd = ::open((folder / "charon.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int netns_fd = netns.empty() ? -1 : ::open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);

@@ -32,8 +32,10 @@ inline constexpr int kBypassMark = 0x42;
 // deleted again at once).
 bool KernelHasEsp();
 
-// The strongswan.conf of a charon whose files live in `folder`.
-std::string StrongswanConf(const std::filesystem::path& folder, bool kernel_esp);
+// The strongswan.conf of a charon whose files live in `folder`; with a `socket_group`,
+// charon runs as that group, which makes its VICI socket the group's (mode 0770).
+std::string StrongswanConf(const std::filesystem::path& folder, bool kernel_esp,
+                           const std::string& socket_group = {});
 
 // swanctl as a program in its own right, with STRONGSWAN_CONF set: runs it to the end;
 // its exit status, or -1 when it could not be run. Its output goes to `output`.
@@ -54,9 +56,10 @@ class PrivateCharon {
  public:
   // Writes `folder`/strongswan.conf, starts charon (in the network namespace named
   // `netns`, or this one when empty) and waits until its socket answers. Null with an
-  // error text when that fails.
+  // error text when that fails. The folder is root's alone (0700), or, with a
+  // `socket_group`, open to be passed through (0711) so the group can reach the socket.
   static std::unique_ptr<PrivateCharon> Start(const std::filesystem::path& folder, const std::string& netns,
-                                              std::string& error);
+                                              std::string& error, const std::string& socket_group = {});
   ~PrivateCharon();  // stops charon (SIGTERM, then SIGKILL) and waits for it
   PrivateCharon(const PrivateCharon&) = delete;
   PrivateCharon& operator=(const PrivateCharon&) = delete;

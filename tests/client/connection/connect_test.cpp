@@ -151,20 +151,13 @@ class LinuxConnectTest : public ConnectTest {
   // refusal of the proposals; and a socket where charon's would be.
   void UseCharonThatRefuses() {
     const std::filesystem::path program = dir.path() / "swanctl";
-    std::ofstream(program) << "#!/bin/sh
-"
-                              "case \"$1\" in
-"
-                              "  --list-conns) echo 'list-conns reply {}' ;;
-"
-                              "  --load-conns) echo 'successfully loaded 1 connections, 0 unloaded' ;;
-"
-                              "  --initiate) echo '[IKE] received NO_PROPOSAL_CHOSEN error notify'
-"
-                              "              echo \"initiate failed: establishing CHILD_SA 'vexakey' failed\"; exit 1 ;;
-"
-                              "esac
-";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "case \"$1\" in\n"
+                              "  --list-conns) echo 'list-conns reply {}' ;;\n"
+                              "  --load-conns) echo 'successfully loaded 1 connections, 0 unloaded' ;;\n"
+                              "  --initiate) echo '[IKE] received NO_PROPOSAL_CHOSEN error notify'\n"
+                              "              echo \"initiate failed: establishing CHILD_SA 'vexakey' failed\"; exit 1 ;;\n"
+                              "esac\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::filesystem::path socket_path = dir.path() / "charon.vici";
     socket_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
