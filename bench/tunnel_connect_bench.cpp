@@ -27,18 +27,17 @@
 
 #include "client/app/dialog_features.h"
 #include "client/app/edition.h"
-#include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
+#include "e2e_window.h"
 #include "e2e_world.h"
-#include "os_class.h"
-#include "platform/launcher.h"
 #include "private_charon.h"
 #include "router_emulator_process.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 #include "tunnel_world.h"
 #include "worker_protocol.h"
 
@@ -94,16 +93,9 @@ class TunnelWorldWindow {
     ::setenv("VEXAKEY_TUNNEL_DIR", (dir_.path() / "tunnel").c_str(), 1);
     tokens_.CreateFactoryFresh("alice", 2, e2e::kSerial);
     tokens_.Insert("alice", 0);
-    if (!e2e::ProvisionKey(tokens_.ReaderName(0), e2e::kRouterWan).empty()) return;
-    client::DialogServices services;
-    services.boxes = &boxes_;
-    services.readers = &client::UtapiReaders();
-    services.features = features_.Parts();
-    services.launcher = &platform::SystemLauncher();
-    services.os_version = vexakey::host::CurrentOsVersion;
-    services.command_line = (base_ / "VexaKey").string();
-    services.program_path = services.command_line;
-    services.end_process = [] {};
+    const std::string certificate = test_support::CertificateLine(router_->ServerCertificateFile());
+    if (!e2e::ProvisionKey(tokens_.ReaderName(0), e2e::kRouterWan, certificate).empty()) return;
+    client::DialogServices services = e2e::WindowServices(base_ / "VexaKey", boxes_, features_.Parts(), [] {});
     QDir::setCurrent(QString::fromStdString(base_.string()));
     dialog_ = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
     dialog_->OnInitDialog();

@@ -23,16 +23,15 @@
 
 #include "client/app/dialog_features.h"
 #include "client/app/edition.h"
-#include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
+#include "e2e_window.h"
 #include "e2e_world.h"
 #include "router_emulator_process.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
-#include "os_class.h"
-#include "platform/launcher.h"
+#include "test_certificates.h"
 #include "private_charon.h"
 #include "scripted_message_boxes.h"
 #include "tunnel_world.h"
@@ -135,7 +134,10 @@ class TunnelTest : public ::testing::Test {
     conf_env = std::make_unique<test_support::ScopedEnv>("STRONGSWAN_CONF", charon->Conf().string());
     tokens.CreateFactoryFresh("alice", 2, kSerial);
     tokens.Insert("alice", 0);
-    ASSERT_EQ(ProvisionKey(tokens.ReaderName(0), kRouterWan), "");
+    // As provisioning there would: the key carries the certificate the router presents.
+    ASSERT_EQ(ProvisionKey(tokens.ReaderName(0), kRouterWan,
+                           test_support::CertificateLine(router->ServerCertificateFile())),
+              "");
   }
 
   std::string ClientLog() const { return FileText(base / "tools" / "Vexakey.txt"); }
@@ -261,15 +263,7 @@ TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   client::g_szReader.clear();
   client_test::ScriptedMessageBoxes boxes;
   client::ClientFeatures features;
-  client::DialogServices services;
-  services.boxes = &boxes;
-  services.readers = &client::UtapiReaders();
-  services.features = features.Parts();
-  services.launcher = &platform::SystemLauncher();
-  services.os_version = vexakey::host::CurrentOsVersion;
-  services.command_line = (base / "VexaKey").string();
-  services.program_path = (base / "VexaKey").string();
-  services.end_process = [] {};
+  client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
   const QString previous_dir = QDir::currentPath();
   QDir::setCurrent(QString::fromStdString(base.string()));
   auto dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));

@@ -57,12 +57,15 @@ class FakeSwanctl final : public platform::Launcher {
   bool Loaded() const { return loaded_; }
 
  protected:
-  bool DoStart(std::string_view, const std::filesystem::path&) override { return false; }
-  std::unique_ptr<platform::StartedProgram> DoStartWatched(std::string_view, const std::filesystem::path&) override {
+  bool DoStart(std::string_view, const std::filesystem::path&, const platform::ExtraEnvironment&) override {
+    return false;
+  }
+  std::unique_ptr<platform::StartedProgram> DoStartWatched(std::string_view, const std::filesystem::path&,
+                                                           const platform::ExtraEnvironment&) override {
     return nullptr;
   }
   platform::CaptureResult DoCapture(std::string_view text, const platform::CaptureLimits&,
-                                    const std::filesystem::path&) override {
+                                    const std::filesystem::path&, const platform::ExtraEnvironment&) override {
     const std::lock_guard lock(mutex_);
     texts_.emplace_back(text);
     const std::size_t program_end = text.find("\" ");
