@@ -117,6 +117,11 @@ std::string WhatIsMissing() {
   if (::access(router_emulator::kCharonProgram, X_OK) != 0 || router_emulator::SwanctlPath().empty()) {
     return "needs strongSwan (charon and swanctl: strongswan-charon, strongswan-swanctl)";
   }
+  return {};
+}
+
+// Asked in the client namespace, so the probe's ESP state never touches the host's.
+std::string WhatIsMissingForIpsec() {
   if (!router_emulator::KernelHasEsp() &&
       (::access("/usr/lib/ipsec/plugins/libstrongswan-kernel-libipsec.so", R_OK) != 0 ||
        ::access("/dev/net/tun", R_OK | W_OK) != 0)) {
@@ -138,8 +143,8 @@ std::string TunnelWorld::Prepare() {
     Reason() = error.empty() ? "cannot enter the client namespace" : error;
     return Reason();
   }
-  Reason().clear();
-  return {};
+  Reason() = WhatIsMissingForIpsec();
+  return Reason();
 }
 
 void TunnelWorld::Finish() {
