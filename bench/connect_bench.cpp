@@ -113,6 +113,8 @@ class ConnectedWorld {
   fs::path base_ = dir_.path() / "base";
   test_support::TempDir registry_dir_;
   test_support::ScopedEnv registry_env_{"VEXAKEY_REGISTRY_DIR", registry_dir_.path().string()};
+  // Loopback, no tunnel: no strongSwan, whatever this machine has.
+  test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", ""};
   test_support::SimTokens tokens_{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router_;
   QString previous_dir_ = QDir::currentPath();

@@ -124,7 +124,7 @@ bool IsMacText(std::string_view text) {
 }
 
 bool IsOsClass(std::string_view text) {
-  constexpr std::array<std::string_view, 4> kClasses = {"2000", "xp", "vista", "other"};
+  constexpr std::array<std::string_view, 5> kClasses = {"2000", "xp", "vista", "linux", "other"};
   return std::find(kClasses.begin(), kClasses.end(), text) != kClasses.end();
 }
 

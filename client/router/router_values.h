@@ -21,7 +21,7 @@
 //    script);
 //  - response: lower-case hexadecimal digits only (empty in soft-key mode);
 //  - MAC text: hexadecimal digits and '-';
-//  - OS class: "2000", "xp", "vista" or "other";
+//  - OS class: "2000", "xp", "vista", "linux" or "other";
 //  - preshared key: printable ASCII without blank, double quote or backslash, not empty
 //    (it goes into the IPsec tools' command lines, never into a URL);
 //  - IKE and ESP proposals: four fields joined by "-"; the fields that go into the IPsec

@@ -45,6 +45,9 @@ class EndToEndTest : public ::testing::Test {
   test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
   test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", registry_dir.path().string()};
   test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  // The router here is on loopback, reached without a tunnel: no strongSwan, whatever
+  // this machine has ("other"). The tunnel tests use it.
+  test_support::ScopedEnv swanctl_env{"VEXAKEY_SWANCTL", ""};
   // The echo every 3 s; the connect's pauses a twentieth of their length.
   test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
   test_support::SimTokens tokens{2};

@@ -74,6 +74,7 @@ RouterEmulatorProcess::RouterEmulatorProcess(const std::filesystem::path& dir, c
     arguments.insert(arguments.end(), {"--script", (dir_ / "script").string()});
   }
   arguments.insert(arguments.end(), setup.extra_arguments.begin(), setup.extra_arguments.end());
+  if (!setup.netns.empty()) arguments.insert(arguments.begin(), {"/usr/sbin/ip", "netns", "exec", setup.netns});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -18,6 +18,9 @@ struct RouterEmulatorSetup {
   std::string https_ports = "0,0";
   std::string http_port = "0";
   std::vector<std::string> extra_arguments;
+  // The network namespace to start it in ("ip netns exec", which execs: the process is
+  // the emulator itself); empty: this one.
+  std::string netns;
 };
 
 class RouterEmulatorProcess {
