@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "client_environment.h"
 #include "e2e_world.h"
 #include "router_emulator_process.h"
 #include "sim_tokens.h"
@@ -39,12 +40,7 @@ class EndToEndTest : public ::testing::Test {
 
   test_support::TempDir dir;
   std::filesystem::path base = dir.path() / "base";
-  test_support::TempDir registry_dir;
-  test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", registry_dir.path().string()};
-  test_support::ScopedEnv autostart_env{"XDG_CONFIG_HOME", (registry_dir.path() / "config").string()};
-  test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
-  test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", registry_dir.path().string()};
-  test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  ClientEnvironment client_environment;
   // The router here is on loopback, reached without a tunnel: no strongSwan, whatever
   // this machine has ("other"). The tunnel tests use it.
   test_support::ScopedEnv swanctl_env{"VEXAKEY_SWANCTL", ""};

@@ -21,12 +21,14 @@
 #include <functional>
 #include <iterator>
 
+#include "file_facts.h"
 #include "client/app/dialog_features.h"
 #include "client/app/edition.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
 #include "e2e_window.h"
+#include "client_environment.h"
 #include "e2e_world.h"
 #include "router_emulator_process.h"
 #include "sim_tokens.h"
@@ -42,16 +44,6 @@ namespace {
 
 constexpr int kConnectMs = 60000;
 constexpr int kEchoMs = 30000;
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-mode_t ModeOf(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
-}
 
 std::string Hex(std::string_view text) {
   std::string hex;
@@ -104,8 +96,8 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& root, const s
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    const bool program = (ModeOf(it->path()) & S_IXUSR) != 0 || it->path().extension() == ".so";
-    if (it->is_regular_file() && !program && FileText(it->path()).find(needle) != std::string::npos) {
+    const bool program = (test_support::FileMode(it->path()) & S_IXUSR) != 0 || it->path().extension() == ".so";
+    if (it->is_regular_file() && !program && test_support::FileText(it->path()).find(needle) != std::string::npos) {
       found.push_back(it->path().string());
     }
   }
@@ -140,7 +132,7 @@ class TunnelTest : public ::testing::Test {
               "");
   }
 
-  std::string ClientLog() const { return FileText(base / "tools" / "Vexakey.txt"); }
+  std::string ClientLog() const { return test_support::FileText(base / "tools" / "Vexakey.txt"); }
   int Requests(const std::string& name) const { return CountRequests(router->LogText(), name); }
   std::string ClientSas() const {
     std::string listing;
@@ -163,15 +155,15 @@ class TunnelTest : public ::testing::Test {
   }
   // Only the connection file holds the key, written as the file writes it.
   void ExpectKeyOnlyInTheConnectionFile() {
-    for (const std::filesystem::path& root : {base, registry_dir.path(), tunnel_dir}) {
+    for (const std::filesystem::path& root : {base, client_environment.registry_dir.path(), tunnel_dir}) {
       EXPECT_EQ(FilesHolding(root, kPsk), std::vector<std::string>{}) << "the preshared key in clear";
     }
     std::vector<std::string> hex = FilesHolding(base, Hex(kPsk));
     const std::vector<std::string> in_tunnel_dir = FilesHolding(tunnel_dir, Hex(kPsk));
     hex.insert(hex.end(), in_tunnel_dir.begin(), in_tunnel_dir.end());
     EXPECT_EQ(hex, std::vector<std::string>{(tunnel_dir / "vexakey.conf").string()});
-    EXPECT_EQ(ModeOf(tunnel_dir / "vexakey.conf"), 0600u);
-    EXPECT_EQ(ModeOf(tunnel_dir), 0700u);
+    EXPECT_EQ(test_support::FileMode(tunnel_dir / "vexakey.conf"), 0600u);
+    EXPECT_EQ(test_support::FileMode(tunnel_dir), 0700u);
   }
   void ExpectNoSecretIn(const std::string& text, const std::string& where) {
     for (const char* secret : {kUserPin, kRouterPassword, kPsk, kAccessCode}) {
@@ -202,12 +194,7 @@ class TunnelTest : public ::testing::Test {
   test_support::TempDir dir;
   std::filesystem::path base = dir.path() / "base";
   std::filesystem::path tunnel_dir = dir.path() / "runtime" / "vexakey";
-  test_support::TempDir registry_dir;
-  test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", registry_dir.path().string()};
-  test_support::ScopedEnv autostart_env{"XDG_CONFIG_HOME", (registry_dir.path() / "config").string()};
-  test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
-  test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", registry_dir.path().string()};
-  test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  ClientEnvironment client_environment;
   test_support::ScopedEnv swanctl_env{"VEXAKEY_SWANCTL", router_emulator::SwanctlPath().string()};
   test_support::ScopedEnv tunnel_env{"VEXAKEY_TUNNEL_DIR", tunnel_dir.string()};
   test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
@@ -253,7 +240,7 @@ TEST_F(TunnelTest, AutomaticStartConnectsThroughEspAndIpsecloseRemovesTheLeftOve
   ExpectTunnelGoneAndLanUnreachable();
   ExpectNoSecretIn(ClientLog(), "the client's log");
   ExpectNoSecretIn(router->LogText(), "the router's log");
-  ExpectNoSecretIn(FileText(charon->Log()), "the client charon's log");
+  ExpectNoSecretIn(test_support::FileText(charon->Log()), "the client charon's log");
 }
 
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {

@@ -5,20 +5,12 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <iterator>
+
+#include "file_facts.h"
 
 extern char** environ;
 
 namespace test_support {
-namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 ProgramRun RunWithSecretsOnFd3(const std::vector<std::string>& command, const std::string& secrets,
                                const std::filesystem::path& scratch) {
   const auto secrets_file = scratch / "secrets";
@@ -47,8 +39,8 @@ ProgramRun RunWithSecretsOnFd3(const std::vector<std::string>& command, const st
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::filesystem::remove(secrets_file);
-  run.out = ReadText(out_file);
-  run.err = ReadText(err_file);
+  run.out = FileText(out_file);
+  run.err = FileText(err_file);
   return run;
 }
 

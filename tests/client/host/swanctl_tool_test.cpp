@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "file_facts.h"
 #include "ipsec_policy.h"
 #include "os_class.h"
 #include "platform/launcher.h"
@@ -21,16 +22,6 @@ namespace {
 using namespace vexakey::host;
 
 constexpr const char* kPsk = "TunnelPsk42";
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-mode_t ModeOf(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
-}
 
 // Plays swanctl and a charon that holds the connections loaded through it (plus
 // `foreign`, loaded by someone else). Notes each command's arguments, and the rights of
@@ -93,7 +84,7 @@ class FakeSwanctl final : public platform::Launcher {
     }
     if (arguments.starts_with("--load-conns --file \"")) {
       const std::string name = arguments.substr(21, arguments.size() - 22);
-      const bool ours = FileText(folder_ / name).find("  vexakey {") != std::string::npos;
+      const bool ours = test_support::FileText(folder_ / name).find("  vexakey {") != std::string::npos;
       const int unloaded = static_cast<int>(foreign.size()) + (loaded_ && !ours ? 1 : 0);
       foreign.clear();
       loaded_ = ours;
@@ -102,9 +93,9 @@ class FakeSwanctl final : public platform::Launcher {
                   : "no connections found, " + std::to_string(unloaded) + " unloaded\n";
     }
     if (arguments.starts_with("--initiate")) {
-      file_mode_at_initiate = ModeOf(folder_ / kConnectionFileName);
-      folder_mode_at_initiate = ModeOf(folder_);
-      file_at_initiate = FileText(folder_ / kConnectionFileName);
+      file_mode_at_initiate = test_support::FileMode(folder_ / kConnectionFileName);
+      folder_mode_at_initiate = test_support::FileMode(folder_);
+      file_at_initiate = test_support::FileText(folder_ / kConnectionFileName);
       return initiate_output;
     }
     if (arguments.starts_with("--terminate")) return "terminate completed successfully\n";
@@ -259,9 +250,9 @@ TEST_F(SwanctlToolTest, WiderFolderIsNarrowedAndAForeignLinkIsNotFollowed) {
   ASSERT_TRUE(Apply(IPSEC_APPLY));
   EXPECT_EQ(swanctl_.folder_mode_at_initiate, 0700u);
   EXPECT_EQ(swanctl_.file_mode_at_initiate, 0600u);
-  EXPECT_EQ(FileText(target), "keep");
+  EXPECT_EQ(test_support::FileText(target), "keep");
   ASSERT_TRUE(Apply(IPSEC_REMOVE));
-  EXPECT_EQ(FileText(target), "keep");
+  EXPECT_EQ(test_support::FileText(target), "keep");
 }
 
 TEST_F(SwanctlToolTest, WithoutSwanctlNothingRunsAndTheFileIsGone) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_facts.h"
 #include "client/key/default_pin.h"
 #include "client/key/key_profile_jobs.h"
 #include "client/key/key_state.h"
@@ -33,11 +34,6 @@ constexpr const char* kPassword = "Adm1nPass";
 constexpr const char* kPin = "8642";
 constexpr const char* kSerial = "0102030405060708";
 constexpr const char* kKnownAccessCode = "Xk3v9QpL2mN8rT5w";
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 using test_support::ProgramRun;
 
@@ -130,7 +126,7 @@ class ProvisionProgramTest : public ::testing::Test {
   std::string BaseDirectoryFiles() const {
     std::string text;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tools_dir)) {
-      if (entry.is_regular_file() && entry.path().filename() != "getweb") text += ReadText(entry.path());
+      if (entry.is_regular_file() && entry.path().filename() != "getweb") text += test_support::FileText(entry.path());
     }
     return text;
   }
