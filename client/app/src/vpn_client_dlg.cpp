@@ -54,6 +54,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent, CMessageListBox**
       auto* edit = new QLineEdit(parent);
       if (spec.kind == ControlKind::kMaskedEdit) edit->setEchoMode(QLineEdit::Password);
       if (spec.max_length > 0) edit->setMaxLength(spec.max_length);
+      edit->setText(text);  // the group page's octet edits start at "00" and "0"
       return edit;
     }
     case ControlKind::kComboBox:

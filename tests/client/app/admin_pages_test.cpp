@@ -78,6 +78,8 @@ TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
   EXPECT_EQ(Text(1002), "Sales");
   EXPECT_EQ(Combo(1002)->itemText(1), "Service");
   EXPECT_EQ(Text(1096), "443");
+  EXPECT_EQ(Text(1071), "00");  // the octet edits start as zeros
+  EXPECT_EQ(Text(1098), "0");
   EXPECT_EQ(Combo(1096)->itemText(1), "10443");
   for (const int id : {1011, 1070, 1071, 1083, 1096, 1098, 1101}) EXPECT_TRUE(Shown(id)) << id;
   EXPECT_FALSE(Shown(1008));
