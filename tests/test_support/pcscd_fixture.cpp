@@ -15,6 +15,7 @@
 #include <winscard.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,9 @@ PcscdWithVirtualReaders::PcscdWithVirtualReaders() {
 }
 
 PcscdWithVirtualReaders::~PcscdWithVirtualReaders() {
+  if (const char* keep = std::getenv("VEXAKEY_PCSCD_LOG"); keep && *keep) {
+    std::ofstream(keep, std::ios::app) << Log();
+  }
   for (auto& [slot, pid] : players_) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
@@ -180,8 +184,12 @@ bool PcscdWithVirtualReaders::Start() {
   const std::string uid_map = "0 " + std::to_string(::getuid()) + " 1";
   const std::string gid_map = "0 " + std::to_string(::getgid()) + " 1";
   const std::string log = (dir_.path() / "pcscd.log").string();
-  std::string program = pcscd->string(), foreground = "--foreground", config = "--config", conf_text = conf.string();
-  char* argv[] = {program.data(), foreground.data(), config.data(), conf_text.data(), nullptr};
+  std::string program = pcscd->string(), foreground = "--foreground", config = "--config", conf_text = conf.string(),
+              debug = "--debug";
+  // $VEXAKEY_PCSCD_DEBUG=1 makes pcscd log every step to the fixture's log.
+  const char* debug_wanted = std::getenv("VEXAKEY_PCSCD_DEBUG");
+  char* argv[] = {program.data(), foreground.data(), config.data(), conf_text.data(),
+                  debug_wanted && *debug_wanted == '1' ? debug.data() : nullptr, nullptr};
 
   auto launch = [&](bool own_folder) {
     const pid_t pid = ::fork();
@@ -270,6 +278,7 @@ void PcscdWithVirtualReaders::Pull(int slot) {
   ::kill(it->second, SIGKILL);
   ::waitpid(it->second, nullptr, 0);
   players_.erase(it);
+  EXPECT_TRUE(WaitForCard(slot, false)) << "pcscd still sees a card in reader " << slot;
 }
 
 void PcscdWithVirtualReaders::Remove(int slot) {

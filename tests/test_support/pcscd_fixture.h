@@ -53,7 +53,8 @@ class PcscdWithVirtualReaders {
   void Insert(const std::filesystem::path& image, int slot);
   // Stops the card's player (SIGTERM) and waits until pcscd sees the reader empty.
   void Remove(int slot);
-  // The same without waiting for anything: the card is pulled now (SIGKILL).
+  // The card pulled out now, in the middle of whatever it does (SIGKILL); then waits
+  // until pcscd sees the reader empty.
   void Pull(int slot);
 
   // Waits until the reader reports a card (or none); false after the limit.

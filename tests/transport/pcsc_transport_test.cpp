@@ -312,7 +312,6 @@ TEST_F(PcscTransport, TokenPulledMidJobFailsCleanlyAndKeepsItsImage) {
   ASSERT_EQ(Send(handle, kGetChallenge).sw, 0x9000u);
 
   pcscd.Pull(0);
-  ASSERT_TRUE(pcscd.WaitForCard(0, false));
   EXPECT_EQ(Send(handle, kGetChallenge).status, UTC_W_REMOVED_CARD);
   uint8_t atr[64];
   uint32_t length = sizeof atr;

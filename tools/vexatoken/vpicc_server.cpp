@@ -92,6 +92,10 @@ Ended Serve(int fd, VirtualCard& card) {
     const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Ended::kByVpcd;
+    // vpcd writes a message's length and its bytes apart: acknowledge at once, or its
+    // Nagle wait for our delayed acknowledgement holds every command up by ~40 ms.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     frames.Feed({buffer.data(), static_cast<std::size_t>(n)});
     while (auto message = frames.Next()) {
       const auto answer = card.Answer(*message);

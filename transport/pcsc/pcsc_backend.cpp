@@ -1,5 +1,6 @@
 #include "pcsc_backend.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "pcsc_reader_list.h"
@@ -29,15 +30,38 @@ bool MayBeRemoval(LONG rv) {
          rv == SCARD_W_UNPOWERED_CARD || rv == SCARD_E_COMM_DATA_LOST || rv == SCARD_F_UNKNOWN_ERROR;
 }
 
-// The status of a failed call on a card handle, with a pulled token told as such.
-UTC_STATUS CardStatus(SCARDHANDLE card, LONG rv) {
-  if (SaysRemoved(rv)) return UTC_W_REMOVED_CARD;
-  if (MayBeRemoval(rv)) {
-    DWORD state = 0, protocol = 0, atr_length = MAX_ATR_SIZE, reader_length = 0;
-    BYTE atr[MAX_ATR_SIZE];
-    const LONG now = SCardStatus(card, nullptr, &reader_length, &state, &protocol, atr, &atr_length);
-    if (SaysRemoved(now) || (now == SCARD_S_SUCCESS && !(state & SCARD_PRESENT))) return UTC_W_REMOVED_CARD;
+// Whether the card in the reader is gone, or goes within the limit: pcscd notices a
+// card pulled in the middle of a command only at its next look at the reader.
+bool CardLeaves(SCARDCONTEXT context, SCARDHANDLE card, std::chrono::milliseconds limit) {
+  char reader[MAX_READERNAME];
+  DWORD reader_length = sizeof reader, state = 0, protocol = 0, atr_length = MAX_ATR_SIZE;
+  BYTE atr[MAX_ATR_SIZE];
+  const LONG rv = SCardStatus(card, reader, &reader_length, &state, &protocol, atr, &atr_length);
+  if (SaysRemoved(rv)) return true;
+  if (rv != SCARD_S_SUCCESS) return false;
+  SCARD_READERSTATE watched{};
+  watched.szReader = reader;
+  watched.dwCurrentState = SCARD_STATE_UNAWARE;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) return false;
+    const LONG waited = SCardGetStatusChange(context, static_cast<DWORD>(left.count()), &watched, 1);
+    if (waited != SCARD_S_SUCCESS) return false;
+    if (!(watched.dwEventState & SCARD_STATE_PRESENT)) return true;
+    // Another insertion since: the card this handle had is gone as well.
+    if (watched.dwCurrentState != SCARD_STATE_UNAWARE && (watched.dwEventState >> 16) != (watched.dwCurrentState >> 16)) {
+      return true;
+    }
+    watched.dwCurrentState = watched.dwEventState & ~DWORD{SCARD_STATE_CHANGED};
   }
+}
+
+// The status of a failed call on a card handle, with a pulled token told as such.
+UTC_STATUS CardStatus(SCARDCONTEXT context, SCARDHANDLE card, LONG rv) {
+  constexpr std::chrono::milliseconds kRemovalNoticed{1500};  // pcscd looks every 400 ms
+  if (SaysRemoved(rv)) return UTC_W_REMOVED_CARD;
+  if (MayBeRemoval(rv) && CardLeaves(context, card, kRemovalNoticed)) return UTC_W_REMOVED_CARD;
   return FromPcsc(rv);
 }
 
@@ -141,7 +165,7 @@ UTC_STATUS PcscBackend::BeginTransaction(UTC_HANDLE handle) {
   if (connection->transaction_depth == 0) {
     // pcsc-lite waits here while another connection holds the token.
     if (const LONG rv = SCardBeginTransaction(connection->card); rv != SCARD_S_SUCCESS) {
-      return CardStatus(connection->card, rv);
+      return CardStatus(connection->context.get(), connection->card, rv);
     }
   }
   ++connection->transaction_depth;
@@ -154,7 +178,7 @@ UTC_STATUS PcscBackend::EndTransaction(UTC_HANDLE handle) {
   if (connection->transaction_depth == 0) return UTC_E_NOT_TRANSACTED;
   if (--connection->transaction_depth > 0) return UTC_OK;
   const LONG rv = SCardEndTransaction(connection->card, SCARD_LEAVE_CARD);
-  return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->card, rv);
+  return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
 }
 
 LONG PcscBackend::TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length) {
@@ -186,8 +210,9 @@ UTC_STATUS PcscBackend::Exchange(Connection& connection, std::span<const std::ui
       SCardEndTransaction(connection.card, SCARD_LEAVE_CARD);
     }
   }
-  if (rv != SCARD_S_SUCCESS) return CardStatus(connection.card, rv);
-  if (length < 2) return FromPcsc(SCARD_F_COMM_ERROR);  // no status word: not an answer
+  // An answer without a status word is what vpcd passes on when its card went away.
+  if (rv == SCARD_S_SUCCESS && length < 2) rv = SCARD_F_COMM_ERROR;
+  if (rv != SCARD_S_SUCCESS) return CardStatus(connection.context.get(), connection.card, rv);
   data.assign(connection.buffer.begin(), connection.buffer.begin() + static_cast<std::ptrdiff_t>(length - 2));
   sw = static_cast<std::uint16_t>((connection.buffer[length - 2] << 8) | connection.buffer[length - 1]);
   return UTC_OK;
@@ -206,7 +231,7 @@ UTC_STATUS PcscBackend::GetAtr(UTC_HANDLE handle, Bytes& atr) {
   BYTE bytes[MAX_ATR_SIZE];
   DWORD state = 0, protocol = 0, length = sizeof bytes, reader_length = 0;
   const LONG rv = SCardStatus(connection->card, nullptr, &reader_length, &state, &protocol, bytes, &length);
-  if (rv != SCARD_S_SUCCESS) return CardStatus(connection->card, rv);
+  if (rv != SCARD_S_SUCCESS) return CardStatus(connection->context.get(), connection->card, rv);
   atr.assign(bytes, bytes + length);
   return UTC_OK;
 }
@@ -237,7 +262,7 @@ UTC_STATUS PcscBackend::Reset(UTC_HANDLE handle) {
   if (!connection) return UTC_E_INVALID_HANDLE;
   const LONG rv =
       SCardReconnect(connection->card, SCARD_SHARE_SHARED, kProtocols, SCARD_RESET_CARD, &connection->protocol);
-  return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->card, rv);
+  return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
 }
 
 }  // namespace utcommand
