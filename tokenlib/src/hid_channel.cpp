@@ -5,6 +5,7 @@
 
 #include "connection_table.h"
 #include "hid_devices.h"
+#include "response_pending.h"
 
 namespace utapi {
 
@@ -45,8 +46,8 @@ UT_STATUS BlockResult(platform::hid::HidDevices& hid, platform::hid::DeviceHandl
                       std::vector<std::uint8_t>& reply, std::size_t length, bool may_fetch = true) {
   if (reply.size() < 2) return UT_ERR_DEVICE_RESPONSE;
   const auto sw = static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) | reply[reply.size() - 1]);
-  if ((sw >> 8) == 0x61 && may_fetch) {
-    const std::uint8_t get_response[] = {0x00, 0xC0, 0x00, 0x00, static_cast<std::uint8_t>(sw)};
+  if (const PendingAnswer pending = ReadPending(sw); pending.fetch && may_fetch) {
+    const std::uint8_t get_response[] = {0x00, 0xC0, 0x00, 0x00, pending.le};
     if (std::uint32_t error = hid.Control(device, kControlCode, get_response, kGetResponseCapacity, reply);
         error != 0) {
       return error;
