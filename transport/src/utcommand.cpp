@@ -129,14 +129,18 @@ UTC_STATUS Transmit(UTC_HANDLE handle, std::span<const std::uint8_t> command, st
   if (command.empty() || !response_length || !status_word || (!response && *response_length > 0)) {
     return UTC_E_INVALID_PARAMETER;
   }
-  TraceLine(utcommand::FormatCommandLine(command));
+  const bool tracing = utcommand::Tracing();
+  if (tracing) TraceLine(utcommand::FormatCommandLine(command));
   Bytes data;
   std::uint16_t sw = 0;
   if (UTC_STATUS status = TheBackend().Transmit(handle, command, data, sw); status != UTC_OK) {
-    TraceLine("# transmit failed: " + StatusText(status));
+    if (tracing) TraceLine("# transmit failed: " + StatusText(status));
     return status;
   }
-  TraceLine(utcommand::FormatResponseLine(data, sw, Traced().HideAnswer(handle, command)));
+  // The masking state follows every answer, traced or not, so a trace begun between a
+  // command and its GET RESPONSE still hides what it must.
+  const bool hide = Traced().HideAnswer(handle, command);
+  if (tracing) TraceLine(utcommand::FormatResponseLine(data, sw, hide));
   if (UTC_STATUS status = HandOut(data, response, response_length); status != UTC_OK) return status;
   *status_word = sw;
   return UTC_OK;
