@@ -30,6 +30,7 @@
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
+#include "e2e_window.h"
 #include "e2e_world.h"
 #include "os_class.h"
 #include "platform/adapters.h"
@@ -61,15 +62,7 @@ class ConnectedWorld {
     tokens_.CreateFactoryFresh("alice", 2, e2e::kSerial);
     tokens_.Insert("alice", 0);
     if (!e2e::ProvisionKey(tokens_.ReaderName(0), router_->address()).empty()) return;
-    client::DialogServices services;
-    services.boxes = &boxes_;
-    services.readers = &client::UtapiReaders();
-    services.features = features_.Parts();
-    services.launcher = &platform::SystemLauncher();
-    services.os_version = vexakey::host::CurrentOsVersion;
-    services.command_line = (base_ / "VexaKey").string();
-    services.program_path = services.command_line;
-    services.end_process = [] {};
+    client::DialogServices services = e2e::WindowServices(base_ / "VexaKey", boxes_, features_.Parts(), [] {});
     QDir::setCurrent(QString::fromStdString(base_.string()));  // the folder the client starts in
     dialog_ = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
     dialog_->OnInitDialog();
@@ -120,6 +113,8 @@ class ConnectedWorld {
   fs::path base_ = dir_.path() / "base";
   test_support::TempDir registry_dir_;
   test_support::ScopedEnv registry_env_{"VEXAKEY_REGISTRY_DIR", registry_dir_.path().string()};
+  // Loopback, no tunnel: no strongSwan, whatever this machine has.
+  test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", ""};
   test_support::SimTokens tokens_{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router_;
   QString previous_dir_ = QDir::currentPath();

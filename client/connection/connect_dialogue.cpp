@@ -17,6 +17,9 @@ constexpr int kStartTries = 3;
 constexpr int kStartTimeoutS = 30;
 constexpr int kResponseTimeoutS = 45;
 constexpr int kAfterStolenKeyReportMs = 5000;
+// A message-list line of our own: without it the user would read only the HTTPS
+// connection failure, for a router that may be a stranger.
+constexpr const char* kCertificateRefused = "The router's certificate was refused.";
 
 }  // namespace
 
@@ -33,7 +36,10 @@ ConnectRun::Next ConnectRun::Challenge() {
     // account-data text when nothing else is left.
     return UnusableReply(std::nullopt);
   }
-  if (!run->wait_succeeded) return FallBackOr([this] { return FailureEnding(std::nullopt); });
+  if (!run->wait_succeeded) {
+    if (run->certificate_refused) dialog_.DetailLine(kCertificateRefused, kFailure);
+    return FallBackOr([this] { return FailureEnding(std::nullopt); });
+  }
   Repaint();
   std::optional<std::string> reply = run->reply;
   runner_.DeleteFile(router::ReplyFileOf(router::WebRequest::kStart));

@@ -92,6 +92,9 @@ ConnectRun::Next ConnectRun::Pass() {
   }
   FlushArpCache(host_);
   offered_version_ = "2";
+  // Every request of the pass goes to the profile's router: pinned to its certificate.
+  // Set on each pass, as only the first of a connect reads the profile.
+  runner_.PinRouterCertificate(RouterCertificateInUse());
   return Next::kChallenge;
 }
 

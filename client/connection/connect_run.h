@@ -37,6 +37,7 @@ class ConnectRun {
   Next OnStartReply(const std::string& reply);
   Next StolenKey(const router::StartReply& start);
   bool StateQuerySucceeds(bool& only_wait_failed);
+  void TellWhenNoIpsecTool();
 
   // The fallback order; `nothing_left` is the step's own failure.
   Next FallBackOr(const std::function<Next()>& nothing_left);
@@ -55,6 +56,7 @@ class ConnectRun {
   int port_try_ = 1;
   bool port_changed_ = false;
   std::string offered_version_ = "2";
+  bool told_no_ipsec_tool_ = false;  // the line is said once a run
   host::TunnelParameters tunnel_;  // the response's values; the key is wiped after use
 };
 

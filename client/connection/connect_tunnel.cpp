@@ -6,6 +6,7 @@
 #include "connection_state.h"
 #include "connection_texts.h"
 #include "ipsec_policy.h"
+#include "os_class.h"
 #include "platform/clock.h"
 #include "router_replies.h"
 #include "router_requests.h"
@@ -24,7 +25,9 @@ constexpr int kStateQueryLastTry = 6;
 
 ConnectRun::Next ConnectRun::Tunnel() {
   dialog_.DetailLine("Set up VPN tunnel. (Local IP = " + host::g_szLocalIp + ")", kOrdinary);
+  TellWhenNoIpsecTool();
   host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+  ipsec.detail_line = [this](std::string_view english) { dialog_.DetailLine(std::string(english), kOrdinary); };
   const bool installed = host::ApplyIpsecPolicy(host::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
   client::WipeText(tunnel_.psk);
   if (!installed) {
@@ -37,7 +40,8 @@ ConnectRun::Next ConnectRun::Tunnel() {
   platform::Pause(kAfterPolicyMs);
   dialog_.ProgressLine("Establishing VPN connection to router.", kOrdinary);
   bool only_wait_failed = false;
-  if (StateQuerySucceeds(only_wait_failed)) {
+  // A tunnel that charon could not bring up fails as the state query through it would.
+  if (!ipsec.tunnel_failed && StateQuerySucceeds(only_wait_failed)) {
     dialog_.VpnResult(1);
     dialog_.Post(REQ_START_ECHO, 0);
     Repaint();
@@ -51,6 +55,15 @@ ConnectRun::Next ConnectRun::Tunnel() {
     dialog_.VpnResult(0);
     return CommonEnding();
   });
+}
+
+// On Linux without strongSwan nothing protects the traffic: the user is told, once.
+void ConnectRun::TellWhenNoIpsecTool() {
+  if (told_no_ipsec_tool_) return;
+  const auto version = host_.os_version ? host_.os_version() : std::nullopt;
+  if (!host::LacksIpsecTool(version, client::g_szOsClass)) return;
+  told_no_ipsec_tool_ = true;
+  dialog_.DetailLine(std::string(host::kNoIpsecToolLine), kOrdinary);
 }
 
 bool ConnectRun::StateQuerySucceeds(bool& only_wait_failed) {

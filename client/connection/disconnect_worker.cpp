@@ -28,7 +28,9 @@ constexpr int kAfterRemovalMs = 1000;
 class DisconnectRun {
  public:
   DisconnectRun(ConnectionHost& host, WorkerDialog& dialog)
-      : host_(host), dialog_(dialog), runner_(host.launcher, host.directory) {}
+      : host_(host), dialog_(dialog), runner_(host.launcher, host.directory) {
+    runner_.PinRouterCertificate(RouterCertificateInUse());
+  }
 
   void Run() {
     ClearFailure();

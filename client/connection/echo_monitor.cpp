@@ -11,7 +11,6 @@
 #include "in_use.h"
 #include "ipsec_tool_file.h"
 #include "platform/clock.h"
-#include "platform/launcher.h"
 #include "router_replies.h"
 #include "router_requests.h"
 #include "vpn_result.h"
@@ -24,24 +23,25 @@ namespace {
 constexpr int kMaxEchoFailures = 6;
 constexpr int kEchoWaitTimeoutS = 30;
 constexpr int kEchoGiveUpMs = 25000;  // a pending echo counts as failed after this
-constexpr int kStartPauseMs = 1000;
 constexpr int kReadAgainMs = 1000;
 
 // Steps 1 to 3 and the wait of one echo, on the echo's thread: empty the record, start
 // getweb with the echo request, give it time, fill the record, tell the dialog, wait.
-void RunEcho(const std::string& command, const std::filesystem::path& directory, platform::Launcher& launcher,
-             const std::function<void()>& started) {
-  router::WaitRequest& wait = router::g_EchoWait;
-  wait.Clear();
-  if (!command.empty()) platform::StartAndGiveTime(launcher, command, directory, kStartPauseMs);
+// The echo waits on a record of its own, so an earlier echo still waiting reads nothing
+// this one writes; only the newest echo's outcome reaches the record the dialog polls.
+void RunEcho(const std::string& command, router::WebRequestRunner runner, const std::function<void()>& started,
+             int attempt) {
+  const std::uint64_t echo = router::g_EchoWait.Begin();
+  router::WaitRequest wait;
+  if (!command.empty()) runner.StartAndGiveTime(command);
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
-  wait.attempt = g_nEchoFailures;
+  wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
   wait.timeout_s = kEchoWaitTimeoutS;
   wait.language = client::g_nLanguage;
-  wait.directory = directory;
+  wait.directory = runner.directory();
   started();
-  router::WaitForGetwebThread(&wait);
+  router::g_EchoWait.Publish(echo, router::WaitForGetwebThread(&wait));
 }
 
 std::string EchoCommand() {
@@ -66,8 +66,12 @@ void EchoMonitor::OnEchoTimer(int timer_id, ConnectionWindow& window) {
 void EchoMonitor::StartEcho() {
   const std::uint64_t generation = generation_;
   auto started = [this, generation] { window_->RunOnDialogThread([this, generation] { OnEchoStarted(generation); }); };
+  // The echo goes to the profile's router too, through the tunnel: pinned as well (an
+  // http request, so getweb only checks the pin's form).
+  router::WebRequestRunner runner(host_.launcher, host_.directory);
+  runner.PinRouterCertificate(RouterCertificateInUse());
   try {
-    std::thread(RunEcho, EchoCommand(), host_.directory, std::ref(host_.launcher), std::move(started)).detach();
+    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started), g_nEchoFailures.load()).detach();
   } catch (const std::system_error&) {
     // No thread for the echo: it counts as failed.
     if (g_nEchoFailures >= kMaxEchoFailures) {

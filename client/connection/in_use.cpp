@@ -22,6 +22,10 @@ router::WanEndpoint WanInUse() { return {g_szRouterAddr, g_szPort}; }
 
 router::KeyIdentity KeyInUse() { return {g_AccountProfile.version, g_AccountProfile.group_name, g_szKeySerial}; }
 
+std::string RouterCertificateInUse() {
+  return client::g_bSoftKey ? std::string() : g_AccountProfile.server_certificate;
+}
+
 std::optional<router::GetwebCommand> AnswerChallenge(WorkerDialog& dialog, router::WebRequest kind) {
   if (client::g_bSoftKey) {
     g_szResponse.clear();

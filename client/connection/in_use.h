@@ -17,6 +17,10 @@ router::RouterAccount AccountInUse();
 router::WanEndpoint WanInUse();
 // The key as the router knows it: the version, the group and the serial.
 router::KeyIdentity KeyInUse();
+// The router certificate of the key's profile, which every request to that router is
+// pinned to (WebRequestRunner::PinRouterCertificate); empty for a profile without one
+// and in soft-key mode, whose typed-in router comes with no certificate.
+std::string RouterCertificateInUse();
 
 // The answer to g_szChallenge (empty in soft-key mode, else the token's, asked of the
 // dialog) and the response request of `kind` (kResponse or kStopResponse) that carries

@@ -4,6 +4,7 @@
 //  - "2000", "xp": the Windows policy tool, written out of the program's resources as
 //    "SetIPSec.exe" in the working directory for the moment of use and deleted after;
 //  - "vista" (Vista and 7): "netsh advfirewall consec";
+//  - "linux": strongSwan, through swanctl and the system's charon (swanctl_tool.h);
 //  - "other": none; nothing is written or started.
 // Started commands are not checked: a policy that did not take shows only when the
 // connection state query through the tunnel fails.
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "ipsec_dialog_requests.h"
@@ -33,6 +35,12 @@ struct IpsecHost {
   std::filesystem::path working_dir;  // where the tool file goes and commands run; empty: the current one
   IpsecDialogRequests& dialog;
   NameResolver resolve = ResolveIpv4Address;
+  // Where a tool that learns how its work went says so (an English detail line of the
+  // message list); empty: nowhere.
+  std::function<void(std::string_view english)> detail_line = nullptr;
+  // Set by a tool that knows its installation failed ("linux": charon could not bring
+  // the tunnel up), so the connect procedure need not ask the router through it.
+  bool tunnel_failed = false;
 };
 
 // Mode IPSEC_APPLY installs the policy for `tunnel`, IPSEC_REMOVE removes it. In this

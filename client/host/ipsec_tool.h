@@ -19,7 +19,7 @@ class IpsecTool {
   virtual void Remove(IpsecHost& host) const = 0;
 };
 
-// The tool for "2000", "xp", "vista" or "other"; any other text gets that of "other".
+// The tool for "2000", "xp", "vista", "linux" or "other"; any other text gets that of "other".
 const IpsecTool& IpsecToolFor(std::string_view os_class);
 
 // Starts each command in turn, each followed by the 200 ms pause, which ends as soon as

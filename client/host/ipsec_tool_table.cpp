@@ -5,6 +5,7 @@
 #include "ipsec_tool.h"
 #include "ipsec_tool_resource.h"
 #include "set_ipsec_tool.h"
+#include "swanctl_tool.h"
 
 namespace vexakey::host {
 
@@ -26,13 +27,14 @@ struct ToolEntry {
 const SetIpsecTool kWindows2000Tool(kToolResource2000, kToolResource2000Number);
 const SetIpsecTool kWindowsXpTool(kToolResourceXp, kToolResourceXpNumber);
 const ConsecTool kVistaTool{};
+const SwanctlTool kLinuxTool{};
 const NoIpsecTool kNoTool{};
 
-// A new OS class ("linux" with strongSwan, say) is one more row with a tool of its own.
 const std::array kTools = {
     ToolEntry{"2000", &kWindows2000Tool},
     ToolEntry{"xp", &kWindowsXpTool},
     ToolEntry{"vista", &kVistaTool},
+    ToolEntry{"linux", &kLinuxTool},
     ToolEntry{"other", &kNoTool},
 };
 

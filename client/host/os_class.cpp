@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "strongswan_setup.h"
+
 namespace vexakey::host {
 namespace {
 
@@ -20,10 +22,21 @@ constexpr std::array<NtClass, 3> kNtClasses = {{
 }};
 
 constexpr std::string_view kOther = "other";
+constexpr std::string_view kLinux = "linux";
 
 }  // namespace
 
 std::string_view OsClassOf(const std::optional<platform::OsVersion>& version) {
+  const bool on_linux = version && version->platform_id == platform::kPlatformLinux;
+  return OsClassOf(version, on_linux && StrongswanReady());
+}
+
+bool LacksIpsecTool(const std::optional<platform::OsVersion>& version, std::string_view os_class) {
+  return version && version->platform_id == platform::kPlatformLinux && os_class == kOther;
+}
+
+std::string_view OsClassOf(const std::optional<platform::OsVersion>& version, bool strongswan_ready) {
+  if (version && version->platform_id == platform::kPlatformLinux) return strongswan_ready ? kLinux : kOther;
   if (!version || version->platform_id != platform::kPlatformWin32Nt) return kOther;
   std::string_view found = kOther;
   for (const NtClass& row : kNtClasses) {

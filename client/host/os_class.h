@@ -8,9 +8,19 @@
 
 namespace vexakey::host {
 
-// "2000" (NT 5.0), "xp" (NT 5.1 and later 5.x), "vista" (NT 6.x: Vista and 7 alike) or
-// "other" (a failed query, Windows 9x, NT 4, anything else, Linux).
+// "2000" (NT 5.0), "xp" (NT 5.1 and later 5.x), "vista" (NT 6.x: Vista and 7 alike),
+// "linux" (Linux with strongSwan ready: swanctl installed and charon's socket there) or
+// "other" (a failed query, Windows 9x, NT 4, anything else, Linux without strongSwan).
+std::string_view OsClassOf(const std::optional<platform::OsVersion>& version, bool strongswan_ready);
+// The same with strongSwan looked for on this system (strongswan_setup.h).
 std::string_view OsClassOf(const std::optional<platform::OsVersion>& version);
+
+// Linux, but no IPsec tool: the tunnel cannot be set up, and the user is told so.
+bool LacksIpsecTool(const std::optional<platform::OsVersion>& version, std::string_view os_class);
+
+// The message-list line that says so.
+inline constexpr std::string_view kNoIpsecToolLine =
+    "No IPsec tool was found (strongSwan's swanctl with a running charon), so the VPN tunnel is not set up.";
 
 // NT major version 6: start-up checks the smart-card service, UAC and the firewall.
 bool NeedsHostChecks(const std::optional<platform::OsVersion>& version);

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "getweb/router_certificate.h"
+
 namespace vexakey::router {
 
 namespace {
@@ -122,7 +124,7 @@ bool IsMacText(std::string_view text) {
 }
 
 bool IsOsClass(std::string_view text) {
-  constexpr std::array<std::string_view, 4> kClasses = {"2000", "xp", "vista", "other"};
+  constexpr std::array<std::string_view, 5> kClasses = {"2000", "xp", "vista", "linux", "other"};
   return std::find(kClasses.begin(), kClasses.end(), text) != kClasses.end();
 }
 
@@ -175,16 +177,12 @@ std::optional<EspProposal> ParseEspProposal(std::string_view text) {
   return EspProposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3]};
 }
 
-bool IsShownText(std::string_view text) { return std::none_of(text.begin(), text.end(), IsControl); }
-
 std::string ShownText(std::string_view text) {
   std::string shown(text);
   std::replace_if(shown.begin(), shown.end(), IsControl, '?');
   return shown;
 }
 
-bool IsCertificateText(std::string_view text) {
-  return IsShownText(text) && text.find(',') == std::string_view::npos;
-}
+bool IsCertificateText(std::string_view text) { return getweb::DecodeCertificateText(text).has_value(); }
 
 }  // namespace vexakey::router

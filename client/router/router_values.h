@@ -21,7 +21,7 @@
 //    script);
 //  - response: lower-case hexadecimal digits only (empty in soft-key mode);
 //  - MAC text: hexadecimal digits and '-';
-//  - OS class: "2000", "xp", "vista" or "other";
+//  - OS class: "2000", "xp", "vista", "linux" or "other";
 //  - preshared key: printable ASCII without blank, double quote or backslash, not empty
 //    (it goes into the IPsec tools' command lines, never into a URL);
 //  - IKE and ESP proposals: four fields joined by "-"; the fields that go into the IPsec
@@ -48,14 +48,13 @@ bool IsMacText(std::string_view text);
 bool IsOsClass(std::string_view text);
 bool IsPresharedKey(std::string_view text);
 
-// A reply text the user is shown (status, message, server certificate): no control
-// character, so no line end either; bytes from 0x80 up are allowed (messages may be
-// written in any script).
-bool IsShownText(std::string_view text);
-// `text` with every control character replaced by '?', so that it stays on its own line.
+// `text` with every control character replaced by '?', so that it stays on its own line
+// (a reply's status and message shown to the user).
 std::string ShownText(std::string_view text);
-// The server certificate text of a provisioning reply: shown text without a comma, which
-// would end its field of the key's profile record.
+// The server certificate text of a provisioning reply: one X.509 certificate, its DER
+// form in base64 on one line, exactly as getweb takes it to pin the router
+// (getweb/router_certificate.h). No other text can then reach a key: base64 holds no
+// comma, which would end its field of the profile record, and no control character.
 bool IsCertificateText(std::string_view text);
 
 // A MAC address as the provisioning page writes it: six two-digit upper-case

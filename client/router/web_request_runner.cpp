@@ -6,6 +6,7 @@
 
 #include "client/state/program_state.h"
 #include "client/texts/messages.h"
+#include "getweb/router_certificate.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "router_replies.h"
@@ -97,6 +98,18 @@ int PollLog(const WaitInputs& in, WaitVariant variant) {
   return 0;
 }
 
+// getweb's log line for a certificate it refused: "ERROR: certificate verification
+// failed: ...".
+bool LogTellsOfRefusedCertificate(const std::filesystem::path& directory) {
+  const auto log = ReadCapped(directory / kGetwebLog, kMaxLogSize);
+  return log && log->text.find("certificate verification failed") != std::string::npos;
+}
+
+// What every getweb run is given besides its command line: the pin, empty for none.
+platform::ExtraEnvironment GetwebEnvironment(const std::string& router_certificate) {
+  return {{getweb::kRouterCertificateVariable, router_certificate}};
+}
+
 }  // namespace
 
 void WaitRequest::Clear() {
@@ -111,6 +124,17 @@ void WaitRequest::Clear() {
 }
 
 void WaitRequest::SetReplyFile(std::string_view name) { reply_file = name.substr(0, kReplyFileMax); }
+
+std::uint64_t WaitRequest::Begin() {
+  const std::lock_guard lock(echo_mutex_);
+  result.store(0);
+  return ++newest_echo_;
+}
+
+void WaitRequest::Publish(std::uint64_t echo, std::int32_t outcome) {
+  const std::lock_guard lock(echo_mutex_);
+  if (echo == newest_echo_) result.store(outcome);
+}
 
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
                   const std::filesystem::path& directory) {
@@ -138,21 +162,28 @@ WebRequestRunner::WebRequestRunner(platform::Launcher& launcher, std::filesystem
     : launcher_(launcher), directory_(std::move(directory)) {}
 
 RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
-  // A getweb that cannot be started shows as a log that never appears. The pause only
-  // gives getweb time to fetch, so it ends when getweb has.
-  platform::StartAndGiveTime(launcher_, command.text, directory_, kStartPauseMs);
+  StartAndGiveTime(command.text);
   const int waited = WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_);
-  DeleteFile(kGetwebLog);
   RunResult result;
   result.wait_succeeded = waited == 1;
+  if (!result.wait_succeeded) result.certificate_refused = LogTellsOfRefusedCertificate(directory_);
+  DeleteFile(kGetwebLog);
   if (result.wait_succeeded) result.reply = ReadReplyFile(directory_, command.reply_file);
   return result;
 }
 
+void WebRequestRunner::StartAndGiveTime(std::string_view command_text) {
+  // A getweb that cannot be started shows as a log that never appears. The pause only
+  // gives getweb time to fetch, so it ends when getweb has.
+  platform::StartAndGiveTime(launcher_, command_text, directory_, kStartPauseMs, GetwebEnvironment(router_certificate_));
+}
+
 void WebRequestRunner::StartUnwaited(const GetwebCommand& command) {
-  launcher_.Start(command.text, directory_);
+  launcher_.Start(command.text, directory_, GetwebEnvironment(router_certificate_));
   DeleteFile(kGetwebLog);
 }
+
+
 
 bool WebRequestRunner::DeleteFile(std::string_view name) const {
   std::error_code error;

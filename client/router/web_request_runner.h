@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ inline constexpr std::size_t kMaxLogSize = 1024 * 1024;
 
 // The wait request record of the threaded wait, filled by the echo monitor before it
 // starts the waiting thread. The thread copies everything but the result when it
-// starts, and writes only the result.
+// starts, and writes only the result. Each echo fills a record of its own; the dialog
+// reads the outcome from the process-wide one.
 struct WaitRequest {
   std::string reply_file;            // at most 31 characters
   std::int32_t attempt = 0;
@@ -49,6 +51,18 @@ struct WaitRequest {
   void Clear();
   // Sets the reply file name, cut to 31 characters.
   void SetReplyFile(std::string_view name);
+
+  // The process-wide record tells the dialog the outcome of the newest echo only: an
+  // echo the monitor gave up on may still be waiting when the next one starts, and its
+  // late outcome must not count for the new one. Begin() starts a new echo (result back
+  // to 0) and returns its number; Publish() stores an outcome if that echo is still the
+  // newest.
+  std::uint64_t Begin();
+  void Publish(std::uint64_t echo, std::int32_t outcome);
+
+ private:
+  std::mutex echo_mutex_;
+  std::uint64_t newest_echo_ = 0;
 };
 
 // The process-wide record of the echo monitor, owned by the dialog.
@@ -78,6 +92,7 @@ std::optional<std::string> ReadReplyFile(const std::filesystem::path& directory,
 struct RunResult {
   bool wait_succeeded = false;      // the log showed the reply saved
   std::optional<std::string> reply; // the reply text when it was saved and is usable
+  bool certificate_refused = false; // the wait failed and getweb's log says it refused the router's certificate
 };
 
 // The caller's try: its number, the number of its last try and the wait's time-out.
@@ -88,14 +103,27 @@ struct WaitPlan {
 };
 
 // Starts getweb runs in one working directory through a launcher.
+//
+// A key's profile may carry its router's certificate; the runner then pins every getweb
+// run to it, through getweb's environment (getweb/router_certificate.h), so getweb takes
+// that certificate and no other from the router. The command lines stay as they are.
 class WebRequestRunner {
  public:
   explicit WebRequestRunner(platform::Launcher& launcher, std::filesystem::path directory = {});
+
+  // The certificate text later runs are pinned to; empty (the start): none, and getweb
+  // checks the router's certificate as it always does. Every run states the value, the
+  // empty one too, so a value in the client's own environment never pins a run.
+  void PinRouterCertificate(std::string certificate_text) { router_certificate_ = std::move(certificate_text); }
 
   // One request, in this order: start the command hidden without waiting for it, pause
   // 1000 ms, wait for the reply, delete the log, read the reply when the wait succeeded.
   // Deleting the reply file is the caller's choice.
   RunResult Run(const GetwebCommand& command, const WaitPlan& plan);
+
+  // The first two steps of Run: getweb started with `command_text`, then the pause of
+  // 1000 ms, which ends early when getweb has ended.
+  void StartAndGiveTime(std::string_view command_text);
 
   // The stolen-key report: started and not waited for; the log is deleted at once and
   // the reply file neither read nor deleted.
@@ -109,6 +137,7 @@ class WebRequestRunner {
  private:
   platform::Launcher& launcher_;
   std::filesystem::path directory_;
+  std::string router_certificate_;
 };
 
 }  // namespace vexakey::router

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace vexakey {
@@ -63,19 +64,25 @@ class DialogMessageEvent final : public QEvent {
 };
 
 // A text buffer of fixed capacity shared between a worker and the dialog; longer
-// texts are cut to fit.
+// texts are cut to fit. Several threads may write it at once (a worker and the echo's
+// waiting thread), so each read and write takes the buffer's lock.
 template <std::size_t N>
 class SharedText {
  public:
   void Set(const std::string& text) {
+    const std::lock_guard lock(mutex_);
     const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
     text.copy(buffer_, length);
     buffer_[length] = '\0';
   }
-  std::string Get() const { return buffer_; }
+  std::string Get() const {
+    const std::lock_guard lock(mutex_);
+    return buffer_;
+  }
   static constexpr std::size_t capacity() { return N; }
 
  private:
+  mutable std::mutex mutex_;
   char buffer_[N] = {};
 };
 

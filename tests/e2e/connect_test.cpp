@@ -1,6 +1,7 @@
 // A user with a provisioned key connects to the router, the echo watches the tunnel,
 // and a disconnect ends it: once as the built program started automatically, once in the
-// window driven as a user would.
+// window driven as a user would. The key carries the router's certificate, so every
+// request is pinned to it; a router that shows another certificate is refused.
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
@@ -14,10 +15,12 @@
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
 #include "e2e_fixture.h"
+#include "e2e_window.h"
 #include "host_state.h"
 #include "os_class.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
+#include "router_texts.h"
 #include "scripted_message_boxes.h"
 #include "adapter_list.h"
 #include "worker_protocol.h"
@@ -73,15 +76,7 @@ class WindowTest : public EndToEndTest {
     client::g_bSoftKey = false;
     client::g_szCmdLine.clear();
     client::g_szReader.clear();
-    client::DialogServices services;
-    services.boxes = &boxes;
-    services.readers = &client::UtapiReaders();
-    services.features = features.Parts();
-    services.launcher = &platform::SystemLauncher();
-    services.os_version = vexakey::host::CurrentOsVersion;
-    services.command_line = (base / "VexaKey").string();
-    services.program_path = (base / "VexaKey").string();
-    services.end_process = [] {};
+    client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
     // The base directory is the folder the client starts in.
     QDir::setCurrent(QString::fromStdString(base.string()));
     dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
@@ -128,6 +123,29 @@ TEST_F(WindowTest, ConnectThenDisconnectAsAUserWould) {
   EXPECT_EQ(Requests("echo"), echoes) << "the echo stops with the connection";
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
   ExpectNoSecretIn(ClientLog(), "the client's log");
+}
+
+// The router now shows another certificate, issued by the very CA getweb's trust file
+// holds: without the pin it would pass. The key's requests refuse it before any reaches
+// the router, and the user reads why.
+TEST_F(WindowTest, ARouterShowingAnotherCertificateOfATrustedCaIsRefused) {
+  RestartRouterWithANewCertificate();
+  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
+  Click(1025);  // log in
+  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  Click(1025);  // connect
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ClientLog().find("Connection fail from program to router with HTTPS.") != std::string::npos; },
+      kConnectMs))
+      << ClientLog() << router->LogText();
+  EXPECT_NE(ClientLog().find("The router's certificate was refused."), std::string::npos) << ClientLog();
+  EXPECT_EQ(ClientLog().find("VPN connection OK."), std::string::npos) << ClientLog();
+  EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty(); }, 5000));
+  ASSERT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(boxes.texts.back(), std::string(client::texts::Pick(vexakey::router::kHttpsConnectionFail,
+                                                                client::g_nLanguage)));
+  EXPECT_EQ(Requests("start"), 0) << router->LogText();
+  EXPECT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_certificates.h"
+
 
 namespace e2e {
 
@@ -18,18 +20,36 @@ EndToEndTest::~EndToEndTest() = default;
 void EndToEndTest::SetUp() {
   if (::geteuid() != 0) GTEST_SKIP() << "the router's ports 443, 10443 and 80 need root";
   std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
+  StartRouter("");
+  if (HasFatalFailure() || !provision_key) return;
+  tokens.CreateFactoryFresh("alice", 2, kSerial);
+  tokens.Insert("alice", 0);
+  // As provisioning there would: the key carries the certificate the router presents.
+  const std::string failure = ProvisionKey(tokens.ReaderName(0), router->address(),
+                                           test_support::CertificateLine(router->ServerCertificateFile()));
+  ASSERT_EQ(failure, "");
+}
+
+void EndToEndTest::StartRouter(const std::string& address) {
   test_support::RouterEmulatorSetup setup;
   setup.config = RouterConfig();
+  setup.address = address;
   setup.https_ports = "443,10443";
   setup.http_port = "80";
   router = std::make_unique<test_support::RouterEmulatorProcess>(dir.path() / "router", setup);
   ASSERT_TRUE(router->Listening()) << router->LogText();
   router->TrustFromGetwebIn(base / "tools");
-  if (!provision_key) return;
-  tokens.CreateFactoryFresh("alice", 2, kSerial);
-  tokens.Insert("alice", 0);
-  const std::string failure = ProvisionKey(tokens.ReaderName(0), router->address());
-  ASSERT_EQ(failure, "");
+}
+
+void EndToEndTest::RestartRouterWithANewCertificate() {
+  const std::string address = router->address();
+  const std::filesystem::path server_pem = router->ServerCertificateFile();
+  const std::string before = test_support::CertificateLine(server_pem);
+  router.reset();
+  std::filesystem::remove(server_pem);
+  StartRouter(address);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(test_support::CertificateLine(router->ServerCertificateFile()), before);
 }
 
 std::string EndToEndTest::ClientLog() const {

@@ -26,6 +26,10 @@ class EndToEndTest : public ::testing::Test {
   // Set by a test that provisions its keys itself: SetUp then leaves the tokens alone.
   bool provision_key = true;
 
+  // The router started again on its address, its server certificate issued anew by its
+  // CA (which getweb's trust file holds): what a key provisioned before does not accept.
+  void RestartRouterWithANewCertificate();
+
   // The message log the client writes in its tools folder.
   std::string ClientLog() const;
   // How often the emulator's log shows a request ("start", "echo", ...).
@@ -41,10 +45,16 @@ class EndToEndTest : public ::testing::Test {
   test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
   test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", registry_dir.path().string()};
   test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  // The router here is on loopback, reached without a tunnel: no strongSwan, whatever
+  // this machine has ("other"). The tunnel tests use it.
+  test_support::ScopedEnv swanctl_env{"VEXAKEY_SWANCTL", ""};
   // The echo every 3 s; the connect's pauses a twentieth of their length.
   test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
   test_support::SimTokens tokens{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router;
+
+ private:
+  void StartRouter(const std::string& address);
 };
 
 }  // namespace e2e

@@ -15,7 +15,8 @@ std::string RouterConfig() {
          " Sales\npsk " + kPsk + "\n";
 }
 
-std::string ProvisionKey(const std::string& reader, const std::string& router_address) {
+std::string ProvisionKey(const std::string& reader, const std::string& router_address,
+                         const std::string& certificate) {
   client::SetReader(reader);
   vexakey::LoadDefaultPin();
   vexakey::AccountProfile profile;
@@ -25,6 +26,7 @@ std::string ProvisionKey(const std::string& reader, const std::string& router_ad
   profile.version = "2";
   profile.group_name = "Sales";
   profile.host_name = "alice";
+  profile.server_certificate = certificate;
   vexakey::g_AccountProfile = profile;
   vexakey::g_RememberedUserPin.Set(kUserPin);
   vexakey::g_AccessCode.Set(kAccessCode);

@@ -18,9 +18,11 @@ inline constexpr const char* kPsk = "TunnelPsk42";
 std::string RouterConfig();
 
 // Erases the key in `reader`, formats it with kUserPin and writes the profile of a key
-// for the router at `router_address` (group "Sales", port 443) with the DES key of
+// for the router at `router_address` (group "Sales", port 443, the router's certificate
+// text `certificate`, which its requests are then pinned to) with the DES key of
 // kAccessCode, the way the administrator edition does. "" on success, else the reason.
-std::string ProvisionKey(const std::string& reader, const std::string& router_address);
+std::string ProvisionKey(const std::string& reader, const std::string& router_address,
+                         const std::string& certificate = "");
 
 // How often the emulator's log shows a request ("start", "echo", ...).
 int CountRequests(const std::string& router_log, const std::string& name);

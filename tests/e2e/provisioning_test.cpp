@@ -10,12 +10,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fstream>
-
 #include "adapter_list.h"
 #include "client/app/dialog_features.h"
 #include "client/app/edition.h"
@@ -26,15 +20,16 @@
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
 #include "e2e_fixture.h"
+#include "e2e_window.h"
 #include "host_state.h"
 #include "os_class.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
+#include "program_run.h"
+#include "test_certificates.h"
 #include "account_profile.h"
 #include "scripted_message_boxes.h"
 #include "worker_protocol.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -70,15 +65,7 @@ class ProvisioningTest : public EndToEndTest {
     client::g_nLoginFailures = 0;
     client::g_szCmdLine.clear();
     client::g_szReader.clear();
-    client::DialogServices services;
-    services.boxes = &boxes;
-    services.readers = &client::UtapiReaders();
-    services.features = features.Parts();
-    services.launcher = &platform::SystemLauncher();
-    services.os_version = vexakey::host::CurrentOsVersion;
-    services.command_line = (base / "VexaKeyAdmin").string();
-    services.program_path = (base / "VexaKeyAdmin").string();
-    services.end_process = [this] { ++ends; };
+    client::DialogServices services = WindowServices(base / "VexaKeyAdmin", boxes, features.Parts(), [this] { ++ends; });
     QDir::setCurrent(QString::fromStdString(base.string()));
     dialog = std::make_unique<client::CVPNClientDlg>(client::kAdminEdition, std::move(services));
     dialog->OnInitDialog();
@@ -96,25 +83,9 @@ class ProvisioningTest : public EndToEndTest {
 
   // vexakey-provision in the base directory, the secrets on descriptor 3; its exit code.
   int RunProvisionProgram(const std::vector<std::string>& arguments, const std::string& secrets) {
-    const auto secrets_file = dir.path() / "secrets";
-    { std::ofstream(secrets_file) << secrets; }
-    std::filesystem::permissions(secrets_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 3, secrets_file.c_str(), O_RDONLY, 0);
-    std::vector<std::string> all = {(base / "vexakey-provision").string()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    std::filesystem::remove(secrets_file);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> command = {(base / "vexakey-provision").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return test_support::RunWithSecretsOnFd3(command, secrets, dir.path()).status;
   }
 
   vexakey::AccountProfile ProfileOfKeyIn(int slot) {
@@ -205,7 +176,8 @@ TEST_F(ProvisioningTest, TheAdministratorPagesAndTheProgramMakeTheSameKeyForTheS
   alice_as_bob.wins_server = bob.wins_server;
   EXPECT_EQ(vexakey::BuildProfileRecord(alice_as_bob), vexakey::BuildProfileRecord(bob));
   EXPECT_EQ(alice.router_address[0], router->address());
-  EXPECT_FALSE(alice.server_certificate.empty());
+  // The certificate the router presents: the user edition pins it below.
+  EXPECT_EQ(alice.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));
 
   // The user edition connects with each key.
   tokens.Remove(1);

@@ -59,6 +59,8 @@ RouterEmulatorProcess::RouterEmulatorProcess(const std::filesystem::path& dir, c
     : dir_(dir), address_(setup.address.empty() ? RandomLoopbackAddress() : setup.address) {
   using std::filesystem::perms;
   std::filesystem::create_directories(dir_);
+  // A ready file of an earlier emulator in the same folder would pass for this one's.
+  std::filesystem::remove(dir_ / "ready");
   WriteFile(dir_ / "router.conf", setup.config, perms::owner_read | perms::owner_write);
   std::vector<std::string> arguments{VEXAKEY_ROUTER_EMULATOR, "--address", address_,
                                      "--https-ports", setup.https_ports, "--http-port", setup.http_port,
@@ -72,6 +74,7 @@ RouterEmulatorProcess::RouterEmulatorProcess(const std::filesystem::path& dir, c
     arguments.insert(arguments.end(), {"--script", (dir_ / "script").string()});
   }
   arguments.insert(arguments.end(), setup.extra_arguments.begin(), setup.extra_arguments.end());
+  if (!setup.netns.empty()) arguments.insert(arguments.begin(), {"/usr/sbin/ip", "netns", "exec", setup.netns});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -18,11 +18,16 @@ struct RouterEmulatorSetup {
   std::string https_ports = "0,0";
   std::string http_port = "0";
   std::vector<std::string> extra_arguments;
+  // The network namespace to start it in ("ip netns exec", which execs: the process is
+  // the emulator itself); empty: this one.
+  std::string netns;
 };
 
 class RouterEmulatorProcess {
  public:
-  // Files (configuration, script, certificates, log) live in `dir`, made when missing.
+  // Files (configuration, script, certificates, log) live in `dir`, made when missing;
+  // a later emulator in the same folder keeps the certificates (and so the server
+  // certificate, as long as its address is the same).
   RouterEmulatorProcess(const std::filesystem::path& dir, const RouterEmulatorSetup& setup);
   ~RouterEmulatorProcess();
   RouterEmulatorProcess(const RouterEmulatorProcess&) = delete;
@@ -35,6 +40,11 @@ class RouterEmulatorProcess {
   int http_port() const { return http_port_; }
   // The CA certificate the emulator hands out for clients to trust.
   std::filesystem::path TrustFile() const { return dir_ / "trust.pem"; }
+  // Its certificate directory: the certificate its HTTPS ports present (and hand out as
+  // QSERVER_CERT), and its CA. Without server.pem a start issues a new one from the CA.
+  std::filesystem::path ServerCertificateFile() const { return dir_ / "certs" / "server.pem"; }
+  std::filesystem::path CaCertificateFile() const { return dir_ / "certs" / "ca.pem"; }
+  std::filesystem::path CaKeyFile() const { return dir_ / "certs" / "ca.key"; }
   // Puts that certificate beside the getweb in `tools_dir` as the one it trusts.
   void TrustFromGetwebIn(const std::filesystem::path& tools_dir) const;
   std::string LogText() const;

@@ -21,6 +21,11 @@ ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
   ::setenv(name, value.c_str(), 1);
 }
 
+ScopedEnv::ScopedEnv(const char* name, std::nullopt_t) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::unsetenv(name);
+}
+
 ScopedEnv::~ScopedEnv() {
   if (old_) {
     ::setenv(name_.c_str(), old_->c_str(), 1);

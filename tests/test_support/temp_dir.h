@@ -19,10 +19,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Sets an environment variable for the lifetime of the object, then restores it.
+// Sets an environment variable for the lifetime of the object (nothing: removes it),
+// then restores it.
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value);
+  ScopedEnv(const char* name, std::nullopt_t);
   ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

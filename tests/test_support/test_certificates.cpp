@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -123,7 +124,65 @@ void WriteKey(const std::filesystem::path& path, EVP_PKEY* key) {
         "writing a key");
 }
 
+std::unique_ptr<std::FILE, FileClose> OpenForReading(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "r"));
+  Check(file != nullptr, "opening a certificate file");
+  return file;
+}
+
+// The DER form in base64 on one line.
+std::string Line(X509* cert) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(cert, &der);
+  Check(length > 0, "encoding a certificate");
+  std::string text(static_cast<std::size_t>(4 * ((length + 2) / 3)) + 1, '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der, length);
+  OPENSSL_free(der);
+  Check(written > 0, "base64");
+  text.resize(static_cast<std::size_t>(written));
+  return text;
+}
+
 }  // namespace
+
+std::string CertificateLine(const std::filesystem::path& pem_file) {
+  const Certificate cert(PEM_read_X509(OpenForReading(pem_file).get(), nullptr, nullptr, nullptr));
+  Check(cert != nullptr, "reading a certificate");
+  return Line(cert.get());
+}
+
+std::string SampleCertificateLine(const CertificateNames& names) {
+  const Key key = NewKey();
+  const Certificate cert = NewCertificate(key.get(), "VexaKey Test Router");
+  Check(X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get())) == 1, "issuer name");
+  const std::string alt_names = SubjectAltNames(names);
+  if (!alt_names.empty()) AddExtension(cert.get(), cert.get(), NID_subject_alt_name, alt_names);
+  Check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing a sample certificate");
+  return Line(cert.get());
+}
+
+std::string IssuedCertificateLine(const std::filesystem::path& ca_file, const std::filesystem::path& ca_key_file,
+                                  const CertificateNames& names) {
+  const Certificate ca(PEM_read_X509(OpenForReading(ca_file).get(), nullptr, nullptr, nullptr));
+  const Key ca_key(PEM_read_PrivateKey(OpenForReading(ca_key_file).get(), nullptr, nullptr, nullptr));
+  Check(ca != nullptr && ca_key != nullptr, "reading the authority");
+  const Key key = NewKey();
+  return Line(NewServerCertificate(key.get(), ca.get(), ca_key.get(), names).get());
+}
+
+std::string PresentedCertificateLine(const std::string& address, int port) {
+  const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+  Check(context != nullptr, "SSL_CTX_new");
+  const std::unique_ptr<BIO, decltype(&BIO_free_all)> connection(BIO_new_ssl_connect(context.get()), &BIO_free_all);
+  Check(connection != nullptr, "BIO_new_ssl_connect");
+  const std::string target = address + ":" + std::to_string(port);
+  BIO_set_conn_hostname(connection.get(), target.c_str());
+  if (BIO_do_connect(connection.get()) <= 0) return {};
+  SSL* ssl = nullptr;
+  BIO_get_ssl(connection.get(), &ssl);
+  const Certificate peer(ssl ? SSL_get1_peer_certificate(ssl) : nullptr);
+  return peer ? Line(peer.get()) : std::string();
+}
 
 TestCertificates::TestCertificates(const CertificateNames& names) {
   const Key ca_key = NewKey();

@@ -2,6 +2,9 @@
 // that run a TLS server on loopback: ca.pem, server.pem and server.key in a
 // temporary directory of their own. Keys are P-256, made fresh for every object, so
 // two objects are two unrelated authorities.
+//
+// Certificate texts as a router hands them out and a key's profile carries them: the
+// DER form in base64 on one line.
 #pragma once
 
 #include <filesystem>
@@ -30,5 +33,22 @@ class TestCertificates {
  private:
   TempDir dir_;
 };
+
+// The certificate of a PEM file as a certificate text; throws when the file holds none.
+std::string CertificateLine(const std::filesystem::path& pem_file);
+
+// A new self-signed certificate as a certificate text, for replies that must be
+// accepted. Each call makes another one.
+std::string SampleCertificateLine(const CertificateNames& names = {});
+
+// A new server certificate for `names`, issued by the authority whose certificate and
+// key are in these PEM files (the router emulator's ca.pem and ca.key, say), as a
+// certificate text.
+std::string IssuedCertificateLine(const std::filesystem::path& ca_file, const std::filesystem::path& ca_key_file,
+                                  const CertificateNames& names = {});
+
+// The certificate a TLS server on `address`:`port` presents, as a certificate text
+// (unverified: the test compares it); "" when no handshake came about.
+std::string PresentedCertificateLine(const std::string& address, int port);
 
 }  // namespace test_support

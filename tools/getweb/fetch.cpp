@@ -92,17 +92,25 @@ void SetSystemTrust(CURL* curl) {
   curl_easy_setopt(curl, CURLOPT_CAPATH, trust.directory);
 }
 
+// Pinned: the peer must show the pinned certificate, which stands in for the chain and
+// the host name (pin.h says why); otherwise both are checked, against the system's
+// store and the trust file.
 void SetVerification(CURL* curl, const FetchRequest& request) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, request.pin ? 0L : 2L);
   SetSystemTrust(curl);
-  if (request.extra_trust) request.extra_trust->InstallInto(curl);
+  if (request.pin) {
+    request.pin->InstallInto(curl);
+  } else if (request.extra_trust) {
+    request.extra_trust->InstallInto(curl);
+  }
 }
 
 }  // namespace
 
 FetchResult FetchOnce(const FetchRequest& request, DocumentFile& document) {
   FetchResult result;
+  result.pinned = request.pin != nullptr;
   std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
   if (!curl) {
     result.code = CURLE_FAILED_INIT;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "document_file.h"
+#include "pin.h"
 #include "trust.h"
 
 namespace getweb {
@@ -25,6 +26,7 @@ struct FetchRequest {
   std::string password;
   int timeout_seconds = 30;
   const ExtraTrust* extra_trust = nullptr;
+  const CertificatePin* pin = nullptr;  // set: the pin alone decides (see pin.h)
 };
 
 struct FetchResult {
@@ -35,6 +37,7 @@ struct FetchResult {
   long long body_bytes = 0;
   bool too_large = false;   // the body went beyond kMaxBodyBytes; the try was ended
   bool stopped = false;     // a stop signal ended the try
+  bool pinned = false;      // the request was pinned to one certificate
 };
 
 // `document` must have been begun; the caller commits or discards it.

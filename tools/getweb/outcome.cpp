@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "getweb/router_certificate.h"
+
 namespace getweb {
 
 namespace {
@@ -53,6 +55,11 @@ Verdict Judge(const FetchResult& result, const OutsideText& outside) {
   }
   if (result.code == CURLE_OK) return JudgeResponse(result, outside);
   if (IsOneOf(result.code, kCertificateCodes)) {
+    if (result.pinned) {
+      return {ExitStatus::kCertificate, false,
+              std::string("certificate verification failed: the server's certificate is not the one pinned by ") +
+                  kRouterCertificateVariable};
+    }
     const std::string detail =
         result.error_text.empty() ? curl_easy_strerror(result.code) : outside(result.error_text);
     return {ExitStatus::kCertificate, false, "certificate verification failed: " + detail};

@@ -10,6 +10,7 @@
 #include "fetch.h"
 #include "log_file.h"
 #include "options.h"
+#include "pin.h"
 #include "platform/clock.h"
 #include "stop_signal.h"
 #include "trust.h"
@@ -88,11 +89,22 @@ FetchRequest MakeFetchRequest(const Options& options, const UrlParts& parts) {
   return fetch;
 }
 
-// Certificates from the trust file for https. False when the trust file is present but
-// unusable.
-bool PrepareVerification(LogFile& log, const UrlParts& parts, FetchRequest& fetch, ExtraTrust& trust) {
-  if (parts.scheme != "https") return true;
+// The pin from the environment, else the certificates of the trust file, for https. The
+// pin's value is checked whatever the scheme, so a wrong one never goes unnoticed; an
+// http request (through the tunnel) has no certificate to compare it with. False when
+// the pin's value or the trust file is unusable.
+bool PrepareVerification(LogFile& log, const UrlParts& parts, FetchRequest& fetch, CertificatePin& pin,
+                         ExtraTrust& trust) {
   std::string error;
+  if (!pin.LoadFromEnvironment(error)) {
+    log.Line("getweb: " + error);
+    return false;
+  }
+  if (parts.scheme != "https") return true;
+  if (pin.active()) {
+    fetch.pin = &pin;
+    return true;
+  }
   if (!trust.Load(TrustFileBesideProgram(), error)) {
     log.Line("getweb: " + error);
     return false;
@@ -161,8 +173,9 @@ ExitStatus Run(int argc, char** argv) {
   log.SetSecrets({parts->password, EncodeUnsafeBytes(parts->password)});
 
   FetchRequest fetch = MakeFetchRequest(options, *parts);
+  CertificatePin pin;
   ExtraTrust trust;
-  if (!PrepareVerification(log, *parts, fetch, trust)) return ExitStatus::kCertificate;
+  if (!PrepareVerification(log, *parts, fetch, pin, trust)) return ExitStatus::kCertificate;
   return Fetch(log, options, *parts, fetch, document);
 }
 

@@ -13,6 +13,7 @@
 //   lanip | securesubnet | ike | esp | policy | psk <value>   tunnel settings
 //   wanip <address>                a router address for provisioned keys (up to 4)
 //   cert <text>                    the server certificate text for provisioned keys
+//                                  (default: the key interface's own certificate)
 //   lineend crlf | lf              how replies end (default crlf)
 // The file holds passwords and keys, so the program reads it only when no one but its
 // owner may read or change it.
@@ -55,7 +56,7 @@ struct Config {
   std::string version = "2";
   TunnelSettings tunnel;
   std::vector<std::string> wan_addresses;  // empty: the address the key interface listens on
-  std::string server_cert;                 // empty: the emulator's CA certificate
+  std::string server_cert;                 // empty: the key interface's certificate
   std::string line_end = "\r\n";
 };
 

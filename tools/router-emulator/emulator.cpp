@@ -256,6 +256,9 @@ Outcome Emulator::Handle(const Request& request) {
     outcome.log_line = "unknown page " + std::string(request.path.substr(0, kMaxLoggedPath)) + " -> HTTP 404";
     return outcome;
   }
+  const std::string serial(query.Value("usbsn"));
+  const KeyRecord* before = keys_.Find(serial);
+  const bool was_connected = before && before->connected;
   NoteAskedDialogue(*name, query, keys_);
   const int occurrence = ++counts_[IndexOf(*name)];
   const RequestEntry& entry = kRequests[IndexOf(*name)];
@@ -266,7 +269,26 @@ Outcome Emulator::Handle(const Request& request) {
   Outcome outcome =
       rule ? ScriptedAnswerFor(rule->action)(*rule, entry, state, exchange) : Answer(entry, state, exchange);
   outcome.log_line = LogLine(*name, occurrence, exchange, outcome, rule);
+  if (const std::string tunnel = NoteTunnelChange(*name, serial, was_connected); !tunnel.empty()) {
+    outcome.log_line += " [" + tunnel + "]";
+  }
   return outcome;
+}
+
+std::string Emulator::NoteTunnelChange(RequestName name, std::string_view serial, bool was_connected) {
+  const KeyRecord* after = keys_.Find(serial);
+  const bool connected = after && after->connected;
+  if (!tunnel_listener_) return {};
+  if (connected && (!was_connected || name == RequestName::kResponse)) {
+    return tunnel_listener_->Opened(serial, after->host_address);
+  }
+  if (was_connected && !connected) return tunnel_listener_->Closed(serial);
+  return {};
+}
+
+void Emulator::SetTunnelListener(TunnelListener* listener) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tunnel_listener_ = listener;
 }
 
 void Emulator::ReplaceScript(Script script) {

@@ -38,6 +38,17 @@ struct Outcome {
   std::string log_line;  // what happened, without passwords, keys or access codes
 };
 
+// Told when a key's tunnel opens (its response was accepted; again when it connects anew)
+// and when it closes (its stop was confirmed, or it reported itself stolen). Called while
+// the request is being answered, before the client has the reply, so a tunnel end is
+// ready before the client asks for it. Each returns a note for the request's log line.
+class TunnelListener {
+ public:
+  virtual ~TunnelListener() = default;
+  virtual std::string Opened(std::string_view serial, std::string_view host_address) = 0;
+  virtual std::string Closed(std::string_view serial) = 0;
+};
+
 class Emulator {
  public:
   // `config` as it will be used (see FinishConfig); the keys it names are known from
@@ -49,12 +60,21 @@ class Emulator {
   // Puts a new script in force and starts counting occurrences afresh.
   void ReplaceScript(Script script);
 
+  // Null: nobody listens (the default).
+  void SetTunnelListener(TunnelListener* listener);
+
+  const Config& config() const { return config_; }
+
  private:
   std::mutex mutex_;
   Config config_;
   KeyRegistry keys_;
   Script script_;
   std::array<int, kRequestNameCount> counts_{};
+  TunnelListener* tunnel_listener_ = nullptr;
+
+  // Tells the listener what a request did to the tunnel of `serial`.
+  std::string NoteTunnelChange(RequestName name, std::string_view serial, bool was_connected);
 };
 
 // Fills what the configuration left open: the LAN address handed out, the router

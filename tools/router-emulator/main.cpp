@@ -18,6 +18,7 @@
 #include "certificates.h"
 #include "emulator.h"
 #include "http_front.h"
+#include "ipsec_responder.h"
 #include "log_sink.h"
 #include "options.h"
 #include "startup.h"
@@ -106,7 +107,10 @@ std::unique_ptr<Emulator> PrepareEmulator(const Options& options, LogSink& log, 
   const auto cert_dir = options.cert_dir.empty() ? DefaultCertificateDir() : options.cert_dir;
   if (!EnsureCertificates(cert_dir, addresses, certificates, error)) return nullptr;
   if (options.trust_out && !PublishFile(certificates.ca_cert, *options.trust_out, error)) return nullptr;
-  FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.ca_cert));
+  // Keys are provisioned with the certificate the key interface presents, which their
+  // client then pins (a P-256 certificate: some 700 characters, well within the 1499 of
+  // a key's profile).
+  FinishConfig(config, options.address, options.StateAddress(), CertificateLine(certificates.server_cert));
 
   Script script;
   if (!LoadScript(options.script_file, options.rules, script, error)) return nullptr;
@@ -120,6 +124,9 @@ std::unique_ptr<Emulator> PrepareEmulator(const Options& options, LogSink& log, 
 // all bound; false with an error text.
 bool BindListeners(const Options& options, const CertificateFiles& certificates, Emulator& emulator, LogSink& log,
                    Silences& silences, std::vector<Listener>& listeners, std::string& error) {
+  // A tunnel end answers on its WAN side outside the tunnel: the key interface's packets
+  // skip the tunnel's routes (the state service's go through it).
+  const bool bypass_tunnel = options.ipsec_responder.has_value();
   for (int port : options.https_ports) {
     listeners.push_back({std::make_unique<httplib::SSLServer>(certificates.server_cert.c_str(),
                                                               certificates.server_key.c_str()),
@@ -137,10 +144,12 @@ bool BindListeners(const Options& options, const CertificateFiles& certificates,
     // A reply goes out as headers and body in two writes; without TCP_NODELAY (which
     // accepted sockets inherit from the listening one) the body waits for the delayed
     // acknowledgement, some 40 ms per request.
-    listeners[i].server->set_socket_options([](int sock) {
+    const bool mark = bypass_tunnel && service == Service::kKeyInterface;
+    listeners[i].server->set_socket_options([mark](int sock) {
       httplib::default_socket_options(sock);
       const int yes = 1;
       ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      if (mark) ::setsockopt(sock, SOL_SOCKET, SO_MARK, &kBypassMark, sizeof kBypassMark);
     });
     ServeEmulator(*listeners[i].server, service, emulator, log, silences);
     if (!Bind(listeners[i], error)) return false;
@@ -182,6 +191,15 @@ int main(int argc, char** argv) {
   const std::unique_ptr<Emulator> emulator = PrepareEmulator(options, log, certificates, error);
   if (!emulator) return Fail(error);
 
+  // Before any thread: charon is started with fork.
+  std::unique_ptr<IpsecResponder> responder;
+  if (options.ipsec_responder) {
+    responder = IpsecResponder::Start(*options.ipsec_responder, emulator->config().tunnel, options.address, error);
+    if (!responder) return Fail("--ipsec-responder: " + error);
+    emulator->SetTunnelListener(responder.get());
+    log.Write("IPsec responder: charon in " + options.ipsec_responder->string());
+  }
+
   const sigset_t signals = BlockControlSignals();
   Silences silences;
   std::vector<Listener> listeners;
@@ -206,5 +224,7 @@ int main(int argc, char** argv) {
   silences.EndAll();
   for (Listener& listener : listeners) listener.server->stop();
   for (Listener& listener : listeners) listener.thread.join();
+  emulator->SetTunnelListener(nullptr);
+  responder.reset();  // the clients' connections and secrets go, then charon
   return 0;
 }

@@ -17,6 +17,11 @@ over HTTPS, and the connection-state service over HTTP, on loopback addresses.
   --address A         where the key interface listens (127.0.0.0/8; default 127.0.0.1)
   --lan-address A     where the state service listens, and the lanip handed out
                       (default: the --address)
+  --ipsec-responder DIR
+                      be a real tunnel end: start a charon of its own (files in DIR;
+                      needs root and strongSwan) that answers each client's IKE with
+                      the preshared key and proposals handed to it; the addresses may
+                      then be any IPv4 addresses of this machine (network namespaces)
   --https-ports P,Q   ports of the key interface (default 443,10443)
   --http-port P       port of the state service (default 80)
                       Ports below 1024 need root or CAP_NET_BIND_SERVICE; 0 picks a
@@ -42,9 +47,11 @@ using OptionReader = bool (*)(const std::string& value, Options& options, std::s
 
 std::optional<int> ParsePort(std::string_view text) { return ParseCount(text, 65535); }
 
+// Whether the address is a loopback one is checked once all options are read: with
+// --ipsec-responder any address goes.
 bool ReadAddress(const std::string& value, Options& options, std::string& error) {
-  if (!IsLoopbackAddress(value)) {
-    error = "--address must be an IPv4 address in 127.0.0.0/8";
+  if (!IsIpv4Address(value)) {
+    error = "--address must be an IPv4 address";
     return false;
   }
   options.address = value;
@@ -52,11 +59,24 @@ bool ReadAddress(const std::string& value, Options& options, std::string& error)
 }
 
 bool ReadLanAddress(const std::string& value, Options& options, std::string& error) {
-  if (!IsLoopbackAddress(value)) {
-    error = "--lan-address must be an IPv4 address in 127.0.0.0/8";
+  if (!IsIpv4Address(value)) {
+    error = "--lan-address must be an IPv4 address";
     return false;
   }
   options.lan_address = value;
+  return true;
+}
+
+bool CheckAddresses(const Options& options, std::string& error) {
+  if (options.ipsec_responder) return true;
+  if (!IsLoopbackAddress(options.address)) {
+    error = "--address must be an IPv4 address in 127.0.0.0/8 (any address only with --ipsec-responder)";
+    return false;
+  }
+  if (!options.lan_address.empty() && !IsLoopbackAddress(options.lan_address)) {
+    error = "--lan-address must be an IPv4 address in 127.0.0.0/8 (any address only with --ipsec-responder)";
+    return false;
+  }
   return true;
 }
 
@@ -109,7 +129,7 @@ struct OptionEntry {
   OptionReader read;
 };
 
-constexpr std::array<OptionEntry, 11> kOptions{{
+constexpr std::array<OptionEntry, 12> kOptions{{
     {"--address", ReadAddress},
     {"--lan-address", ReadLanAddress},
     {"--https-ports", ReadHttpsPorts},
@@ -121,6 +141,7 @@ constexpr std::array<OptionEntry, 11> kOptions{{
     {"--trust-out", ReadPath<&Options::trust_out>},
     {"--log", ReadPath<&Options::log_file>},
     {"--ready-file", ReadPath<&Options::ready_file>},
+    {"--ipsec-responder", ReadPath<&Options::ipsec_responder>},
 }};
 
 }  // namespace
@@ -146,13 +167,18 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (!entry->read(arguments[++i], options, error)) return false;
   }
-  return true;
+  return CheckAddresses(options, error);
 }
 
 std::filesystem::path DefaultCertificateDir() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return "router-emulator-certs";
   return std::filesystem::path(home) / ".local/share/vexakey/router-emulator";
+}
+
+bool IsIpv4Address(const std::string& text) {
+  in_addr address{};
+  return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
 bool IsLoopbackAddress(const std::string& text) {

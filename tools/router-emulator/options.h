@@ -16,6 +16,7 @@ struct Options {
   std::optional<std::filesystem::path> config_file, script_file, trust_out, log_file, ready_file;
   std::vector<std::string> rules;  // --on
   std::filesystem::path cert_dir;  // empty: DefaultCertificateDir()
+  std::optional<std::filesystem::path> ipsec_responder;  // a charon of its own, its files there
   bool help = false;
 
   const std::string& StateAddress() const { return lan_address.empty() ? address : lan_address; }
@@ -29,6 +30,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
 // ~/.local/share/vexakey/router-emulator, or ./router-emulator-certs without a home.
 std::filesystem::path DefaultCertificateDir();
 
+// An IPv4 address written as four decimal numbers.
+bool IsIpv4Address(const std::string& text);
 // An IPv4 address in 127.0.0.0/8, written as four decimal numbers.
 bool IsLoopbackAddress(const std::string& text);
 

@@ -46,33 +46,35 @@ void FakeLauncher::SetWatchedProgramsExit(bool exit) {
   watched_exit_ = exit;
 }
 
-bool FakeLauncher::DoStart(std::string_view command_text, const std::filesystem::path& working_dir) {
-  return Play(Kind::kStart, command_text, working_dir);
+bool FakeLauncher::DoStart(std::string_view command_text, const std::filesystem::path& working_dir,
+                           const ExtraEnvironment& environment) {
+  return Play({Kind::kStart, std::string(command_text), working_dir, environment});
 }
 
 std::unique_ptr<StartedProgram> FakeLauncher::DoStartWatched(std::string_view command_text,
-                                                             const std::filesystem::path& working_dir) {
-  if (!Play(Kind::kStartWatched, command_text, working_dir)) return nullptr;
+                                                             const std::filesystem::path& working_dir,
+                                                             const ExtraEnvironment& environment) {
+  if (!Play({Kind::kStartWatched, std::string(command_text), working_dir, environment})) return nullptr;
   const std::lock_guard lock(mutex_);
   return std::make_unique<FakeStartedProgram>(watched_exit_);
 }
 
-bool FakeLauncher::Play(Kind kind, std::string_view command_text, const std::filesystem::path& working_dir) {
-  const Call call{kind, std::string(command_text), working_dir};
+bool FakeLauncher::Play(Call call) {
   StartHandler handler;
   {
     const std::lock_guard lock(mutex_);
     calls_.push_back(call);
     handler = on_start_;
   }
+  if (!IsUsableEnvironment(call.environment)) return false;  // as the real launcher starts nothing
   // Outside the lock: the handler may well call back into this launcher.
   return handler ? handler(call) : true;
 }
 
 CaptureResult FakeLauncher::DoCapture(std::string_view command_text, const CaptureLimits& limits,
-                                      const std::filesystem::path& working_dir) {
+                                      const std::filesystem::path& working_dir, const ExtraEnvironment& environment) {
   const std::lock_guard lock(mutex_);
-  calls_.push_back(Call{Kind::kCapture, std::string(command_text), working_dir});
+  calls_.push_back(Call{Kind::kCapture, std::string(command_text), working_dir, environment});
   CaptureResult result;
   const auto scripted = captures_.find(std::string(command_text));
   if (scripted == captures_.end()) return result;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_reaper.h"
+#include "extra_environment.h"
 #include "platform/command_line.h"
 #include "platform/launcher.h"
 #include "program_lookup.h"
@@ -87,16 +88,28 @@ class SpawnSettings {
     return ok;
   }
 
-  pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+  // `environment` null: the client's own.
+  pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+              const std::vector<std::string>* environment) {
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = environment ? Pointers(*environment) : std::vector<char*>();
     pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), &actions_, &attributes_, argv.data(), environ) != 0) return -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions_, &attributes_, argv.data(),
+                      environment ? envp.data() : environ) != 0) {
+      return -1;
+    }
     return pid;
   }
 
  private:
+  // A null-terminated list of the texts, as exec wants them.
+  static std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
   bool Redirect(int target, int source) {
     if (source < 0) return ::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", O_WRONLY, 0) == 0;
     return ::posix_spawn_file_actions_adddup2(&actions_, source, target) == 0;
@@ -108,12 +121,14 @@ class SpawnSettings {
   bool attributes_ok_ = false;
 };
 
-// A command ready to start: its plan, the program file, and the file its output goes to.
+// A command ready to start: its plan, the program file, the file its output goes to and
+// its environment.
 struct PreparedCommand {
   CommandPlan plan;
   std::filesystem::path program;
   std::filesystem::path working_dir;  // absolute, or empty for the current directory
   UniqueFd output_file;
+  std::optional<std::vector<std::string>> environment;  // nothing: the client's own
 };
 
 UniqueFd OpenOutputFile(const std::filesystem::path& working_dir, const CommandPlan& plan) {
@@ -125,12 +140,14 @@ UniqueFd OpenOutputFile(const std::filesystem::path& working_dir, const CommandP
 
 // Nothing when the command cannot start: the output file is made only for a program
 // that exists, as nothing at all happens for one that does not.
-std::optional<PreparedCommand> Prepare(std::string_view command_text, const std::filesystem::path& working_dir) {
+std::optional<PreparedCommand> Prepare(std::string_view command_text, const std::filesystem::path& working_dir,
+                                       const ExtraEnvironment& environment) {
   std::optional<CommandPlan> plan = PlanCommand(command_text);
-  if (!plan) return std::nullopt;
+  if (!plan || !IsUsableEnvironment(environment)) return std::nullopt;
   std::optional<std::filesystem::path> program = FindProgram(plan->arguments[0], working_dir);
   if (!program) return std::nullopt;
-  PreparedCommand command{std::move(*plan), std::move(*program), {}, {}};
+  PreparedCommand command{std::move(*plan), std::move(*program), {}, {}, std::nullopt};
+  if (!environment.empty()) command.environment = ChildEnvironment(environ, environment);
   if (!working_dir.empty()) {
     std::error_code error;
     command.working_dir = std::filesystem::absolute(working_dir, error);
@@ -150,7 +167,8 @@ bool SpawnPrepared(const PreparedCommand& command, int capture, std::shared_ptr<
   const int output = command.output_file.get() >= 0 ? command.output_file.get() : capture;
   SpawnSettings settings;
   if (!settings.Prepare(output, capture, command.working_dir)) return false;
-  const pid_t pid = settings.Spawn(command.program, command.plan.arguments);
+  const pid_t pid =
+      settings.Spawn(command.program, command.plan.arguments, command.environment ? &*command.environment : nullptr);
   if (pid <= 0) return false;
   ReapInBackground(pid, std::move(exit));
   return true;
@@ -195,23 +213,25 @@ class WatchedChild final : public StartedProgram {
 
 class PosixLauncher final : public Launcher {
  protected:
-  bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) override {
-    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir);
+  bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir,
+               const ExtraEnvironment& environment) override {
+    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir, environment);
     return command && SpawnPrepared(*command, -1);
   }
 
   std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
-                                                 const std::filesystem::path& working_dir) override {
-    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir);
+                                                 const std::filesystem::path& working_dir,
+                                                 const ExtraEnvironment& environment) override {
+    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir, environment);
     auto exit = std::make_shared<ExitSignal>();
     if (!command || !SpawnPrepared(*command, -1, exit)) return nullptr;
     return std::make_unique<WatchedChild>(std::move(exit));
   }
 
   CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
-                          const std::filesystem::path& working_dir) override {
+                          const std::filesystem::path& working_dir, const ExtraEnvironment& environment) override {
     CaptureResult result;
-    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir);
+    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir, environment);
     int ends[2];
     if (!command || ::pipe2(ends, O_CLOEXEC) != 0) return result;
     const UniqueFd read_end(ends[0]);

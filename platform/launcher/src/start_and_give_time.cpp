@@ -4,8 +4,8 @@
 namespace platform {
 
 bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const std::filesystem::path& working_dir,
-                      int pause_ms) {
-  const std::unique_ptr<StartedProgram> program = launcher.StartWatched(command_text, working_dir);
+                      int pause_ms, const ExtraEnvironment& environment) {
+  const std::unique_ptr<StartedProgram> program = launcher.StartWatched(command_text, working_dir, environment);
   PauseUntil(pause_ms, [&program](int remaining_ms) { return program && program->WaitForExit(remaining_ms); });
   return program != nullptr;
 }

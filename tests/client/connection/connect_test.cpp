@@ -1,6 +1,12 @@
 // ConnectWorker against the router emulator with the real getweb: the way to a tunnel,
 // the fallback order, the router's refusals and the stolen-key branch.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "client/key/key_state.h"
@@ -10,6 +16,7 @@
 #include "connection_state.h"
 #include "host_state.h"
 #include "ipsec_policy.h"
+#include "os_class.h"
 #include "worker_protocol.h"
 
 namespace vexakey::connection {
@@ -79,7 +86,7 @@ TEST_F(ConnectTest, ARouterThatNeverAnswersIsTriedFromEveryAddressAndPortThenRep
   EXPECT_EQ(dialog.Details(), (std::vector<std::string>{"Try link by next Local IP address. (10.9.8.7)",
                                                         "Try link by port 10443.",
                                                         "Try link by next Local IP address. (10.9.8.7)"}));
-  EXPECT_EQ(Requests("start"), 12);  // three tries from each address on each port
+  EXPECT_EQ(RequestsArrived("start", 12), 12);  // three tries from each address on each port
   EXPECT_TRUE(dialog.Has(kHttpsFail));
   EXPECT_TRUE(dialog.Has(kCaptionsConnect));
   EXPECT_TRUE(dialog.Has(kLinkFailedTray));
@@ -129,6 +136,74 @@ TEST_F(ConnectTest, NoAdapterEndsAtOnceAndKeepsAutomaticMode) {
   ConnectWorker(host, dialog);
   EXPECT_EQ(dialog.lines, (std::vector<std::string>{"box No available NIC!", "post 1 0", "menu"}));
   EXPECT_EQ(client::g_szCmdLine, "VexaKey -A");
+}
+
+// On Linux: a system without strongSwan says so, once a run, and the state query decides
+// as before; a charon that cannot bring the tunnel up fails the connect the way a failed
+// state query does, without asking the router through a tunnel that is not there.
+class LinuxConnectTest : public ConnectTest {
+ protected:
+  LinuxConnectTest() {
+    host.os_version = [] { return platform::OsVersion{6, 1, 0, platform::kPlatformLinux}; };
+  }
+
+  // A swanctl stand-in that lists no connection, loads, and answers the initiate with a
+  // refusal of the proposals; and a socket where charon's would be.
+  void UseCharonThatRefuses() {
+    const std::filesystem::path program = dir.path() / "swanctl";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "case \"$1\" in\n"
+                              "  --list-conns) echo 'list-conns reply {}' ;;\n"
+                              "  --load-conns) echo 'successfully loaded 1 connections, 0 unloaded' ;;\n"
+                              "  --initiate) echo '[IKE] received NO_PROPOSAL_CHOSEN error notify'\n"
+                              "              echo \"initiate failed: establishing CHILD_SA 'vexakey' failed\"; exit 1 ;;\n"
+                              "esac\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path socket_path = dir.path() / "charon.vici";
+    socket_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socket_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    swanctl_.emplace("VEXAKEY_SWANCTL", program.string());
+    uri_.emplace("VEXAKEY_VICI_URI", "unix://" + socket_path.string());
+    folder_.emplace("VEXAKEY_TUNNEL_DIR", (dir.path() / "tunnel").string());
+  }
+
+  ~LinuxConnectTest() override {
+    if (socket_fd_ >= 0) ::close(socket_fd_);
+  }
+
+  int socket_fd_ = -1;
+  std::optional<test_support::ScopedEnv> swanctl_{std::in_place, "VEXAKEY_SWANCTL", ""};
+  std::optional<test_support::ScopedEnv> uri_, folder_;
+};
+
+TEST_F(LinuxConnectTest, WithoutStrongswanTheUserIsToldOnceAndTheTunnelIsNotClaimed) {
+  // The first address's three state queries fail, so the run makes a second pass.
+  StartRouter("getconnstat:1 status -18\ngetconnstat:2 status -18\ngetconnstat:3 status -18\n");
+  UseLocalAddresses({"10.1.2.3", "10.1.2.4"});
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(client::g_szOsClass, "other");
+  EXPECT_TRUE(dialog.Has("detail 0 Try link by next Local IP address. (10.1.2.4)"));
+  EXPECT_EQ(dialog.Count("detail 0 " + std::string(host::kNoIpsecToolLine)), 1);
+  // The router's LAN address is reachable here without a tunnel: the query decides.
+  EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
+}
+
+TEST_F(LinuxConnectTest, ATunnelCharonRefusesFailsLikeAFailedStateQuery) {
+  UseCharonThatRefuses();
+  StartRouter();
+  ConnectWorker(host, dialog);
+  EXPECT_EQ(client::g_szOsClass, "linux");
+  EXPECT_FALSE(dialog.Has("detail 0 " + std::string(host::kNoIpsecToolLine)));
+  const std::string refused = "detail 0 The IPsec tunnel was not set up: the router refused the IKE or ESP proposals.";
+  EXPECT_EQ(dialog.Count(refused), 2) << "once on each port";
+  EXPECT_TRUE(dialog.Has("detail 0 Try link by port 10443."));
+  EXPECT_EQ(Requests("getconnstat"), 0) << router->LogText();
+  EXPECT_TRUE(dialog.Has("result 0"));
+  EXPECT_FALSE(dialog.Has("result 1"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tunnel" / "vexakey.conf"));
 }
 
 }  // namespace

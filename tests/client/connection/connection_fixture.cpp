@@ -1,5 +1,8 @@
 #include "connection_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +134,14 @@ int ConnectionTest::Requests(const std::string& name) const {
     if (line.find(" " + name + "#") != std::string::npos) ++count;
   }
   return count;
+}
+
+int ConnectionTest::RequestsArrived(const std::string& name, int expected) const {
+  constexpr int kStepMs = 20, kLimitMs = 10000;
+  for (int waited = 0; waited < kLimitMs && Requests(name) < expected; waited += kStepMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  }
+  return Requests(name);
 }
 
 std::string ConnectionTest::DeadAddress() const {

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "connection_host.h"
@@ -48,6 +53,50 @@ class RecordingDialog final : public WorkerDialog {
   std::vector<std::string> lines;
 };
 
+// The dialog as the echo monitor sees it: work for the dialog's thread queues up until
+// the test runs it.
+class QueueWindow final : public ConnectionWindow {
+ public:
+  void AppendLine(std::string_view text, int colour) override {
+    lines.push_back(std::to_string(colour) + " " + std::string(text));
+  }
+  void ShowMessage(std::string_view text) override { lines.push_back("box " + std::string(text)); }
+  void EnableActionButtons() override {}
+  void SetCaptions(int which) override { lines.push_back("captions " + std::to_string(which)); }
+  void SetTrayState(int operation) override { lines.push_back("tray " + std::to_string(operation)); }
+  void Repaint() override {}
+  void RemovePolicy() override { lines.push_back("remove policy"); }
+  void StartWorker(std::function<void()>) override { lines.push_back("worker"); }
+  void StartPollTimer() override { polling = true; }
+  void StopPollTimer() override { polling = false; }
+  void StopEchoTimers() override { polling = false; }
+  void RunOnDialogThread(std::function<void()> work) override {
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(work));
+  }
+  void RunLater(int, std::function<void()> work) override { RunOnDialogThread(std::move(work)); }
+
+  // Runs what has queued up; false when nothing came within `timeout_ms`.
+  bool RunQueued(int timeout_ms = 5000) {
+    for (int waited = 0; waited <= timeout_ms; waited += 10) {
+      std::deque<std::function<void()>> ready;
+      {
+        std::lock_guard lock(mutex);
+        ready.swap(queue);
+      }
+      for (auto& work : ready) work();
+      if (!ready.empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  std::vector<std::string> lines;
+  bool polling = false;
+  std::mutex mutex;
+  std::deque<std::function<void()>> queue;
+};
+
 class RecordingIpsecRequests final : public host::IpsecDialogRequests {
  public:
   void CloseRunValue(int mode) override { calls.push_back("close " + std::to_string(mode)); }
@@ -70,6 +119,9 @@ class ConnectionTest : public ::testing::Test {
   void UseLocalAddresses(const std::vector<std::string>& addresses);
   // How often the emulator's log shows a request ("start", "response", ...).
   int Requests(const std::string& name) const;
+  // The same once `expected` of them have arrived or 10 s have passed: a try the client
+  // gave up on may still be on its way to a router that never answers.
+  int RequestsArrived(const std::string& name, int expected) const;
   // An address on loopback where nothing listens.
   std::string DeadAddress() const;
 

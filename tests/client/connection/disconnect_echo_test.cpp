@@ -45,56 +45,12 @@ TEST_F(DisconnectTest, AStopNeverAnsweredKeepsTheConnection) {
   StartRouter("stop hang 40\n");
   Connected();
   DisconnectWorker(host, dialog);
-  EXPECT_EQ(Requests("stop"), 3);
+  EXPECT_EQ(RequestsArrived("stop", 3), 3);
   EXPECT_TRUE(dialog.Has("box Connection fail from program to router with HTTPS."));
   EXPECT_TRUE(dialog.Has("post 7 3"));  // the caption stays Disconnect
   EXPECT_TRUE(ipsec.calls.empty());     // the policy stays
   EXPECT_FALSE(dialog.Has("progress 1 Disconnect VPN OK."));
 }
-
-// The dialog as the echo monitor sees it: work for the dialog's thread queues up until
-// the test runs it.
-class QueueWindow final : public ConnectionWindow {
- public:
-  void AppendLine(std::string_view text, int colour) override {
-    lines.push_back(std::to_string(colour) + " " + std::string(text));
-  }
-  void ShowMessage(std::string_view text) override { lines.push_back("box " + std::string(text)); }
-  void EnableActionButtons() override {}
-  void SetCaptions(int which) override { lines.push_back("captions " + std::to_string(which)); }
-  void SetTrayState(int operation) override { lines.push_back("tray " + std::to_string(operation)); }
-  void Repaint() override {}
-  void RemovePolicy() override { lines.push_back("remove policy"); }
-  void StartWorker(std::function<void()>) override { lines.push_back("worker"); }
-  void StartPollTimer() override { polling = true; }
-  void StopPollTimer() override { polling = false; }
-  void StopEchoTimers() override { polling = false; }
-  void RunOnDialogThread(std::function<void()> work) override {
-    std::lock_guard lock(mutex);
-    queue.push_back(std::move(work));
-  }
-  void RunLater(int, std::function<void()> work) override { RunOnDialogThread(std::move(work)); }
-
-  // Runs what has queued up; false when nothing came within `timeout_ms`.
-  bool RunQueued(int timeout_ms = 5000) {
-    for (int waited = 0; waited <= timeout_ms; waited += 10) {
-      std::deque<std::function<void()>> ready;
-      {
-        std::lock_guard lock(mutex);
-        ready.swap(queue);
-      }
-      for (auto& work : ready) work();
-      if (!ready.empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
-  std::vector<std::string> lines;
-  bool polling = false;
-  std::mutex mutex;
-  std::deque<std::function<void()>> queue;
-};
 
 class EchoTest : public DisconnectTest {
  protected:

@@ -151,7 +151,7 @@ TEST_F(IpsecPolicyTest, EachClassAndModeRunsItsStepsInOrder) {
       {"other", IPSEC_APPLY, {"close run value 1", "end of call"}, true},
       {"other", IPSEC_REMOVE, {"close run value 2", "stop timers", "end of call"}, false},
       // A class without a tool of its own is treated as "other".
-      {"linux", IPSEC_APPLY, {"close run value 1", "end of call"}, true},
+      {"os2", IPSEC_APPLY, {"close run value 1", "end of call"}, true},
   };
   for (const auto& c : cases) {
     StartAfresh();

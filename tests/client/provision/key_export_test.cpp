@@ -14,16 +14,25 @@
 #include "privilege_replies.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 
 namespace vexakey::provision {
 namespace {
 
 namespace texts = client::texts;
 
+// The router's certificate as it hands it out.
+const std::string& Certificate() {
+  static const std::string text = test_support::SampleCertificateLine({{"203.0.113.1"}, {}});
+  return text;
+}
+
 // The reply of a router that gives no third address.
-constexpr const char* kReply =
-    "version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=203.0.113.1&QSERVER_IP2=203.0.113.2&"
-    "QSERVER_IP4=203.0.113.4&QSERVER_CERT=MIIBcertificate\r\n";
+std::string Reply() {
+  return "version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=203.0.113.1&"
+         "QSERVER_IP2=203.0.113.2&QSERVER_IP4=203.0.113.4&QSERVER_CERT=" +
+         Certificate() + "\r\n";
+}
 
 GroupPageValues PageValues() {
   GroupPageValues page;
@@ -36,12 +45,13 @@ GroupPageValues PageValues() {
 }
 
 TEST(ProvisionedProfile, EachValueFillsItsField) {
-  const router::UserConfReply reply = router::InterpretUserConfReply(kReply, "2");
+  const router::UserConfReply reply = router::InterpretUserConfReply(Reply(), "2");
   ASSERT_EQ(reply.outcome, router::PrivilegeReplyOutcome::kAccepted);
   const AccountProfile profile = ProvisionedProfile({"192.168.1.1", "admin", "Adm1nPass"}, reply, PageValues());
   EXPECT_EQ(BuildProfileRecord(profile),
             "admin,Adm1nPass,203.0.113.1,203.0.113.2,,203.0.113.4,2,Sales,alice,1,00-1A-2B-3C-4D-5F,"
-            "00-00-00-00-00-00,port=10443,winserip=10.0.0.9,MIIBcertificate,");
+            "00-00-00-00-00-00,port=10443,winserip=10.0.0.9," +
+                Certificate() + ",");
 }
 
 // The user edition's window for the PIN login: it only collects the texts shown.
@@ -74,7 +84,7 @@ TEST_F(KeyExportTest, WrittenKeyReadsBackAndTakesTheGivenPin) {
   ASSERT_EQ(serial.outcome, Outcome::kDone);
   EXPECT_EQ(serial.serial, "0102030405060708");
 
-  const router::UserConfReply reply = router::InterpretUserConfReply(kReply, "2");
+  const router::UserConfReply reply = router::InterpretUserConfReply(Reply(), "2");
   const AccountProfile profile = ProvisionedProfile({"192.168.1.1", "admin", "Adm1nPass"}, reply, PageValues());
   const KeyWriteResult written = WriteProfileToKey(reader, profile, reply.access_code, "8642");
   ASSERT_EQ(written.outcome, Outcome::kDone) << (written.message ? written.message->en : "");

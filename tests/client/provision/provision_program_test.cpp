@@ -1,11 +1,7 @@
 // vexakey-provision as an operator runs it: from a base directory of its own with getweb
 // in tools/, against the router emulator on ports 443 and 10443 (as root only), on a
 // factory-fresh simulated key that the user edition then uses to answer the router.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,11 +19,12 @@
 #include "router_emulator_process.h"
 #include "router_replies.h"
 #include "router_requests.h"
+#include "program_run.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 #include "web_request_runner.h"
 
-extern char** environ;
 
 namespace vexakey::provision {
 namespace {
@@ -42,12 +39,7 @@ std::string ReadText(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::string All() const { return out + err; }
-};
+using test_support::ProgramRun;
 
 class KeyWindow final : public KeyJobWindow {
  public:
@@ -90,32 +82,9 @@ class ProvisionProgramTest : public ::testing::Test {
 
   // Runs the program with `arguments`; `secrets` is what descriptor 3 reads.
   ProgramRun Run(const std::vector<std::string>& arguments, const std::string& secrets) {
-    const auto secrets_file = dir.path() / "secrets";
-    { std::ofstream(secrets_file) << secrets; }
-    std::filesystem::permissions(secrets_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const auto out_file = dir.path() / "out", err_file = dir.path() / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 3, secrets_file.c_str(), O_RDONLY, 0);
-    std::vector<std::string> all = {(base_dir / "vexakey-provision").string()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ProgramRun run;
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(out_file);
-    run.err = ReadText(err_file);
-    return run;
+    std::vector<std::string> command = {(base_dir / "vexakey-provision").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return test_support::RunWithSecretsOnFd3(command, secrets, dir.path());
   }
 
   std::vector<std::string> KeyArguments(const std::string& group = "Sales") {
@@ -125,7 +94,9 @@ class ProvisionProgramTest : public ::testing::Test {
   }
 
   // The user edition's connect steps with the key: its profile, the PIN login, the
-  // router's challenge and the key's answer. True when the router accepted the answer.
+  // router's challenge and the key's answer, with getweb pinned to the profile's
+  // certificate as the user edition's requests are. True when the router accepted the
+  // answer.
   bool UserEditionAnswersTheRouter() {
     const std::string reader = tokens.ReaderName(0);
     client::SetReader(reader);
@@ -136,6 +107,7 @@ class ProvisionProgramTest : public ::testing::Test {
     const router::RouterAccount account{profile.user_name, profile.password};
     const router::WanEndpoint endpoint{profile.router_address[0], profile.port};
     router::WebRequestRunner runner(platform::SystemLauncher(), tools_dir);
+    runner.PinRouterCertificate(profile.server_certificate);
     const auto start_url = router::StartConnectionUrl(
         {account, endpoint, {profile.version, profile.group_name, g_szKeySerial}, "other", std::nullopt});
     if (!start_url) return false;
@@ -191,7 +163,7 @@ TEST_F(ProvisionProgramTest, ProvisionedKeyAnswersTheRouterThatIssuedItsAccessCo
   EXPECT_EQ(BuildProfileRecord(g_AccountProfile).value_or(""),
             "admin,Adm1nPass," + address + ",,,,2,Sales,alice,1,00-1A-2B-3C-4D-5F,00-00-00-00-00-00,port=443,"
             "winserip=10.0.0.9," + g_AccountProfile.server_certificate + ",");
-  EXPECT_FALSE(g_AccountProfile.server_certificate.empty());
+  EXPECT_EQ(g_AccountProfile.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));
   EXPECT_TRUE(UserEditionAnswersTheRouter()) << router->LogText();
   ExpectNoSecretIn(run.All(), "the program's output");
   ExpectNoSecretIn(router->LogText(), "the router's log");
@@ -199,8 +171,10 @@ TEST_F(ProvisionProgramTest, ProvisionedKeyAnswersTheRouterThatIssuedItsAccessCo
 
 TEST_F(ProvisionProgramTest, AccessCodeOfTheReplyIsTheKeysDesKeyAndIsNeverShown) {
   StartRouter("admin admin Adm1nPass\ngroup Sales\nkey 0102030405060708 Xk3v9QpL2mN8rT5w Sales\n",
-              "loaduserconf raw version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=" + address +
-                  "&QSERVER_CERT=MIIBcert\\r\\n\n");
+              "# the reply follows once the router's certificate is made\n");
+  ASSERT_TRUE(router->ReloadScript(
+      "loaduserconf raw version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=" + address +
+      "&QSERVER_CERT=" + test_support::CertificateLine(router->ServerCertificateFile()) + "\\r\\n\n"));
   const ProgramRun run = Run(KeyArguments(), std::string(kPassword) + "\n" + kPin + "\n");
   ASSERT_EQ(run.status, 0) << run.All() << router->LogText();
   EXPECT_TRUE(UserEditionAnswersTheRouter()) << router->LogText();

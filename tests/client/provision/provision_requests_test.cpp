@@ -12,6 +12,7 @@
 #include "platform/fake_launcher.h"
 #include "platform/pause_recorder.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 #include "user_conf_fetch.h"
 
 namespace vexakey::provision {
@@ -91,6 +92,27 @@ TEST_F(ProvisionRequestsTest, VersionDowngradeAsksOnceMoreOnTheSamePort) {
   EXPECT_TRUE(notices.empty());
 }
 
+// A certificate text that getweb could not pin the router to never reaches a key; the
+// requests of a provisioning are pinned to nothing (the key's router is not known yet),
+// whatever the administrator's own environment holds.
+TEST_F(ProvisionRequestsTest, AReplyWhoseCertificateTextIsNoCertificateIsRefused) {
+  PlayGetweb([](const std::string&) {
+    return std::string("version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=10.0.0.1&"
+                       "QSERVER_CERT=MIIBcert\n");
+  });
+  const test_support::ScopedEnv own("VEXAKEY_ROUTER_CERT", test_support::SampleCertificateLine());
+  GroupPageValues page;
+  page.group_name = "Sales";
+  page.host_name = "alice";
+  const UserConfResult result = FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"443", "2"}, kSerial, page);
+  EXPECT_EQ(result.outcome, Outcome::kRouterRefused);
+  ASSERT_TRUE(result.message);
+  EXPECT_EQ(result.message->en, "Fail to get the specific account data from router.");
+  EXPECT_EQ(result.reply.certificate, "");
+  ASSERT_EQ(launcher.Calls().size(), 1u);
+  EXPECT_EQ(launcher.Calls()[0].environment, (platform::ExtraEnvironment{{"VEXAKEY_ROUTER_CERT", ""}}));
+}
+
 struct MacFormCase {
   const char* name;
   bool bind;
@@ -100,9 +122,9 @@ struct MacFormCase {
 };
 
 TEST_F(ProvisionRequestsTest, MacBindingTravelsInTheProvisioningForm) {
-  PlayGetweb([](const std::string&) {
-    return std::string("version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=10.0.0.1&"
-                       "QSERVER_CERT=cert\n");
+  PlayGetweb([certificate = test_support::SampleCertificateLine()](const std::string&) {
+    return "version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=10.0.0.1&QSERVER_CERT=" +
+           certificate + "\n";
   });
   constexpr const char* kZero = "00-00-00-00-00-00";
   const MacFormCase cases[] = {

@@ -17,6 +17,7 @@
 #include "router_emulator_process.h"
 #include "router_texts.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 #include "user_conf_fetch.h"
 
 namespace vexakey::provision {
@@ -187,6 +188,9 @@ MacBindingValues BothBound() {
 TEST_F(ProvisionRouterTest, UserConfTable) {
   const std::string sales = "group Sales\nwanip 10.1.1.1\nwanip 10.1.1.2\n";
   const std::string host20(20, 'h');
+  const std::string raw_reply =
+      "loaduserconf raw version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=10.1.1.1&"
+      "QSERVER_CERT=";
   const UserConfCase cases[] = {
       {"plain", sales, "", kBothPorts, "0.1", {}, Page("alice"), Outcome::kDone, std::nullopt, {}, "443", "2",
        "accountname=alice macbind=0"},
@@ -200,10 +204,10 @@ TEST_F(ProvisionRouterTest, UserConfTable) {
        std::nullopt, {kHttps}, "443", "2", "accountname=carol"},
       {"version 1 router: asked again with 1", sales + "version 1\n", "", kBothPorts, "0.1", {}, Page("dave"),
        Outcome::kDone, std::nullopt, {}, "443", "1", "accountname=dave"},
-      {"certificate without line feed", sales,
-       "loaduserconf raw version=2&status=0&grpname=Sales&accesscode=Xk3v9QpL2mN8rT5w&QSERVER_IP1=10.1.1.1&"
-       "QSERVER_CERT=MIIBcert\n",
-       kBothPorts, "0.1", {}, Page("erin"), Outcome::kRouterRefused, kAccountData, {}, "443", "2", "loaduserconf"},
+      {"certificate without line feed", sales, raw_reply + test_support::SampleCertificateLine() + "\n", kBothPorts,
+       "0.1", {}, Page("erin"), Outcome::kRouterRefused, kAccountData, {}, "443", "2", "loaduserconf"},
+      {"certificate text that is no certificate", sales, raw_reply + "MIIBcert\\r\\n\n", kBothPorts, "0.1", {},
+       Page("erin"), Outcome::kRouterRefused, kAccountData, {}, "443", "2", "loaduserconf"},
       {"unknown group", "group Service\n", "", kBothPorts, "0.1", {}, Page("frank"), Outcome::kRouterRefused,
        kAccountData, {}, "443", "2", "loaduserconf"},
   };
@@ -225,7 +229,8 @@ TEST_F(ProvisionRouterTest, UserConfTable) {
       EXPECT_EQ(result.reply.server_addresses[0], "10.1.1.1");
       EXPECT_EQ(result.reply.server_addresses[1], "10.1.1.2");
       EXPECT_EQ(result.reply.server_addresses[2], "");
-      EXPECT_FALSE(result.reply.certificate.empty());
+      // The certificate the router's HTTPS ports present, for the key to pin.
+      EXPECT_EQ(result.reply.certificate, test_support::CertificateLine(router->ServerCertificateFile()));
     }
     const std::string log = RouterLog();
     if (c.log_note.empty()) {

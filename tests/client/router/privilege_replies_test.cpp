@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "privilege_replies.h"
+#include "test_certificates.h"
 
 namespace {
 
@@ -64,12 +65,21 @@ TEST(GroupListReply, VersionRefusal) {
   EXPECT_EQ(InterpretGroupListReply("version=3&status=-2&", "2").outcome, PrivilegeReplyOutcome::kVersionFail);
 }
 
-const std::string kUserConf =
-    "version=2&status=0&grpname=Sales&accesscode=0123456789abcdef&QSERVER_IP1=203.0.113.7&"
-    "QSERVER_IP2=vpn.example.com&QSERVER_IP4=198.51.100.1&QSERVER_CERT=-----CERT-----\r\n";
+// A router's certificate as it hands it out.
+const std::string& Certificate() {
+  static const std::string text = test_support::SampleCertificateLine();
+  return text;
+}
+
+// The user configuration with `certificate` as its QSERVER_CERT.
+std::string UserConf(const std::string& certificate = Certificate()) {
+  return "version=2&status=0&grpname=Sales&accesscode=0123456789abcdef&QSERVER_IP1=203.0.113.7&"
+         "QSERVER_IP2=vpn.example.com&QSERVER_IP4=198.51.100.1&QSERVER_CERT=" +
+         certificate + "\r\n";
+}
 
 TEST(UserConfReply, AllValues) {
-  const UserConfReply reply = InterpretUserConfReply(kUserConf, "2");
+  const UserConfReply reply = InterpretUserConfReply(UserConf(), "2");
   ASSERT_EQ(reply.outcome, PrivilegeReplyOutcome::kAccepted);
   EXPECT_EQ(reply.version, "2");
   EXPECT_EQ(reply.group_name, "Sales");
@@ -78,7 +88,7 @@ TEST(UserConfReply, AllValues) {
   EXPECT_EQ(reply.server_addresses[1], "vpn.example.com");
   EXPECT_EQ(reply.server_addresses[2], "");  // not in the reply
   EXPECT_EQ(reply.server_addresses[3], "198.51.100.1");
-  EXPECT_EQ(reply.certificate, "-----CERT-----");
+  EXPECT_EQ(reply.certificate, Certificate());
 }
 
 TEST(UserConfReply, RequiredKeysAndUnusableValues) {
@@ -88,19 +98,52 @@ TEST(UserConfReply, RequiredKeysAndUnusableValues) {
       {"accesscode=0123456789abcdef&", ""},
       {"status=0&", "status=7&"},
       {"version=2&", ""},
-      {"-----CERT-----\r\n", "-----CERT-----"},  // certificate without a line feed
-      {"-----CERT-----", "MIIB,port=1"},        // a comma would shift the profile's fields
-      {"-----CERT-----", "MI\rIB"},              // a control character in the middle
+      {Certificate() + "\r\n", Certificate()},  // certificate without a line feed
   };
   for (const auto& [from, to] : edits) {
-    std::string reply = kUserConf;
+    std::string reply = UserConf();
     reply.replace(reply.find(from), from.size(), to);
     EXPECT_EQ(InterpretUserConfReply(reply, "2").outcome, PrivilegeReplyOutcome::kFailed) << reply;
   }
 }
 
+// The text goes to the key and later to getweb, which pins the router to it: a text that
+// is not exactly one certificate in base64 on one line is refused when it arrives, and
+// the key is not written.
+TEST(UserConfReply, TheCertificateTextMustBeOneCertificateInBase64) {
+  const std::string& own = Certificate();
+  std::string lines;  // as PEM files and `base64` write it
+  for (std::size_t at = 0; at < own.size(); at += 64) lines += own.substr(at, 64) + "\n";
+  const std::pair<const char*, std::string> refused[] = {
+      {"a made-up text", "MIIBcertificate"},
+      {"PEM markers", "-----BEGIN CERTIFICATE-----" + own + "-----END CERTIFICATE-----"},
+      {"line breaks of a PEM body", lines},
+      {"a blank in it", own.substr(0, 40) + " " + own.substr(40)},
+      {"a comma would shift the profile's fields", "MIIB,port=1"},
+      {"a control character in the middle", "MI\rIB"},
+      {"bytes after the certificate", own + "AAAA"},
+      {"cut short", own.substr(0, own.size() - 4)},
+      {"base64 of something else", "aGVsbG8gd29ybGQh"},
+      {"empty", ""},
+  };
+  for (const auto& [name, text] : refused) {
+    EXPECT_EQ(InterpretUserConfReply(UserConf(text), "2").outcome, PrivilegeReplyOutcome::kFailed) << name;
+  }
+  // Before "=" padding the last character has bits to spare: setting the lowest spells
+  // the same bytes otherwise (A to B, Q to R, ...), which is refused too, so that one
+  // certificate has one text.
+  std::string padded = Certificate();
+  while (!padded.ends_with('=')) padded = test_support::SampleCertificateLine();
+  ASSERT_EQ(InterpretUserConfReply(UserConf(padded), "2").outcome, PrivilegeReplyOutcome::kAccepted);
+  const std::size_t last = padded.find('=') - 1;
+  padded[last] = static_cast<char>(padded[last] + 1);
+  EXPECT_EQ(InterpretUserConfReply(UserConf(padded), "2").outcome, PrivilegeReplyOutcome::kFailed) << padded;
+  const std::string& other_router = test_support::SampleCertificateLine({{"203.0.113.7"}, {}});
+  EXPECT_EQ(InterpretUserConfReply(UserConf(other_router), "2").certificate, other_router);
+}
+
 TEST(UserConfReply, AServerAddressThatIsNoAddressStaysEmpty) {
-  std::string reply = kUserConf;
+  std::string reply = UserConf();
   reply.replace(reply.find("203.0.113.7"), 11, "evil/path@x");
   const UserConfReply result = InterpretUserConfReply(reply, "2");
   ASSERT_EQ(result.outcome, PrivilegeReplyOutcome::kAccepted);
@@ -108,13 +151,23 @@ TEST(UserConfReply, AServerAddressThatIsNoAddressStaysEmpty) {
 }
 
 TEST(UserConfReply, ValuesCutToTheirFields) {
-  std::string reply = kUserConf;
+  std::string reply = UserConf();
   reply.replace(reply.find("0123456789abcdef"), 16, std::string(40, 'k'));
-  reply.replace(reply.find("-----CERT-----"), 14, std::string(1600, 'c'));
   const UserConfReply result = InterpretUserConfReply(reply, "2");
   ASSERT_EQ(result.outcome, PrivilegeReplyOutcome::kAccepted);
   EXPECT_EQ(result.access_code, std::string(29, 'k'));
-  EXPECT_EQ(result.certificate, std::string(1499, 'c'));
+}
+
+// The profile holds 1499 characters of it: a longer certificate would reach the key cut,
+// as no certificate, so it is refused.
+TEST(UserConfReply, ACertificateLongerThanItsFieldIsRefused) {
+  test_support::CertificateNames many;
+  many.ip_addresses.clear();
+  many.dns_names.clear();
+  for (int i = 0; i < 40; ++i) many.dns_names.push_back("router-" + std::to_string(i) + ".branch.example.com");
+  const std::string long_text = test_support::SampleCertificateLine(many);
+  ASSERT_GT(long_text.size(), kCertificateLimit);
+  EXPECT_EQ(InterpretUserConfReply(UserConf(long_text), "2").outcome, PrivilegeReplyOutcome::kFailed);
 }
 
 TEST(UserConfReply, VersionRefusalFollowsTheRetryMarker) {

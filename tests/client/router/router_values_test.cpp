@@ -78,8 +78,9 @@ TEST(RouterValues, ResponseMacOsClassForms) {
   EXPECT_TRUE(IsMacText("001A2B3C4D5E"));
   EXPECT_FALSE(IsMacText("00:1a"));
   EXPECT_FALSE(IsMacText(""));
-  for (const char* os : {"2000", "xp", "vista", "other"}) EXPECT_TRUE(IsOsClass(os)) << os;
-  EXPECT_FALSE(IsOsClass("linux"));
+  for (const char* os : {"2000", "xp", "vista", "linux", "other"}) EXPECT_TRUE(IsOsClass(os)) << os;
+  EXPECT_FALSE(IsOsClass("Linux"));
+  EXPECT_FALSE(IsOsClass("linux&x=1"));
   EXPECT_TRUE(IsProvisioningMac("00-1A-2B-3C-4D-5E"));
   EXPECT_FALSE(IsProvisioningMac("00-1a-2b-3c-4d-5e"));
   EXPECT_FALSE(IsProvisioningMac("00-1A-2B-3C-4D-5E&x"));

@@ -243,9 +243,9 @@ TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
   const RunResult result = runner_.Run(command, {1, 3, 30});
   EXPECT_TRUE(result.wait_succeeded);
   EXPECT_EQ(result.reply, "version=2&status=0&challenge=0123456789abcdef\r\n");
-  // Watched, so the 1000 ms pause can end as soon as getweb has.
+  // Watched, so the 1000 ms pause can end as soon as getweb has; no pin, stated empty.
   const std::vector<platform::FakeLauncher::Call> expected = {
-      {platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path()}};
+      {platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path(), {{"VEXAKEY_ROUTER_CERT", ""}}}};
   EXPECT_EQ(launcher_.Calls(), expected);
   EXPECT_EQ(pauses.Pauses(), std::vector<int>{1000});
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
@@ -292,7 +292,44 @@ TEST_F(RunnerTest, WaitThatFailsStillDeletesTheLogAndReadsNoReply) {
   const RunResult result = runner_.Run(Command(WebRequest::kStop), {1, 3, 30});
   EXPECT_FALSE(result.wait_succeeded);
   EXPECT_FALSE(result.reply);
+  EXPECT_FALSE(result.certificate_refused);
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+}
+
+TEST_F(RunnerTest, AWaitThatFailsOnARefusedCertificateSaysSo) {
+  platform::PauseRecorder pauses;
+  launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
+    WriteFile(call.working_dir / "getweb.log",
+              "Connecting to 10.0.0.1:443 (try 1 of 1)...\nERROR: certificate verification failed: the server's "
+              "certificate is not the one pinned by VEXAKEY_ROUTER_CERT\n");
+    return true;
+  });
+  const RunResult result = runner_.Run(Command(WebRequest::kStart), {3, 3, 30});
+  EXPECT_FALSE(result.wait_succeeded);
+  EXPECT_TRUE(result.certificate_refused);
+  EXPECT_EQ(g_szProgressText.Get(), kHttpsConnectionFail.en);  // the message stays the runner's
+  EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+}
+
+// Every getweb run states the pin, so one in the client's own environment never counts.
+TEST_F(RunnerTest, EveryRunCarriesThePinnedCertificate) {
+  platform::PauseRecorder pauses;
+  const platform::ExtraEnvironment pinned = {{"VEXAKEY_ROUTER_CERT", "MIIBpinned"}};
+  const platform::ExtraEnvironment none = {{"VEXAKEY_ROUTER_CERT", ""}};
+  PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
+  runner_.PinRouterCertificate("MIIBpinned");
+  runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
+  runner_.StartUnwaited(Command(WebRequest::kStolenKeyReport));
+  runner_.StartAndGiveTime("getweb -t 1 -T 20 -o getweb.log -O getconninfo.txt http://u:p@10.0.0.2/x");
+  runner_.PinRouterCertificate("");
+  runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
+  const auto calls = launcher_.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].environment, pinned);
+  EXPECT_EQ(calls[1].environment, pinned);
+  EXPECT_EQ(calls[1].kind, platform::FakeLauncher::Kind::kStart);
+  EXPECT_EQ(calls[2].environment, pinned);
+  EXPECT_EQ(calls[3].environment, none);
 }
 
 TEST_F(RunnerTest, StolenKeyReportIsNotWaitedFor) {

@@ -23,6 +23,23 @@ TEST(FakeLauncher, RecordsEveryCommandInOrder) {
   EXPECT_TRUE(launcher.CommandTexts().empty());
 }
 
+TEST(FakeLauncher, RecordsTheExtraEnvironmentOfEachStart) {
+  FakeLauncher launcher;
+  const platform::ExtraEnvironment pin = {{"VEXAKEY_ROUTER_CERT", "MIIB"}};
+  launcher.Start("getweb -t 10 -T 20 -o getweb.log -O erase.txt https://r/", "/t", pin);
+  platform::StartAndGiveTime(launcher, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/", "/t", 0, pin);
+  launcher.Capture("cmd /c route print", {}, "/t");
+  EXPECT_EQ(launcher.Calls(),
+            (std::vector<FakeLauncher::Call>{
+                {FakeLauncher::Kind::kStart, "getweb -t 10 -T 20 -o getweb.log -O erase.txt https://r/", "/t", pin},
+                {FakeLauncher::Kind::kStartWatched, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/", "/t",
+                 pin},
+                {FakeLauncher::Kind::kCapture, "cmd /c route print", "/t", {}},
+            }));
+  // A name the real launcher refuses starts nothing here either.
+  EXPECT_FALSE(launcher.Start("getweb", "/t", {{"A=B", "x"}}));
+}
+
 TEST(FakeLauncher, AnswersScriptedCapturesAndTreatsOthersAsMissing) {
   FakeLauncher launcher;
   launcher.AnswerCapture("cmd /c sc query scardsvr", "STATE : 4 RUNNING");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -291,6 +292,43 @@ TEST_F(LauncherTest, ProgramsGetNoDescriptorOfTheClient) {
   ::close(leaked);
   ASSERT_TRUE(capture.started);
   EXPECT_EQ(("\n" + capture.output).find("\n" + std::to_string(leaked) + "\n"), std::string::npos) << capture.output;
+}
+
+TEST_F(LauncherTest, ExtraEnvironmentReachesTheProgramAloneAndReplacesTheClientsValue) {
+  const test_support::ScopedEnv own("VEXAKEY_LAUNCHER_TEST_OLD", "client");
+  const test_support::ScopedEnv kept("VEXAKEY_LAUNCHER_TEST_KEPT", "kept");
+  const platform::ExtraEnvironment extra = {{"VEXAKEY_LAUNCHER_TEST_OLD", "program"},
+                                            {"VEXAKEY_LAUNCHER_TEST_NEW", "a b=c"},
+                                            {"VEXAKEY_LAUNCHER_TEST_EMPTY", ""}};
+  WriteScript(Work() / "printenv-all", "env | grep '^VEXAKEY_LAUNCHER_TEST_' | sort > env.tmp && mv env.tmp env.txt");
+  const std::string expected =
+      "VEXAKEY_LAUNCHER_TEST_EMPTY=\nVEXAKEY_LAUNCHER_TEST_KEPT=kept\nVEXAKEY_LAUNCHER_TEST_NEW=a b=c\n"
+      "VEXAKEY_LAUNCHER_TEST_OLD=program\n";
+
+  ASSERT_TRUE(SystemLauncher().Start("printenv-all", Work(), extra));
+  EXPECT_EQ(AwaitFile(Work() / "env.txt"), expected);
+  std::filesystem::remove(Work() / "env.txt");
+  ASSERT_TRUE(platform::StartAndGiveTime(SystemLauncher(), "printenv-all", Work(), 5000, extra));
+  EXPECT_EQ(AwaitFile(Work() / "env.txt"), expected);
+  const CaptureResult capture =
+      SystemLauncher().Capture("sh -c \"env | grep ^VEXAKEY_LAUNCHER_TEST_NEW=\"", {}, Work(), extra);
+  EXPECT_EQ(capture.output, "VEXAKEY_LAUNCHER_TEST_NEW=a b=c\n");
+
+  EXPECT_EQ(std::string(std::getenv("VEXAKEY_LAUNCHER_TEST_OLD")), "client") << "the client's own value changed";
+  EXPECT_EQ(std::getenv("VEXAKEY_LAUNCHER_TEST_NEW"), nullptr);
+  const CaptureResult without = SystemLauncher().Capture("sh -c \"env | grep ^VEXAKEY_LAUNCHER_TEST_\"", {}, Work());
+  EXPECT_EQ(without.output.find("NEW"), std::string::npos) << without.output;
+}
+
+TEST_F(LauncherTest, AnEnvironmentNameThatCannotBeGivenStartsNothing) {
+  std::filesystem::create_directories(Work());
+  for (const std::string& name : {std::string(), std::string("A=B"), std::string("A\0B", 3)}) {
+    const platform::ExtraEnvironment extra = {{name, "x"}};
+    EXPECT_FALSE(SystemLauncher().Start("true", Work(), extra)) << name;
+    EXPECT_EQ(SystemLauncher().StartWatched("true", Work(), extra), nullptr) << name;
+    EXPECT_FALSE(SystemLauncher().Capture("true", {}, Work(), extra).started) << name;
+  }
+  EXPECT_TRUE(AwaitNoChildren());
 }
 
 TEST_F(LauncherTest, EndedProgramsLeaveNoZombies) {

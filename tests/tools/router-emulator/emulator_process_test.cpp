@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "emulator_test_support.h"
+#include "getweb/router_certificate.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
+#include "test_certificates.h"
 
 namespace router_emulator::testing {
 namespace {
@@ -37,10 +39,11 @@ struct Arrival {
 
 class EmulatorProcessTest : public ::testing::Test {
  protected:
-  void Start(const std::string& script = "", const std::string& config = kConfig) {
+  void Start(const std::string& script = "", const std::string& config = kConfig, const std::string& address = "") {
     test_support::RouterEmulatorSetup setup;
     setup.config = config;
     setup.script = script;
+    setup.address = address;
     router_ = std::make_unique<test_support::RouterEmulatorProcess>(dir_.path(), setup);
     ASSERT_TRUE(router_->Listening()) << router_->LogText();
   }
@@ -247,6 +250,40 @@ TEST_F(EmulatorProcessTest, ReadmeExampleConfigurationServesItsKey) {
   EXPECT_EQ(response->body,
             "status=0&lanip=127.0.0.6&securesubnet=192.168.1.0/24&ike=3des-sha1-modp1024-28800"
             "&esp=3des-sha1-modp1024-3600&policy=1&psk=TunnelPsk42\r\n");
+}
+
+// A key is provisioned with the certificate the key ports present, for its client to
+// pin: the DER form in base64 on one line, well within the 1499 characters of a key's
+// profile. A restart keeps it; without its server.pem the CA issues another, which keys
+// provisioned before no longer accept.
+TEST_F(EmulatorProcessTest, ProvisioningHandsOutTheCertificateTheKeyPortsPresent) {
+  const std::string query = "/usbPrivilege.htm?version=2&username=admin&password=" + std::string(kAdminPassword) +
+                            "&cmd=loaduserconf&macbind=0&grpname=Sales&usbsn=" + kSerial + "&accountname=alice";
+  auto handed_out = [&] {
+    const auto conf = Https(router_->https_ports()[0], query);
+    return conf ? FieldOf(conf->body, "QSERVER_CERT") : "no reply: " + httplib::to_string(conf.error());
+  };
+  Start();
+  const std::string first = handed_out();
+  EXPECT_TRUE(getweb::DecodeCertificateText(first)) << first;
+  EXPECT_LT(first.size(), 1499u);
+  for (int port : router_->https_ports()) {
+    EXPECT_EQ(test_support::PresentedCertificateLine(router_->address(), port), first) << port;
+  }
+
+  const std::string address = router_->address();
+  const std::filesystem::path server_pem = router_->ServerCertificateFile();
+  router_.reset();
+  Start("", kConfig, address);
+  EXPECT_EQ(handed_out(), first);
+
+  router_.reset();
+  std::filesystem::remove(server_pem);
+  Start("", kConfig, address);
+  const std::string second = handed_out();  // the request itself checks the chain to the same CA
+  EXPECT_TRUE(getweb::DecodeCertificateText(second)) << second;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(test_support::PresentedCertificateLine(address, router_->https_ports()[0]), second);
 }
 
 TEST_F(EmulatorProcessTest, ScriptIsReadAgainOnSigHup) {

@@ -45,9 +45,13 @@ TEST(Options, RefusesWhatItCannotUse) {
     const char* error;
   };
   const Case cases[] = {
-      {{"--address", "192.168.1.1"}, "--address must be an IPv4 address in 127.0.0.0/8"},
-      {{"--address", "localhost"}, "--address must be an IPv4 address in 127.0.0.0/8"},
-      {{"--lan-address", "::1"}, "--lan-address must be an IPv4 address in 127.0.0.0/8"},
+      {{"--address", "192.168.1.1"},
+       "--address must be an IPv4 address in 127.0.0.0/8 (any address only with --ipsec-responder)"},
+      {{"--lan-address", "10.1.2.3"},
+       "--lan-address must be an IPv4 address in 127.0.0.0/8 (any address only with --ipsec-responder)"},
+      {{"--address", "localhost"}, "--address must be an IPv4 address"},
+      {{"--lan-address", "::1"}, "--lan-address must be an IPv4 address"},
+      {{"--ipsec-responder", "dir", "--address", "localhost"}, "--address must be an IPv4 address"},
       {{"--https-ports", "443,"}, "--https-ports takes port numbers (0 to 65535) separated by commas"},
       {{"--https-ports", "65536"}, "--https-ports takes port numbers (0 to 65535) separated by commas"},
       {{"--http-port", "-1"}, "--http-port takes a port number (0 to 65535)"},
@@ -61,6 +65,18 @@ TEST(Options, RefusesWhatItCannotUse) {
     EXPECT_FALSE(ParseOptions(c.arguments, options, error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(Options, AnyAddressOnlyForATunnelEnd) {
+  // A tunnel end lives in a network namespace of its own, on the addresses given there.
+  Options options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({"--address", "10.77.1.1", "--lan-address", "10.77.2.1", "--ipsec-responder", "r"},
+                           options, error))
+      << error;
+  EXPECT_EQ(options.address, "10.77.1.1");
+  EXPECT_EQ(options.StateAddress(), "10.77.2.1");
+  EXPECT_EQ(options.ipsec_responder, std::filesystem::path("r"));
 }
 
 TEST(Options, LoopbackAddresses) {

@@ -1,5 +1,6 @@
 // A launcher for tests of callers: starts nothing, records every command text it is
-// given, and answers captures from a script. A watched program has already exited
+// given with its working directory and extra environment, and answers captures from a
+// script. A watched program has already exited
 // unless a test says it keeps running.
 #pragma once
 
@@ -21,6 +22,7 @@ class FakeLauncher final : public Launcher {
     Kind kind;
     std::string command_text;
     std::filesystem::path working_dir;
+    ExtraEnvironment environment = {};
 
     bool operator==(const Call&) const = default;
   };
@@ -41,11 +43,13 @@ class FakeLauncher final : public Launcher {
   void ClearCalls();
 
  protected:
-  bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) override;
+  bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir,
+               const ExtraEnvironment& environment) override;
   std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
-                                                 const std::filesystem::path& working_dir) override;
+                                                 const std::filesystem::path& working_dir,
+                                                 const ExtraEnvironment& environment) override;
   CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
-                          const std::filesystem::path& working_dir) override;
+                          const std::filesystem::path& working_dir, const ExtraEnvironment& environment) override;
 
  private:
   mutable std::mutex mutex_;
@@ -54,7 +58,7 @@ class FakeLauncher final : public Launcher {
   StartHandler on_start_;
   bool watched_exit_ = true;
 
-  bool Play(Kind kind, std::string_view command_text, const std::filesystem::path& working_dir);
+  bool Play(Call call);
 };
 
 }  // namespace platform

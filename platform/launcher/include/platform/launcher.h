@@ -24,8 +24,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
+
+// Variables a started program finds in its environment besides the client's own, each
+// replacing one of the same name there: values meant for that one program (getweb's
+// router certificate, for one). Names are not empty and hold no '='; a start with any
+// other name starts nothing. The client's own environment is never changed: setenv is
+// not safe while other threads may read the environment.
+using ExtraEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+// Whether every name of `environment` may be given to a program.
+bool IsUsableEnvironment(const ExtraEnvironment& environment);
 
 struct CaptureLimits {
   std::size_t max_bytes = 64 * 1024;  // output beyond this is not kept
@@ -54,15 +66,17 @@ class Launcher {
 
   // Starts the command and returns at once; true when a program was started. An empty
   // working directory is the current one.
-  bool Start(std::string_view command_text, const std::filesystem::path& working_dir = {}) {
-    return DoStart(command_text, working_dir);
+  bool Start(std::string_view command_text, const std::filesystem::path& working_dir = {},
+             const ExtraEnvironment& environment = {}) {
+    return DoStart(command_text, working_dir, environment);
   }
 
   // Starts the command as Start does and returns a handle that can tell when it has
   // ended; null when no program was started.
   std::unique_ptr<StartedProgram> StartWatched(std::string_view command_text,
-                                               const std::filesystem::path& working_dir = {}) {
-    return DoStartWatched(command_text, working_dir);
+                                               const std::filesystem::path& working_dir = {},
+                                               const ExtraEnvironment& environment = {}) {
+    return DoStartWatched(command_text, working_dir, environment);
   }
 
   // Starts the command with its standard output and standard error on one pipe and
@@ -70,16 +84,18 @@ class Launcher {
   // time runs out. The program is not waited for and not stopped: it goes on (or ends
   // on its next write into the closed pipe) and is reaped in the background.
   CaptureResult Capture(std::string_view command_text, const CaptureLimits& limits = {},
-                        const std::filesystem::path& working_dir = {}) {
-    return DoCapture(command_text, limits, working_dir);
+                        const std::filesystem::path& working_dir = {}, const ExtraEnvironment& environment = {}) {
+    return DoCapture(command_text, limits, working_dir, environment);
   }
 
  protected:
-  virtual bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir) = 0;
+  virtual bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir,
+                       const ExtraEnvironment& environment) = 0;
   virtual std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
-                                                         const std::filesystem::path& working_dir) = 0;
+                                                         const std::filesystem::path& working_dir,
+                                                         const ExtraEnvironment& environment) = 0;
   virtual CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
-                                  const std::filesystem::path& working_dir) = 0;
+                                  const std::filesystem::path& working_dir, const ExtraEnvironment& environment) = 0;
 };
 
 // The launcher that starts real programs.
@@ -90,6 +106,6 @@ Launcher& SystemLauncher();
 // that could not be started gets the whole pause, as a caller that does not notice a
 // failed start would have waited. True when a program was started.
 bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const std::filesystem::path& working_dir,
-                      int pause_ms);
+                      int pause_ms, const ExtraEnvironment& environment = {});
 
 }  // namespace platform

@@ -1,0 +1,98 @@
+#include "strongswan_setup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace vexakey::host {
+
+namespace {
+
+constexpr std::string_view kUnixScheme = "unix://";
+constexpr const char* kDefaultViciUri = "unix:///var/run/charon.vici";
+constexpr std::array<const char*, 3> kSystemFolders = {"/usr/sbin", "/usr/local/sbin", "/sbin"};
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::filesystem::path> Usable(const std::filesystem::path& path) {
+  if (!path.is_absolute() || !IsCommandLineSafe(path.string()) || !IsExecutableFile(path)) return std::nullopt;
+  return path;
+}
+
+std::optional<std::filesystem::path> SearchSwanctl() {
+  for (const char* folder : kSystemFolders) {
+    if (auto found = Usable(std::filesystem::path(folder) / "swanctl")) return found;
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    if (auto found = Usable(std::filesystem::path(folder) / "swanctl")) return found;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsCommandLineSafe(const std::string& text) {
+  return !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+}
+
+std::optional<std::filesystem::path> SwanctlProgram() {
+  if (const char* chosen = std::getenv("VEXAKEY_SWANCTL")) {
+    if (*chosen == '\0') return std::nullopt;
+    return Usable(chosen);
+  }
+  return SearchSwanctl();
+}
+
+std::optional<std::string> ViciUri() {
+  const char* chosen = std::getenv("VEXAKEY_VICI_URI");
+  const std::string uri = chosen ? chosen : kDefaultViciUri;
+  if (!uri.starts_with(kUnixScheme) || !IsCommandLineSafe(uri) || uri.find(' ') != std::string::npos) {
+    return std::nullopt;
+  }
+  if (!ViciSocketPath(uri).is_absolute()) return std::nullopt;
+  return uri;
+}
+
+std::filesystem::path ViciSocketPath(const std::string& uri) {
+  if (!uri.starts_with(kUnixScheme)) return {};
+  return uri.substr(kUnixScheme.size());
+}
+
+std::optional<std::filesystem::path> TunnelDirectory() {
+  std::filesystem::path folder;
+  if (const char* chosen = std::getenv("VEXAKEY_TUNNEL_DIR"); chosen && *chosen) {
+    folder = chosen;
+  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    folder = std::filesystem::path(runtime) / "vexakey";
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    folder = std::filesystem::path(home) / ".local/state/vexakey";
+  } else {
+    return std::nullopt;
+  }
+  if (!folder.is_absolute() || !IsCommandLineSafe(folder.string())) return std::nullopt;
+  return folder;
+}
+
+bool StrongswanReady() {
+  const auto uri = ViciUri();
+  if (!uri || !SwanctlProgram()) return false;
+  struct stat status {};
+  return ::stat(ViciSocketPath(*uri).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+}  // namespace vexakey::host

@@ -1,0 +1,161 @@
+// A key's profile may carry its router's certificate: every getweb run to that router
+// (start, response, stolen-key report, state query, echo, stop and its response) is then
+// pinned to it through getweb's environment, and the command lines stay as they were.
+// First with a launcher that plays getweb, then with the real getweb and the router
+// emulator.
+#include <fstream>
+#include <set>
+
+#include "client/key/key_state.h"
+#include "client/state/program_state.h"
+#include "connect_worker.h"
+#include "connection_fixture.h"
+#include "connection_state.h"
+#include "disconnect_worker.h"
+#include "echo_monitor.h"
+#include "getweb/router_certificate.h"
+#include "host_state.h"
+#include "platform/fake_launcher.h"
+#include "test_certificates.h"
+
+namespace vexakey::connection {
+namespace {
+
+constexpr const char* kRefusedLine = "The router's certificate was refused.";
+constexpr const char* kHttpsFail = "box Connection fail from program to router with HTTPS.";
+
+// The reply file named after "-O" in a getweb command line.
+std::string ReplyFileOf(const std::string& command) {
+  const std::size_t at = command.find(" -O ") + 4;
+  return command.substr(at, command.find(' ', at) - at);
+}
+
+// What the router answers each request, as getweb would save it.
+std::string RouterReply(const std::string& reply_file, bool stolen) {
+  if (reply_file == "startvpn.txt") {
+    return stolen ? "status=-11&version=2&action=clear\r\n" : "status=0&version=2&challenge=0123456789abcdef\r\n";
+  }
+  if (reply_file == "stopvpn.txt") return "status=0&version=2&challenge=0123456789abcdef\r\n";
+  if (reply_file == "startvpn2.txt") {
+    return "status=0&lanip=10.9.9.9&securesubnet=192.168.1.0/24&ike=3des-sha1-modp1024-28800&"
+           "esp=3des-sha1-modp1024-3600&policy=1&psk=TunnelPsk42\r\n";
+  }
+  return "status=0&\r\n";  // state query, echo, stop response, stolen-key report
+}
+
+class PinnedRequestsTest : public ConnectionTest {
+ protected:
+  PinnedRequestsTest() {
+    launcher.OnStart([this](const platform::FakeLauncher::Call& call) {
+      if (!call.command_text.starts_with("getweb ")) return true;
+      const std::string file = ReplyFileOf(call.command_text);
+      std::ofstream(call.working_dir / file) << RouterReply(file, stolen);
+      std::ofstream(call.working_dir / "getweb.log") << "`" << file << "' saved\n";
+      return true;
+    });
+  }
+
+  // Connect, one echo and a disconnect; or a connect that meets the stolen-key status.
+  void Run() {
+    ConnectWorker(fake_host, dialog);
+    if (stolen) return;
+    ASSERT_TRUE(dialog.Has("result 1")) << ::testing::PrintToString(dialog.lines);
+    EchoMonitor monitor(fake_host);
+    QueueWindow window;
+    monitor.OnEchoTimer(kEchoTimerId, window);
+    ASSERT_TRUE(window.RunQueued()) << "the echo never started";
+    for (int i = 0; i < 500 && window.polling; ++i) {
+      monitor.OnEchoTimer(kPollTimerId, window);
+      window.RunQueued(10);
+    }
+    ASSERT_FALSE(window.polling) << "the echo was never judged";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the echo's thread ends on its own
+    DisconnectWorker(fake_host, dialog);
+    ASSERT_TRUE(dialog.Has("progress 1 Disconnect VPN OK.")) << ::testing::PrintToString(dialog.lines);
+  }
+
+  platform::FakeLauncher launcher;
+  ConnectionHost fake_host{.launcher = launcher,
+                           .adapters = adapters,
+                           .ipsec_requests = ipsec,
+                           .directory = tools_dir,
+                           .os_version = [] { return std::nullopt; },
+                           .read_profile = [] { return 1; },
+                           .resolve = host::ResolveIpv4Address};
+  bool stolen = false;
+};
+
+TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate) {
+  const std::string certificate = test_support::SampleCertificateLine();
+  const struct {
+    const char* name;
+    bool soft_key;
+    std::string profile_certificate;
+    bool stolen;
+    std::string pin;  // what every getweb run is given
+    std::set<std::string> replies;
+  } cases[] = {
+      {"a key with its router's certificate", false, certificate, false, certificate,
+       {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getconninfo.txt", "stopvpn.txt", "stopvpn2.txt"}},
+      {"a stolen key's report", false, certificate, true, certificate, {"startvpn.txt", "erase.txt"}},
+      {"a key without one", false, "", false, "",
+       {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getconninfo.txt", "stopvpn.txt", "stopvpn2.txt"}},
+      // A typed-in router comes with no certificate, whatever the profile held.
+      {"soft-key login", true, certificate, false, "",
+       {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getconninfo.txt", "stopvpn.txt", "stopvpn2.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRetryState();
+    launcher.ClearCalls();
+    dialog.lines.clear();
+    UseProfile({"10.20.30.40"});
+    g_AccountProfile.server_certificate = c.profile_certificate;
+    client::g_bSoftKey = c.soft_key;
+    if (c.soft_key) g_szKeySerial = "softkey_admin_Adm1nPass";
+    stolen = c.stolen;
+
+    Run();
+    client::g_bSoftKey = false;
+
+    std::set<std::string> replies;
+    for (const platform::FakeLauncher::Call& call : launcher.Calls()) {
+      if (!call.command_text.starts_with("getweb ")) continue;
+      replies.insert(ReplyFileOf(call.command_text));
+      EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{getweb::kRouterCertificateVariable, c.pin}}))
+          << call.command_text;
+      EXPECT_EQ(call.command_text.find("VEXAKEY"), std::string::npos) << call.command_text;
+    }
+    EXPECT_EQ(replies, c.replies);
+  }
+}
+
+class PinnedRouterTest : public ConnectionTest {};
+
+// The emulator's own certificate is what a key provisioned there carries: the connect
+// needs no CA in getweb's trust file then.
+TEST_F(PinnedRouterTest, AKeyPinnedToItsRoutersCertificateConnectsWithoutTheCa) {
+  StartRouter();
+  g_AccountProfile.server_certificate = test_support::CertificateLine(router->ServerCertificateFile());
+  std::filesystem::remove(tools_dir / "getweb-trust.pem");
+  ConnectWorker(host, dialog);
+  EXPECT_TRUE(dialog.Has("result 1")) << router->LogText() << ::testing::PrintToString(dialog.lines);
+}
+
+// A router that shows another certificate, even one of the CA in getweb's trust file, is
+// not the key's router: no request reaches it, on either port.
+TEST_F(PinnedRouterTest, ARouterWithAnotherCertificateOfATrustedCaIsRefused) {
+  time_scale.emplace("VEXAKEY_TIME_SCALE", "0.01");
+  StartRouter();
+  g_AccountProfile.server_certificate = test_support::IssuedCertificateLine(
+      router->CaCertificateFile(), router->CaKeyFile(), {{router->address()}, {}});
+  ConnectWorker(host, dialog);
+  EXPECT_FALSE(dialog.Has("result 1"));
+  EXPECT_EQ(dialog.Details(), (std::vector<std::string>{kRefusedLine, "Try link by port 10443.", kRefusedLine}));
+  EXPECT_TRUE(dialog.Has(kHttpsFail)) << ::testing::PrintToString(dialog.lines);
+  EXPECT_EQ(Requests("start"), 0) << router->LogText();
+  EXPECT_TRUE(ipsec.calls.empty());
+}
+
+}  // namespace
+}  // namespace vexakey::connection

@@ -1,0 +1,202 @@
+#include "ipsec_responder.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace router_emulator {
+
+namespace {
+
+struct NameRow {
+  std::string_view router;
+  std::string_view strongswan;
+};
+
+constexpr std::array<NameRow, 6> kEncryptions = {{
+    {"des", "des"}, {"3des", "3des"}, {"aes", "aes128"}, {"aes128", "aes128"}, {"aes192", "aes192"},
+    {"aes256", "aes256"},
+}};
+constexpr std::array<NameRow, 6> kHashes = {{
+    {"md5", "md5"}, {"sha", "sha1"}, {"sha1", "sha1"}, {"sha256", "sha256"}, {"sha384", "sha384"},
+    {"sha512", "sha512"},
+}};
+constexpr std::array<std::string_view, 6> kGroupBits = {"768", "1024", "1536", "2048", "3072", "4096"};
+constexpr std::array<std::string_view, 6> kNoPfs = {"", "none", "nopfs", "no", "off", "0"};
+
+constexpr std::string_view kFileName = "responder.conf";
+constexpr int kIkeLifetime = 28800;
+constexpr int kEspLifetime = 3600;
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
+template <std::size_t N>
+std::optional<std::string_view> Lookup(const std::array<NameRow, N>& table, std::string_view name) {
+  const std::string lower = Lower(name);
+  for (const NameRow& row : table) {
+    if (row.router == lower) return row.strongswan;
+  }
+  return std::nullopt;
+}
+
+// The first four '-' separated fields.
+std::array<std::string_view, 4> Fields(std::string_view text) {
+  std::array<std::string_view, 4> fields{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t dash = text.find('-');
+    fields[i] = text.substr(0, dash);
+    text = dash == std::string_view::npos ? std::string_view{} : text.substr(dash + 1);
+  }
+  fields[3] = text;
+  return fields;
+}
+
+std::string GroupOf(std::string_view text) {
+  for (const std::string_view bits : kGroupBits) {
+    if (text == bits || text == "modp" + std::string(bits)) return "modp" + std::string(bits);
+  }
+  return text.find("1024") != std::string_view::npos ? "modp1024" : "modp768";
+}
+
+bool IsDotted(std::string_view text) {
+  in_addr address{};
+  return ::inet_pton(AF_INET, std::string(text).c_str(), &address) == 1;
+}
+
+std::string Hex(std::string_view bytes) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string text = "0x";
+  for (const char c : bytes) {
+    text += kDigits[static_cast<unsigned char>(c) >> 4];
+    text += kDigits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  return text;
+}
+
+// Written whole under a temporary name, then renamed: charon never reads half a file.
+bool WriteOwnerOnly(const std::filesystem::path& file, const std::string& text) {
+  const std::filesystem::path temporary = file.string() + ".tmp";
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = ::close(fd) == 0 && ok;
+  return ok && ::rename(temporary.c_str(), file.c_str()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> StrongswanProposal(std::string_view router_text, bool esp) {
+  const auto fields = Fields(router_text);
+  const auto cipher = Lookup(kEncryptions, fields[0]);
+  const auto hash = Lookup(kHashes, fields[1]);
+  if (!cipher || !hash) return std::nullopt;
+  std::string proposal = std::string(*cipher) + "-" + std::string(*hash);
+  const bool pfs = std::find(kNoPfs.begin(), kNoPfs.end(), Lower(fields[2])) == kNoPfs.end();
+  if (!esp || pfs) proposal += "-" + GroupOf(Lower(fields[2]));
+  return proposal;
+}
+
+int ProposalLifetime(std::string_view router_text, int fallback) {
+  const std::string_view rest = Fields(router_text)[3];
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), seconds);
+  return error == std::errc{} && end != rest.data() && seconds >= 60 ? seconds : fallback;
+}
+
+std::optional<std::string> ResponderFile(const TunnelSettings& tunnel, std::string_view wan_address,
+                                         const std::vector<ResponderClient>& clients) {
+  const auto ike = StrongswanProposal(tunnel.ike, false);
+  const auto esp = StrongswanProposal(tunnel.esp, true);
+  if (!ike || !esp) return std::nullopt;
+  const std::string ike_life = std::to_string(ProposalLifetime(tunnel.ike, kIkeLifetime)) + "s";
+  const std::string esp_life = std::to_string(ProposalLifetime(tunnel.esp, kEspLifetime)) + "s";
+  std::string text = "# The router emulator's responder: one connection per client with a tunnel.\nconnections {\n";
+  for (const ResponderClient& client : clients) {
+    text += "  " + client.name + " {\n    version = 1\n    local_addrs = " + std::string(wan_address) + "\n";
+    text += "    remote_addrs = " + client.host_address + "\n    proposals = " + *ike + "\n";
+    text += "    encap = yes\n    rekey_time = " + ike_life + "\n";
+    text += "    local {\n      auth = psk\n      id = " + std::string(wan_address) + "\n    }\n";
+    text += "    remote {\n      auth = psk\n    }\n";
+    text += "    children {\n      " + client.name + " {\n        local_ts = " + tunnel.securesubnet + "\n";
+    text += "        remote_ts = dynamic\n        mode = tunnel\n        esp_proposals = " + *esp + "\n";
+    text += "        life_time = " + esp_life + "\n      }\n    }\n  }\n";
+  }
+  text += "}\nsecrets {\n";
+  for (const ResponderClient& client : clients) {
+    text += "  ike-" + client.name + " {\n    secret = " + Hex(tunnel.psk.view()) + "\n  }\n";
+  }
+  return text + "}\n";
+}
+
+IpsecResponder::IpsecResponder(std::unique_ptr<PrivateCharon> charon, std::filesystem::path folder,
+                               TunnelSettings tunnel, std::string wan_address)
+    : charon_(std::move(charon)),
+      folder_(std::move(folder)),
+      tunnel_(std::move(tunnel)),
+      wan_address_(std::move(wan_address)) {}
+
+IpsecResponder::~IpsecResponder() {
+  clients_.clear();
+  Reload();  // takes the secrets out of charon and the file
+  std::error_code ignored;
+  std::filesystem::remove(folder_ / kFileName, ignored);
+}
+
+std::unique_ptr<IpsecResponder> IpsecResponder::Start(const std::filesystem::path& folder,
+                                                      const TunnelSettings& tunnel, std::string wan_address,
+                                                      std::string& error) {
+  if (!StrongswanProposal(tunnel.ike, false) || !StrongswanProposal(tunnel.esp, true)) {
+    error = "the configured ike or esp names an algorithm the responder cannot give strongSwan";
+    return nullptr;
+  }
+  auto charon = PrivateCharon::Start(folder, "", error);
+  if (!charon) return nullptr;
+  return std::unique_ptr<IpsecResponder>(
+      new IpsecResponder(std::move(charon), folder, tunnel, std::move(wan_address)));
+}
+
+std::string IpsecResponder::Opened(std::string_view serial, std::string_view host_address) {
+  auto found = clients_.find(serial);
+  if (found == clients_.end()) {
+    found = clients_.emplace(std::string(serial), ResponderClient{"client-" + std::to_string(next_number_++), ""}).first;
+  }
+  found->second.host_address = IsDotted(host_address) ? std::string(host_address) : "%any";
+  return "tunnel " + found->second.name + " " + Reload();
+}
+
+std::string IpsecResponder::Closed(std::string_view serial) {
+  const auto found = clients_.find(serial);
+  if (found == clients_.end()) return {};
+  const std::string name = found->second.name;
+  clients_.erase(found);
+  const std::string note = Reload();
+  charon_->Swanctl({"--terminate", "--ike", name, "--timeout", "2"});
+  return "tunnel " + name + " " + note;
+}
+
+std::string IpsecResponder::Reload() {
+  std::vector<ResponderClient> clients;
+  for (const auto& [serial, client] : clients_) clients.push_back(client);
+  std::optional<std::string> text = ResponderFile(tunnel_, wan_address_, clients);
+  if (!text || !WriteOwnerOnly(folder_ / kFileName, *text)) return "not loaded: the responder file";
+  std::fill(text->begin(), text->end(), '\0');
+  const std::string file = (folder_ / kFileName).string();
+  // --clear: the secrets of clients that left go too (loading alone keeps them).
+  const int creds = charon_->Swanctl({"--load-creds", "--clear", "--noprompt", "--file", file});
+  const int conns = charon_->Swanctl({"--load-conns", "--file", file});
+  if (creds != 0 || conns != 0) return "not loaded: swanctl failed";
+  return clients.size() == clients_.size() ? "loaded (" + std::to_string(clients.size()) + " in charon)" : "";
+}
+
+}  // namespace router_emulator
