@@ -179,34 +179,14 @@ bool PcscdWithVirtualReaders::Start() {
   WriteFile(conf / "vpcd", "FRIENDLYNAME \"Virtual PCD\"\nDEVICENAME /dev/null:" + port + "\nLIBPATH " +
                                driver->string() + "\nCHANNELID " + port + "\n");
 
-  // Everything the child needs is made before the fork.
-  const std::string folder = ProcessSocketFolder().string();
-  const std::string uid_map = "0 " + std::to_string(::getuid()) + " 1";
-  const std::string gid_map = "0 " + std::to_string(::getgid()) + " 1";
-  const std::string log = (dir_.path() / "pcscd.log").string();
-  std::string program = pcscd->string(), foreground = "--foreground", config = "--config", conf_text = conf.string(),
-              debug = "--debug";
+  pcscd_argv_ = {pcscd->string(), "--foreground", "--config", conf.string()};
   // $VEXAKEY_PCSCD_DEBUG=1 makes pcscd log every step to the fixture's log.
-  const char* debug_wanted = std::getenv("VEXAKEY_PCSCD_DEBUG");
-  char* argv[] = {program.data(), foreground.data(), config.data(), conf_text.data(),
-                  debug_wanted && *debug_wanted == '1' ? debug.data() : nullptr, nullptr};
-
-  auto launch = [&](bool own_folder) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies takes its pcscd along
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (out >= 0) {
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-    }
-    if (own_folder && !MakeOwnRunFolder(folder.c_str(), uid_map, gid_map)) ::_exit(kNoNamespace);
-    ::execve(argv[0], argv, environ);
-    ::_exit(127);
-  };
+  if (const char* debug = std::getenv("VEXAKEY_PCSCD_DEBUG"); debug && *debug == '1') {
+    pcscd_argv_.push_back("--debug");
+  }
 
   socket_ = ProcessSocketFolder() / "pcscd.comm";
-  pcscd_ = launch(true);
+  pcscd_ = Launch(true);
   // A child that cannot make a namespace says so at once.
   std::this_thread::sleep_for(100ms);
   int status = 0;
@@ -220,11 +200,39 @@ bool PcscdWithVirtualReaders::Start() {
       skip_reason_ = "another pcscd runs, and this one cannot have a socket of its own (needs root or user namespaces)";
       return false;
     }
+    own_folder_ = false;
     socket_ = std::string(kSystemFolder) + "/pcscd.comm";
-    pcscd_ = launch(false);
+    pcscd_ = Launch(false);
   }
   transport_env_.emplace("VEXAKEY_TRANSPORT", "pcsc");
   socket_env_.emplace("PCSCLITE_CSOCK_NAME", socket_.string());
+  return WaitForReaders();
+}
+
+pid_t PcscdWithVirtualReaders::Launch(bool own_folder) {
+  // Everything the child needs is made before the fork.
+  const std::string folder = ProcessSocketFolder().string();
+  const std::string uid_map = "0 " + std::to_string(::getuid()) + " 1";
+  const std::string gid_map = "0 " + std::to_string(::getgid()) + " 1";
+  const std::string log = (dir_.path() / "pcscd.log").string();
+  std::vector<char*> argv;
+  for (std::string& arg : pcscd_argv_) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies takes its pcscd along
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (out >= 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+  }
+  if (own_folder && !MakeOwnRunFolder(folder.c_str(), uid_map, gid_map)) ::_exit(kNoNamespace);
+  ::execve(argv[0], argv.data(), environ);
+  ::_exit(127);
+}
+
+bool PcscdWithVirtualReaders::WaitForReaders() {
+  int status = 0;
   for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
        std::this_thread::sleep_for(20ms)) {
     if (::waitpid(pcscd_, &status, WNOHANG) == pcscd_) {
@@ -236,6 +244,12 @@ bool PcscdWithVirtualReaders::Start() {
   }
   skip_reason_ = "pcscd did not list vpcd's readers: " + Log();
   return false;
+}
+
+void PcscdWithVirtualReaders::Restart() {
+  Stop();
+  pcscd_ = Launch(own_folder_);
+  ASSERT_TRUE(WaitForReaders()) << skip_reason_;
 }
 
 void PcscdWithVirtualReaders::Stop() {

@@ -14,8 +14,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +57,9 @@ class PcscdWithVirtualReaders {
   // until pcscd sees the reader empty.
   void Pull(int slot);
 
+  // Stops pcscd and starts it again; the cards' players find the new one by themselves.
+  void Restart();
+
   // Waits until the reader reports a card (or none); false after the limit.
   bool WaitForCard(int slot, bool present, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
@@ -65,12 +68,16 @@ class PcscdWithVirtualReaders {
 
  private:
   bool Start();
+  pid_t Launch(bool own_folder);
+  bool WaitForReaders();
   void Stop();
 
   TempDir dir_;
   std::string skip_reason_;
   std::filesystem::path socket_;
   std::uint16_t base_port_ = 0;
+  std::vector<std::string> pcscd_argv_;
+  bool own_folder_ = true;
   pid_t pcscd_ = -1;
   std::map<int, pid_t> players_;  // by slot
   std::optional<ScopedEnv> transport_env_, socket_env_;

@@ -214,6 +214,23 @@ TEST_F(PcscTransport, InsertionAndRemovalAreReportedFromPcscd) {
             UTC_E_UNKNOWN_READER);
 }
 
+// pcscd stopped takes the card with it; a new pcscd brings it back (the card's player
+// connects to it by itself), and the watch carries on without registering again.
+TEST_F(PcscTransport, WatchOutlivesARestartOfPcscd) {
+  Insert("alice", 0);
+  CallbackLog log;
+  const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
+  ASSERT_EQ(UTSetDevChgFunc(reader.c_str(), CallbackLog::Arrival, CallbackLog::Removal, &log, 0), UTC_OK);
+  pcscd.Restart();
+  EXPECT_TRUE(WaitFor(log.removals, 1, 3000ms));
+  EXPECT_TRUE(WaitFor(log.arrivals, 1, 5000ms));
+  EXPECT_EQ(StateOf(reader), UTC_STATE_PRESENT);
+  UTC_HANDLE handle = Connect(0);
+  EXPECT_EQ(Send(handle, kGetChallenge).sw, 0x9000u);
+  UTDisconnectDev(handle);
+  EXPECT_EQ(UTSetDevChgFunc(reader.c_str(), nullptr, nullptr, nullptr, 0), UTC_OK);
+}
+
 // Another process with the token in a transaction until told to let go.
 class TokenHolder {
  public:

@@ -15,7 +15,9 @@ void PcscContext::Release() {
 }
 
 bool ServiceLost(LONG rv) {
-  return rv == SCARD_E_NO_SERVICE || rv == SCARD_E_SERVICE_STOPPED || rv == SCARD_E_INVALID_HANDLE;
+  // A call under way when pcscd stops fails to read its answer: SCARD_F_COMM_ERROR.
+  return rv == SCARD_E_NO_SERVICE || rv == SCARD_E_SERVICE_STOPPED || rv == SCARD_E_INVALID_HANDLE ||
+         rv == SCARD_F_COMM_ERROR;
 }
 
 }  // namespace utcommand

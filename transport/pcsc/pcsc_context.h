@@ -32,7 +32,8 @@ class PcscContext {
 // A PC/SC status as a transport status: the codes are the same.
 inline UTC_STATUS FromPcsc(LONG rv) { return static_cast<UTC_STATUS>(static_cast<unsigned long>(rv)); }
 
-// Statuses that say pcscd went away (stopped, restarted): a new context may work.
+// Statuses of a call on a context that say pcscd went away (stopped, restarted): a new
+// context may work.
 bool ServiceLost(LONG rv);
 
 // The name pcscd reports reader arrivals and departures under.

@@ -96,16 +96,22 @@ void PcscMonitor::Wake(std::unique_lock<std::mutex>& lock) {
 
 void PcscMonitor::Run() {
   std::unique_lock lock(mutex_);
+  // Without pcscd there is nothing to wait on: look again a while later (or at once
+  // for new registrations), never in a tight loop.
+  auto pause = [&] {
+    taken_up_ = generation_;
+    changed_.notify_all();
+    changed_.wait_for(lock, kServiceRetry, [&] { return stopping_ || taken_up_ != generation_; });
+  };
   while (!stopping_) {
     if (!context_.valid() && context_.Establish() != UTC_OK) {
-      taken_up_ = generation_;
-      changed_.notify_all();
-      changed_.wait_for(lock, kServiceRetry, [&] { return stopping_ || taken_up_ != generation_; });
+      pause();
       continue;
     }
     if (!WaitForChanges(lock)) {
       context_.Release();
       Dispatch(lock, AllGone());
+      pause();
     }
   }
   running_ = false;
@@ -115,7 +121,9 @@ void PcscMonitor::Run() {
 bool PcscMonitor::WaitForChanges(std::unique_lock<std::mutex>& lock) {
   LONG rv = SCARD_S_SUCCESS;
   const std::vector<std::string> present = ReadersOn(context_.get(), rv);
-  if (ServiceLost(rv)) return false;
+  // Without the list nothing can be told: pcsc-lite would answer the wait from the states
+  // it kept of a pcscd that may be gone. Start again with a new context.
+  if (rv != SCARD_S_SUCCESS) return false;
 
   std::vector<std::string> names;
   std::vector<SCARD_READERSTATE> states;
