@@ -3,15 +3,17 @@
 // on the same virtual card of a pcscd of this program's own, in the same run. The goal
 // is a ratio of at most 1.05.
 //
-// BM_Interleaved times the two in alternating rounds, so drift in pcscd or the machine
-// falls on both alike; its "ratio" counter is the answer. The other two time each path
-// alone. Needs pcscd and vsmartcard-vpcd (scripts/install-deps).
+// BM_Interleaved times the two command by command in turn, so drift in pcscd or the
+// machine falls on both alike, and compares medians; its "ratio" counter is the answer.
+// The other two time each path alone. Needs pcscd and vsmartcard-vpcd (scripts/install-deps).
 #include <benchmark/benchmark.h>
 #include <winscard.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "UTCommand.h"
 #include "pcscd_fixture.h"
@@ -92,28 +94,37 @@ void BM_SCardTransmit(benchmark::State& state) {
 }
 BENCHMARK(BM_SCardTransmit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Rounds of 50 commands each way, alternating; per-command means of both and their ratio.
+// One command each way in turn; the medians of both (a load spike of the machine
+// falls on a few commands, not on the median) and their ratio.
 void BM_Interleaved(benchmark::State& state) {
   if (Skipped(state)) return;
-  constexpr int kRound = 50;
-  Clock::duration ours{}, raw{};
-  long long commands = 0;
+  std::vector<double> ours, raw;
+  auto time = [](bool (World::*command)(), std::vector<double>& into) {
+    const auto start = Clock::now();
+    (TheWorld().*command)();
+    into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  };
+  bool ours_first = true;  // which goes first changes every time: neither gains by the order
   for (auto _ : state) {
-    auto start = Clock::now();
-    for (int i = 0; i < kRound; ++i) TheWorld().Ours();
-    ours += Clock::now() - start;
-    start = Clock::now();
-    for (int i = 0; i < kRound; ++i) TheWorld().Raw();
-    raw += Clock::now() - start;
-    commands += kRound;
+    if (ours_first) {
+      time(&World::Ours, ours);
+      time(&World::Raw, raw);
+    } else {
+      time(&World::Raw, raw);
+      time(&World::Ours, ours);
+    }
+    ours_first = !ours_first;
   }
-  const double ours_us = std::chrono::duration<double, std::micro>(ours).count() / static_cast<double>(commands);
-  const double raw_us = std::chrono::duration<double, std::micro>(raw).count() / static_cast<double>(commands);
+  auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
+  const double ours_us = median(ours), raw_us = median(raw);
   state.counters["ours_us"] = ours_us;
   state.counters["raw_us"] = raw_us;
   state.counters["ratio"] = ours_us / raw_us;
 }
-BENCHMARK(BM_Interleaved)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_Interleaved)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
 
 }  // namespace
 
