@@ -45,14 +45,20 @@ std::optional<std::filesystem::path> FirstExisting(std::initializer_list<const c
 }
 
 // The folder pcscd's socket is in, the same for every pcscd of this process: pcsc-lite
-// reads $PCSCLITE_CSOCK_NAME once per process.
+// reads $PCSCLITE_CSOCK_NAME once per process. Removed when the process ends.
 const std::filesystem::path& ProcessSocketFolder() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("vexakey-pcscd-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  struct Folder {
+    Folder() : path(std::filesystem::temp_directory_path() / ("vexakey-pcscd-" + std::to_string(::getpid()))) {
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 bool PortFree(std::uint16_t port) {
