@@ -24,6 +24,7 @@ class BenchToken {
   explicit BenchToken(int model = 2) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexakey-bench-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
+    ::setenv("VEXAKEY_TRANSPORT", "sim", 1);
     ::setenv("VEXAKEY_SIM_DIR", root_.c_str(), 1);
     vexatoken::TokenStore store(utcommand::SimDirectory(root_, 2));
     const auto image = store.Resolve("bench");

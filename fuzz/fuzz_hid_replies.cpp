@@ -7,24 +7,24 @@
 #include <vector>
 
 #include "UTAPI.h"
-#include "hid_access.h"
+#include "platform/hid.h"
 #include "replay_transport.h"
 #include "tokensim/token_image.h"
 
 namespace {
 
-class FuzzedHid final : public utapi::HidAccess {
+class FuzzedHid final : public platform::hid::HidDevices {
  public:
   std::deque<std::vector<std::uint8_t>> replies;
-  std::uint32_t Enumerate(std::vector<std::string>& paths) override {
+  std::uint32_t Enumerate(std::string_view, std::vector<std::string>& paths) override {
     paths = {"/dev/fuzz-0", "/dev/fuzz-1"};
     return 0;
   }
-  std::uint32_t Open(const std::string&, void** device) override {
-    *device = this;
+  std::uint32_t Open(const std::string&, platform::hid::DeviceHandle& device) override {
+    device = 1;
     return 0;
   }
-  std::uint32_t Control(void*, std::uint32_t, std::span<const std::uint8_t>, std::uint32_t capacity,
+  std::uint32_t Control(platform::hid::DeviceHandle, std::uint32_t, std::span<const std::uint8_t>, std::size_t capacity,
                         std::vector<std::uint8_t>& out) override {
     if (replies.empty()) return 31;
     out = std::move(replies.front());
@@ -32,9 +32,7 @@ class FuzzedHid final : public utapi::HidAccess {
     if (out.size() > capacity) out.resize(capacity);  // the device driver never overfills
     return 0;
   }
-  void Close(void*) override {}
-  void* CreateNamedMutex(const std::string&) override { return this; }
-  void CloseNamedMutex(void*) override {}
+  std::uint32_t Close(platform::hid::DeviceHandle) override { return 0; }
 };
 
 }  // namespace
@@ -49,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hid.replies.emplace_back(data + at, data + at + take);
     at += take;
   }
-  utapi::SetHidAccessForTesting(&hid);
+  platform::hid::SetDevicesForTesting(&hid);
   // The token says it offers both ciphers (GET DATA 0x0E, asked by the block ciphers
   // first) and the HID channel (GET DATA 0x0B says 249).
   const replay::Answer hid_capable{{0x00, 0xF9}, 0x9000}, both_ciphers{{0x03}, 0x9000};
@@ -70,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     UT_DisconnectDev(handle);
   }
-  utapi::SetHidAccessForTesting(nullptr);
+  platform::hid::SetDevicesForTesting(nullptr);
   return 0;
 }

@@ -13,7 +13,8 @@
 namespace test_support {
 
 SimTokens::SimTokens(int slots)
-    : sim_dir_env_("VEXAKEY_SIM_DIR", dir_.path().string()),
+    : transport_env_("VEXAKEY_TRANSPORT", "sim"),
+      sim_dir_env_("VEXAKEY_SIM_DIR", dir_.path().string()),
       slots_env_("VEXAKEY_SIM_SLOTS", std::to_string(slots)),
       store_(utcommand::SimDirectory(dir_.path(), slots)) {}
 

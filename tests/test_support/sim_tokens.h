@@ -1,5 +1,6 @@
 // Simulated readers and tokens for a test: a fresh simulation directory that the
-// transport uses for the lifetime of the object.
+// transport uses (chosen explicitly: $VEXAKEY_TRANSPORT=sim) for the lifetime of the
+// object; programs the test starts inherit both.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +37,7 @@ class SimTokens {
 
  private:
   TempDir dir_;
+  ScopedEnv transport_env_;
   ScopedEnv sim_dir_env_;
   ScopedEnv slots_env_;
   vexatoken::TokenStore store_;

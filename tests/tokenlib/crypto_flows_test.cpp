@@ -232,4 +232,39 @@ TEST(BlockCiphersOnToken, WrappedKeyTravelsToAnotherToken) {
   UT_DisconnectDev(receiver);
 }
 
+// On model 3 the chip finds the private key for an import by short identifier. A plain
+// key file (type 11) has none, so it cannot hide the short-id key file (type 15, made a
+// type 11 with short identifier 5 here) whose identifier's low byte is the same; and the
+// import of a file above 0xFF names it by its low byte modulo 31, as UT_CreateFile did.
+TEST(BlockCiphersOnToken, ModelThreeImportFindsItsKeyFileByShortIdentifier) {
+  SimTokens sim;
+  FormattedToken token(sim, 3);
+  UT_FILEINFO plain_key{0x0105, 11, 0x0F, 0x0F, 0};
+  ASSERT_EQ(UT_CreateFile(token.h(), &plain_key), UT_OK);
+  UT_FILEINFO short_id_key{0x0205, 15, 0x0F, 0x0F, 0};
+  ASSERT_EQ(UT_CreateFile(token.h(), &short_id_key), UT_OK);
+  EXPECT_EQ(short_id_key.fileType, 11);
+  UT_FILEINFO public_key{0x0201, 10, 0x0F, 0x0F, 0};
+  ASSERT_EQ(UT_CreateFile(token.h(), &public_key), UT_OK);
+  ASSERT_EQ(UT_GenerateRSA(token.h(), 0x0201, 0x0205), UT_OK);
+
+  std::uint8_t der[200];
+  std::uint32_t der_length = sizeof der;
+  ASSERT_EQ(UT_ExportPubKey(token.h(), 0x0201, der, &der_length), UT_OK);
+  std::uint8_t blob[128];
+  std::uint32_t count = 128;
+  ASSERT_EQ(UT_GenerateSSF33Key(token.h(), 2, der, der_length, blob, &count), UT_OK);
+  const Bytes data(32, 0x42);
+  Bytes before(32), after(32);
+  ASSERT_EQ(UT_SSF33Encrypt(token.h(), data.data(), 32, before.data(), &count), UT_OK);
+  ASSERT_EQ(UT_ClearSSF33Key(token.h()), UT_OK);
+
+  test_support::TraceFile trace;
+  ASSERT_EQ(UT_ImportSSF33Key(token.h(), 0x0205, blob, 128), UT_OK);
+  EXPECT_NE(trace.Text().find("> 90 F2 01 05 80 [128 bytes hidden]"), std::string::npos) << trace.Text();
+  count = 32;
+  ASSERT_EQ(UT_SSF33Encrypt(token.h(), data.data(), 32, after.data(), &count), UT_OK);
+  EXPECT_EQ(after, before) << "the imported key is the generated one";
+}
+
 }  // namespace

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "UTAPI.h"
-#include "hid_access.h"
+#include "platform/hid.h"
 #include "replay_transport.h"
 #include "tokensim/token_image.h"
 #include "vectors.h"
@@ -44,29 +44,30 @@ class ReplayToken {
 };
 
 // A HID device that answers from a script and records what it was sent.
-class ScriptedHid final : public utapi::HidAccess {
+class ScriptedHid final : public platform::hid::HidDevices {
  public:
   std::vector<std::string> paths = {"/dev/hid-token-0", "/dev/hid-token-1"};
   std::uint32_t enumerate_error = 0;
   std::deque<Bytes> replies;
   std::vector<Bytes> sent;
-  std::vector<std::uint32_t> capacities;
+  std::vector<std::size_t> capacities;
   std::vector<std::string> opened, mutexes;
 
-  ScriptedHid() { utapi::SetHidAccessForTesting(this); }
-  ~ScriptedHid() override { utapi::SetHidAccessForTesting(nullptr); }
+  ScriptedHid() { platform::hid::SetDevicesForTesting(this); }
+  ~ScriptedHid() override { platform::hid::SetDevicesForTesting(nullptr); }
 
-  std::uint32_t Enumerate(std::vector<std::string>& out) override {
+  std::uint32_t Enumerate(std::string_view interface_class, std::vector<std::string>& out) override {
+    EXPECT_EQ(interface_class, platform::hid::kTokenInterfaceClass);
     out = paths;
     return enumerate_error;
   }
-  std::uint32_t Open(const std::string& path, void** device) override {
+  std::uint32_t Open(const std::string& path, platform::hid::DeviceHandle& device) override {
     opened.push_back(path);
-    *device = this;
+    device = 1;
     return 0;
   }
-  std::uint32_t Control(void*, std::uint32_t code, std::span<const std::uint8_t> in, std::uint32_t capacity,
-                        std::vector<std::uint8_t>& out) override {
+  std::uint32_t Control(platform::hid::DeviceHandle, std::uint32_t code, std::span<const std::uint8_t> in,
+                        std::size_t capacity, std::vector<std::uint8_t>& out) override {
     EXPECT_EQ(code, 0x220418u);
     sent.emplace_back(in.begin(), in.end());
     capacities.push_back(capacity);
@@ -76,12 +77,14 @@ class ScriptedHid final : public utapi::HidAccess {
     if (out.size() > capacity) return 234;
     return 0;
   }
-  void Close(void*) override {}
-  void* CreateNamedMutex(const std::string& name) override {
+  std::uint32_t Close(platform::hid::DeviceHandle) override { return 0; }
+  std::uint32_t CreateNamedMutex(const std::string& name, platform::hid::MutexHandle& handle, bool& existed) override {
     mutexes.push_back(name);
-    return this;
+    handle = 1;
+    existed = false;
+    return 0;
   }
-  void CloseNamedMutex(void*) override {}
+  std::uint32_t CloseNamedMutex(platform::hid::MutexHandle) override { return 0; }
 };
 
 Bytes WithSw(Bytes data, std::uint16_t sw) {
@@ -200,7 +203,7 @@ TEST(HidChannel, ModelFourWith249UsesTheDeviceInBigBlocks) {
   EXPECT_EQ(Bytes(hid.sent[0].begin(), hid.sent[0].begin() + 7), (Bytes{0x80, 0xF8, 0x00, 0x02, 0x00, 0x07, 0x00}));
   EXPECT_EQ(hid.sent[0].size(), 7u + 1792u);
   EXPECT_EQ(Bytes(hid.sent[2].begin(), hid.sent[2].begin() + 7), (Bytes{0x80, 0xF8, 0x00, 0x02, 0x00, 0x00, 0x10}));
-  EXPECT_EQ(hid.capacities, (std::vector<std::uint32_t>{1920, 1920, 1920}));
+  EXPECT_EQ(hid.capacities, (std::vector<std::size_t>{1920, 1920, 1920}));
   EXPECT_EQ(hid.opened, std::vector<std::string>{"/dev/hid-token-0"});
   EXPECT_EQ(hid.mutexes, std::vector<std::string>{"RvUsbMutex0"});
   EXPECT_EQ(out[1791], 0x31);

@@ -5,6 +5,7 @@
 #include "UTCommand.h"
 #include "apdu_exchange.h"
 #include "connection_table.h"
+#include "response_pending.h"
 #include "sim_tokens.h"
 #include "token_model.h"
 
@@ -64,6 +65,33 @@ TEST(StatusFromWord, NineThousandIsSuccessOthersCarryTheWord) {
       {0x9001, SuccessRule::k9000Only, 0x80109001},
   };
   for (const Case& c : cases) EXPECT_EQ(utapi::StatusFromWord(c.sw, c.rule), c.expected) << std::hex << c.sw;
+}
+
+// The one 61xx rule of the exchange, the bulk blocks and the HID channel.
+TEST(ResponsePending, SixtyOneXxAnnouncesWhatGetResponseFetches) {
+  struct Case {
+    std::uint16_t sw;
+    std::optional<std::size_t> exactly;
+    bool announced, fetch;
+    std::uint8_t le;
+  } cases[] = {
+      {0x6110, std::nullopt, true, true, 0x10},
+      {0x6100, std::nullopt, true, true, 0x00},  // 256 bytes
+      {0x6110, 16, true, true, 0x10},
+      {0x6160, 16, true, false, 0x60},            // another length than the block
+      {0x6100, 256, true, true, 0x00},
+      {0x9000, std::nullopt, false, false, 0x00},
+      {0x6A82, 16, false, false, 0x82},
+      {0x6C10, std::nullopt, false, false, 0x10},  // wrong Le is no announcement
+  };
+  for (const Case& c : cases) {
+    const utapi::PendingAnswer pending = utapi::ReadPending(c.sw, c.exactly);
+    EXPECT_EQ(pending.announced, c.announced) << std::hex << c.sw;
+    EXPECT_EQ(pending.fetch, c.fetch) << std::hex << c.sw;
+    if (c.fetch) {
+      EXPECT_EQ(pending.le, c.le) << std::hex << c.sw;
+    }
+  }
 }
 
 TEST(Exchange, ChipStatusWordAndTransportErrorsComeBackAsStatuses) {

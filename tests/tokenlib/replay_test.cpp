@@ -161,7 +161,12 @@ TEST(HostileAnswers, DeviceTagLengthIsBoundedByTheLabelBuffer) {
   } cases[] = {
       // select, GET DATA, read of the 2-byte prefix, [GET DATA, read of the label]
       {"label of 300 bytes", {kOk, kRefused, {{0x01, 0x2C}, 0x9000}}, UT_ERR_TAG_LENGTH},
-      {"prefix cut short", {kOk, kRefused, {{0x01}, 0x9000}}, UT_ERR_DEVICE_RESPONSE},
+      // A tag not there in full, prefix or label, is UT_ERR_TAG_LENGTH.
+      {"prefix cut short", {kOk, kRefused, {{0x01}, 0x9000}}, UT_ERR_TAG_LENGTH},
+      {"label cut short", {kOk, kRefused, {{0x00, 0x08}, 0x9000}, kRefused, {Bytes{'H', 'y', 'd', 'd', 'Y'}, 0x9000}},
+       UT_ERR_TAG_LENGTH},
+      {"label longer than its prefix says", {kOk, kRefused, {{0x00, 0x04}, 0x9000}, kRefused, Data(5)},
+       UT_ERR_DEVICE_RESPONSE},
       {"empty label", {kOk, kRefused, {{0x00, 0x00}, 0x9000}}, UT_OK},
       {"eight bytes", {kOk, kRefused, {{0x00, 0x08}, 0x9000}, kRefused, {Bytes{'H', 'y', 'd', 'd', 'Y', 'x', 'm', 'n'}, 0x9000}}, UT_OK},
   };

@@ -240,9 +240,11 @@ TEST(Files, CreateWriteReadDeleteOnAFormattedToken) {
   EXPECT_EQ(short_id_key.fileType, 11);  // model 3 keeps no short-id key files
   UT_FILEINFO data{0xEF01, 0, 0x0F, 0x0F, 2560};
   ASSERT_EQ(UT_CreateFile(job.h(), &data), UT_OK);
-  EXPECT_EQ(Commands(trace), (std::vector<std::string>{" 80 E0 00 00 08 10 01 0A 01 0F 13 00 92",
+  // Short identifier 0 (none) for every file but the private-key file asked for with one
+  // (type 15), whose identifier's low byte modulo 31 it is: 0x21 % 31 = 2.
+  EXPECT_EQ(Commands(trace), (std::vector<std::string>{" 80 E0 00 00 08 10 01 0A 00 0F 13 00 92",
                                                        " 80 E0 00 00 08 10 21 0B 02 13 13 01 57",
-                                                       " 80 E0 00 00 08 EF 01 00 01 0F 0F 0A 00"}));
+                                                       " 80 E0 00 00 08 EF 01 00 00 0F 0F 0A 00"}));
 
   Bytes written(2560), read(2560);
   for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<std::uint8_t>(i * 7);

@@ -70,6 +70,23 @@ TEST(ModelRules, GetDataAnswers) {
   }
 }
 
+// Every chip gives its serial number, formatted or blank, before any PIN: a host reads it
+// to tell keys apart. Le must be 8, as for every GET DATA value.
+TEST(ModelRules, SerialNumberOnEveryModel) {
+  const Serial serial = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
+  for (int model = 1; model <= 4; ++model) {
+    for (const bool formatted : {false, true}) {
+      TestChip chip(model, /*answer61xx=*/model == 2);
+      chip.image.serial = serial;
+      if (formatted) Format(chip);
+      const Response answer = chip.Send(GetData(0x01, 8));
+      EXPECT_EQ(answer.sw, kSwOk) << "model " << model;
+      EXPECT_EQ(answer.data, Bytes(serial.begin(), serial.end())) << "model " << model;
+      EXPECT_EQ(chip.Sw(GetData(0x01, 4)), 0x6C08) << "model " << model;
+    }
+  }
+}
+
 // A model-4 chip without the HID channel takes what a model-3 chip takes.
 TEST(ModelRules, LongestCommandIsEnforcedAsReported) {
   for (const TokenKind& kind : {kModel4, kModel4NoHid}) {

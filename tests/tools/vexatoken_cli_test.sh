@@ -3,7 +3,7 @@
 # must contain, and the command.
 set -u
 vexatoken=$1
-export VEXAKEY_SIM_DIR=$(mktemp -d)
+export VEXAKEY_TRANSPORT=sim VEXAKEY_SIM_DIR=$(mktemp -d)
 trap 'rm -rf "$VEXAKEY_SIM_DIR"' EXIT
 failures=0
 
@@ -43,6 +43,9 @@ check 1 "is not in any reader" remove bob
 echo "not an image" > "$VEXAKEY_SIM_DIR/junk.vxt"
 check 1 "not a VexaKey token image" insert "$VEXAKEY_SIM_DIR/junk.vxt"
 check 2 "unknown command" frobnicate
+check 1 "vpcd needs one token name or path" vpcd
+check 2 "--port needs a port number (1 to 65535)" vpcd alice --port 70000
+check 1 "not a VexaKey token image" vpcd "$VEXAKEY_SIM_DIR/junk.vxt"
 
 # The factory PIN code must not appear in what show prints: key values stay hidden.
 if "$vexatoken" show alice | grep -q -i "150000010942"; then

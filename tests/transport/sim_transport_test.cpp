@@ -13,6 +13,7 @@
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "trace_file.h"
+#include "trace_masking_check.h"
 
 extern char** environ;
 
@@ -347,23 +348,7 @@ TEST(SimTransaction, TokenPulledMidJobFailsCleanlyAndKeepsItsImage) {
 TEST(SimTrace, CommandsAndAnswersInHexWithPinDataHidden) {
   SimTokens sim;
   sim.CreateInserted("alice", 0);
-  test_support::TraceFile trace;
-  UTC_HANDLE handle = Connect(sim.ReaderName(0));
-  Send(handle, {0x00, 0x7E, 0x00, 0x00});
-  Send(handle, {0x00, 0x20, 0x00, 0xF2, 0x06, 0x15, 0x00, 0x00, 0x01, 0x09, 0x42});  // VERIFY
-  Send(handle, {0x80, 0xD4, 0x00, 0x00, 0x07, 0x02, 0x0C, 0x01, 0xFF, 0x0F, 0x0F, 0x77});  // WRITE KEY
-  Send(handle, kGetChallenge);
-  UTDisconnectDev(handle);
-
-  const auto exchanges = trace.Exchanges();
-  ASSERT_EQ(exchanges.size(), 8u);
-  EXPECT_EQ(exchanges[0], "> 00 7E 00 00");
-  EXPECT_EQ(exchanges[1], "< 6D 00");
-  EXPECT_EQ(exchanges[2], "> 00 20 00 F2 06 [6 bytes hidden]");
-  EXPECT_EQ(exchanges[4], "> 80 D4 00 00 07 [7 bytes hidden]");
-  EXPECT_EQ(exchanges[6], "> 00 84 00 00 08");
-  EXPECT_EQ(exchanges[7], "< [8 bytes hidden] 90 00");
-  EXPECT_EQ(trace.Text().find("15 00 00 01 09 42"), std::string::npos);
+  test_support::ExpectMaskedTrace(sim.ReaderName(0));
 }
 
 }  // namespace

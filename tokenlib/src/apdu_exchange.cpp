@@ -1,12 +1,13 @@
 #include "apdu_exchange.h"
 
 #include "UTCommand.h"
+#include "response_pending.h"
 
 namespace utapi {
 
 UT_STATUS StatusFromWord(std::uint16_t sw, SuccessRule rule) {
   if (sw == 0x9000) return UT_OK;
-  if (rule == SuccessRule::k9000Or61xx && (sw >> 8) == 0x61) return UT_OK;
+  if (rule == SuccessRule::k9000Or61xx && ReadPending(sw).announced) return UT_OK;
   return UT_ERR_STATUS_WORD_BASE + sw;
 }
 
@@ -44,7 +45,7 @@ UT_STATUS GetResponse(UT_HANDLE handle, std::uint8_t le, ApduReply& reply, std::
 
 UT_STATUS ExchangeForData(UT_HANDLE handle, const Apdu& command, ApduReply& reply) {
   if (UT_STATUS status = Transmit(handle, command, reply); status != UT_OK) return status;
-  if ((reply.sw >> 8) == 0x61) return GetResponse(handle, static_cast<std::uint8_t>(reply.sw), reply);
+  if (const PendingAnswer pending = ReadPending(reply.sw); pending.fetch) return GetResponse(handle, pending.le, reply);
   return StatusFromWord(reply.sw, SuccessRule::k9000Only);
 }
 

@@ -127,7 +127,11 @@ UT_STATUS ImportKey(const CipherFamily& f, UT_HANDLE h, uint32_t file_id, const 
     return Exchange(h, command, reply);
   }
   if (model == UT_MODEL_3) {
-    Apdu command(0x90, f.key_ins, 0x01, static_cast<std::uint8_t>((id & 0xFF) % 31));
+    // The chip finds the private-key file by the short identifier UT_CreateFile gave
+    // it, the low byte of the file identifier modulo 31, so that is what goes in P2.
+    // "id mod 31" would be the same for identifiers up to 0xFF but, above, name another
+    // short identifier (0x0205: 21 where the file has 5) and so another file, or none.
+    Apdu command(0x90, f.key_ins, 0x01, ShortIdOf(id));
     command.AddByte(0x80).Add({blob, kBlob});
     return Exchange(h, command, reply);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apdu_exchange.h"
+#include "response_pending.h"
 
 namespace utapi {
 
@@ -12,12 +13,11 @@ namespace {
 // The result of one block: 9000 with the data, or 61xx announcing exactly the
 // block's length and GET RESPONSE handing it out.
 UT_STATUS BlockResult(UT_HANDLE handle, ApduReply& reply, std::size_t length, const BulkRules& rules) {
-  if ((reply.sw >> 8) == 0x61) {
-    if ((reply.sw & 0xFF) != (length & 0xFF)) {
+  if (const PendingAnswer pending = ReadPending(reply.sw, length); pending.announced) {
+    if (!pending.fetch) {
       return rules.block_cipher_statuses ? UT_ERR_DEVICE_RESPONSE : UT_ERR_STATUS_WORD_BASE + reply.sw;
     }
-    if (UT_STATUS status = GetResponse(handle, static_cast<std::uint8_t>(length), reply, rules.capacity);
-        status != UT_OK) {
+    if (UT_STATUS status = GetResponse(handle, pending.le, reply, rules.capacity); status != UT_OK) {
       return status;
     }
   } else if (reply.sw != 0x9000) {

@@ -25,6 +25,11 @@ enum class SelectTarget { kMf, kDf, kEf };
 // SELECT: 9000 or 61xx.
 UT_STATUS SelectFile(UT_HANDLE handle, SelectTarget target, std::uint16_t id);
 
+// The short identifier of a private-key file: its identifier's low byte modulo 31
+// (short identifiers run from 1 to 30; 0 is "none"). UT_CreateFile gives it and
+// UT_ImportSSF33Key on model 3 finds the key file by it, so both use this one rule.
+inline std::uint8_t ShortIdOf(std::uint16_t file_id) { return static_cast<std::uint8_t>((file_id & 0xFF) % 31); }
+
 struct EfDescription {
   std::uint16_t id;
   std::uint8_t type, short_id, read_condition, write_condition;

@@ -13,8 +13,11 @@ namespace {
 
 constexpr std::uint16_t kPublicKeyFileSize = 146;
 constexpr std::uint16_t kPrivateKeyFileSize = 343;
+constexpr std::uint8_t kPrivateKeyFileWithShortId = 15;
 
-bool FileTypeKnown(std::uint8_t type) { return type == 0 || type == 10 || type == 11 || type == 15; }
+bool FileTypeKnown(std::uint8_t type) {
+  return type == 0 || type == 10 || type == 11 || type == kPrivateKeyFileWithShortId;
+}
 
 UT_STATUS DeleteFile(UT_HANDLE handle, std::uint32_t id) {
   if (id > kMaxFileId) return UT_ERR_FILE_ID;
@@ -70,17 +73,21 @@ UT_STATUS UT_CALL UT_CreateFile(UT_HANDLE handle, UT_FILEINFO* info) {
   if (!FileTypeKnown(info->fileType)) return UT_ERR_FILE_TYPE;
   if (!ConditionsAcceptable(info->readCondition, info->writeCondition)) return UT_ERR_ACCESS_CONDITION;
   return Guarded([&] {
-    if (info->fileType == 15) {
+    const auto id = static_cast<std::uint16_t>(info->fileId);
+    // Only a private-key file asked for with a short identifier gets one; every other
+    // file has 0, "none", so it can never hide a key file from a command that finds
+    // key files by short identifier (UT_ImportSSF33Key on model 3).
+    std::uint8_t short_id = 0;
+    if (info->fileType == kPrivateKeyFileWithShortId) {
       TokenModel model = UT_MODEL_NONE;
       if (UT_STATUS status = QueryModel(handle, &model); status != UT_OK) return status;
       if (model == UT_MODEL_3) info->fileType = 11;  // model 3 knows no short-id key files
+      short_id = ShortIdOf(id);
     }
-    const auto id = static_cast<std::uint16_t>(info->fileId);
     std::uint16_t size = static_cast<std::uint16_t>(info->fileSize);
     if (info->fileType == 10) size = kPublicKeyFileSize;
-    if (info->fileType == 11 || info->fileType == 15) size = kPrivateKeyFileSize;
-    return CreateEf(handle, {id, info->fileType, static_cast<std::uint8_t>((id & 0xFF) % 31), info->readCondition,
-                             info->writeCondition, size});
+    if (info->fileType == 11 || info->fileType == kPrivateKeyFileWithShortId) size = kPrivateKeyFileSize;
+    return CreateEf(handle, {id, info->fileType, short_id, info->readCondition, info->writeCondition, size});
   });
 }
 

@@ -57,15 +57,20 @@ UT_STATUS GenRandom(UT_HANDLE handle, uint8_t* out, uint32_t count) {
 
 UT_STATUS ReadDeviceTag(UT_HANDLE handle, char* label) {
   if (UT_STATUS status = SelectFile(handle, SelectTarget::kEf, kDeviceTagFileId); status != UT_OK) return status;
+  // A tag that is not there in full, prefix or label, is UT_ERR_TAG_LENGTH.
   std::uint8_t prefix[2];
   std::uint32_t count = 0;
-  if (UT_STATUS status = ReadChunked(handle, 0, prefix, &count); status != UT_OK) return status;
+  if (UT_STATUS status = ReadChunked(handle, 0, prefix, &count, ShortPiece::kEndsTheRead); status != UT_OK) {
+    return status;
+  }
   if (count < 2) return UT_ERR_TAG_LENGTH;
   const std::uint32_t length = (std::uint32_t{prefix[0]} << 8) | prefix[1];
   // The caller's buffer holds a label of up to 255 bytes and its NUL.
   if (length > kMaxDeviceTag) return UT_ERR_TAG_LENGTH;
   std::uint8_t text[kMaxDeviceTag];
-  if (UT_STATUS status = ReadChunked(handle, 2, {text, length}, &count); status != UT_OK) return status;
+  if (UT_STATUS status = ReadChunked(handle, 2, {text, length}, &count, ShortPiece::kEndsTheRead); status != UT_OK) {
+    return status;
+  }
   if (count < length) return UT_ERR_TAG_LENGTH;
   std::memcpy(label, text, length);
   label[length] = '\0';

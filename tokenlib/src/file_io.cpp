@@ -69,7 +69,8 @@ UT_STATUS ChunkSize(UT_HANDLE handle, std::uint32_t* chunk) {
   return UT_OK;
 }
 
-UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uint8_t> out, std::uint32_t* count) {
+UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uint8_t> out, std::uint32_t* count,
+                      ShortPiece short_piece) {
   *count = 0;
   if (out.empty()) return UT_OK;
   if (!InRange(offset, out.size())) return UT_ERR_PARAM;
@@ -82,10 +83,13 @@ UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uin
     read.AddByte(static_cast<std::uint8_t>(piece));
     ApduReply reply;
     if (UT_STATUS status = ExchangeForData(handle, read, reply); status != UT_OK) return status;
-    // A chip that answers with another length than asked is not believed.
-    if (reply.length != piece) return UT_ERR_DEVICE_RESPONSE;
-    std::memcpy(out.data() + done, reply.data, piece);
-    *count += piece;
+    const bool short_answer = reply.length < piece;
+    // A chip that answers with another length than asked is not believed, unless the
+    // caller takes a short answer as the end of what there is.
+    if (reply.length > piece || (short_answer && short_piece == ShortPiece::kRefused)) return UT_ERR_DEVICE_RESPONSE;
+    std::memcpy(out.data() + done, reply.data, reply.length);
+    *count += reply.length;
+    if (short_answer) break;
   }
   return UT_OK;
 }

@@ -16,8 +16,16 @@ UT_STATUS ClassByteFromAtr(std::span<const std::uint8_t> atr, std::uint8_t* clas
 // GET DATA tag 0x0B and the class byte.
 UT_STATUS ChunkSize(UT_HANDLE handle, std::uint32_t* chunk);
 
-// *count gets the bytes transferred, also when a later piece fails.
-UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uint8_t> out, std::uint32_t* count);
+// What a read does with a piece the chip answers with fewer bytes than asked.
+enum class ShortPiece {
+  kRefused,     // UT_ERR_DEVICE_RESPONSE: the chip is not believed
+  kEndsTheRead  // the bytes that came are kept and the read ends there, successfully
+};
+
+// *count gets the bytes transferred, also when a later piece fails. More bytes than
+// asked are refused either way.
+UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uint8_t> out, std::uint32_t* count,
+                      ShortPiece short_piece = ShortPiece::kRefused);
 UT_STATUS WriteChunked(UT_HANDLE handle, std::uint32_t offset, std::span<const std::uint8_t> data,
                        std::uint32_t* count);
 

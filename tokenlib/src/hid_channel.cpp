@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "connection_table.h"
-#include "hid_access.h"
+#include "hid_devices.h"
+#include "response_pending.h"
 
 namespace utapi {
 
@@ -21,9 +22,9 @@ constexpr int kDeviceNumber = 0;
 
 // Collects the device paths as the list of NUL-terminated strings that fits the
 // 1024-byte buffer, and picks the one the reader name's last digit names.
-UT_STATUS DevicePathFor(const char* reader, std::string& path) {
+UT_STATUS DevicePathFor(platform::hid::HidDevices& hid, const char* reader, std::string& path) {
   std::vector<std::string> paths;
-  if (std::uint32_t error = TheHidAccess().Enumerate(paths); error != 0) return error;
+  if (std::uint32_t error = hid.Enumerate(platform::hid::kTokenInterfaceClass, paths); error != 0) return error;
   std::size_t used = 0;
   const std::size_t count = std::min(paths.size(), kMaxInterfaces);
   for (std::size_t i = 0; i < count; ++i) {
@@ -41,17 +42,17 @@ UT_STATUS DevicePathFor(const char* reader, std::string& path) {
 // The result of one exchange: 9000 gives the data before it; 61xx fetches the data
 // with GET RESPONSE (once: a device that keeps answering 61xx is refused); anything
 // else is the token's refusal.
-UT_STATUS BlockResult(void* device, std::vector<std::uint8_t>& reply, std::size_t length,
-                      bool may_fetch = true) {
+UT_STATUS BlockResult(platform::hid::HidDevices& hid, platform::hid::DeviceHandle device,
+                      std::vector<std::uint8_t>& reply, std::size_t length, bool may_fetch = true) {
   if (reply.size() < 2) return UT_ERR_DEVICE_RESPONSE;
   const auto sw = static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) | reply[reply.size() - 1]);
-  if ((sw >> 8) == 0x61 && may_fetch) {
-    const std::uint8_t get_response[] = {0x00, 0xC0, 0x00, 0x00, static_cast<std::uint8_t>(sw)};
-    if (std::uint32_t error = TheHidAccess().Control(device, kControlCode, get_response, kGetResponseCapacity, reply);
+  if (const PendingAnswer pending = ReadPending(sw); pending.fetch && may_fetch) {
+    const std::uint8_t get_response[] = {0x00, 0xC0, 0x00, 0x00, pending.le};
+    if (std::uint32_t error = hid.Control(device, kControlCode, get_response, kGetResponseCapacity, reply);
         error != 0) {
       return error;
     }
-    return BlockResult(device, reply, length, false);
+    return BlockResult(hid, device, reply, length, false);
   }
   if (sw != 0x9000) return UT_ERR_HID_STATUS_WORD_BASE + sw;
   reply.resize(reply.size() - 2);
@@ -59,7 +60,7 @@ UT_STATUS BlockResult(void* device, std::vector<std::uint8_t>& reply, std::size_
   return reply.size() >= length ? UT_OK : UT_ERR_DEVICE_RESPONSE;
 }
 
-UT_STATUS RunBlocks(void* device, const std::uint8_t (&header)[4], HidLengthField length_field,
+UT_STATUS RunBlocks(platform::hid::HidDevices& hid, platform::hid::DeviceHandle device, const std::uint8_t (&header)[4], HidLengthField length_field,
                     std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   std::vector<std::uint8_t> command, reply;
   for (std::size_t done = 0; done < in.size(); done += kHidBlock) {
@@ -70,11 +71,11 @@ UT_STATUS RunBlocks(void* device, const std::uint8_t (&header)[4], HidLengthFiel
     command.push_back(static_cast<std::uint8_t>(length));
     command.insert(command.end(), in.begin() + static_cast<std::ptrdiff_t>(done),
                    in.begin() + static_cast<std::ptrdiff_t>(done + length));
-    if (std::uint32_t error = TheHidAccess().Control(device, kControlCode, command, kReplyCapacity, reply);
+    if (std::uint32_t error = hid.Control(device, kControlCode, command, kReplyCapacity, reply);
         error != 0) {
       return error;
     }
-    if (UT_STATUS status = BlockResult(device, reply, length); status != UT_OK) return status;
+    if (UT_STATUS status = BlockResult(hid, device, reply, length); status != UT_OK) return status;
     std::memcpy(out.data() + done, reply.data(), length);
   }
   return UT_OK;
@@ -84,19 +85,21 @@ UT_STATUS RunBlocks(void* device, const std::uint8_t (&header)[4], HidLengthFiel
 
 UT_STATUS RunHidBlocks(UT_HANDLE handle, const std::uint8_t (&header)[4], HidLengthField length_field,
                        std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  HidAccess& hid = TheHidAccess();
+  platform::hid::HidDevices& hid = TokenHidDevices();
   // Created and closed around each call; the library never waits on it.
-  void* mutex = hid.CreateNamedMutex(kMutexPrefix + std::to_string(kDeviceNumber));
+  platform::hid::MutexHandle mutex = 0;
+  bool existed = false;
+  const bool have_mutex = hid.CreateNamedMutex(kMutexPrefix + std::to_string(kDeviceNumber), mutex, existed) == 0;
   UT_STATUS status = UT_OK;
   char reader[kReaderNameSize];
   std::string path;
-  void* device = nullptr;
-  if ((status = TheConnectionTable().NameOf(handle, reader)) == UT_OK && (status = DevicePathFor(reader, path)) == UT_OK &&
-      (status = hid.Open(path, &device)) == UT_OK) {
-    status = RunBlocks(device, header, length_field, in, out);
+  platform::hid::DeviceHandle device = platform::hid::kNoDevice;
+  if ((status = TheConnectionTable().NameOf(handle, reader)) == UT_OK &&
+      (status = DevicePathFor(hid, reader, path)) == UT_OK && (status = hid.Open(path, device)) == UT_OK) {
+    status = RunBlocks(hid, device, header, length_field, in, out);
     hid.Close(device);
   }
-  if (mutex) hid.CloseNamedMutex(mutex);
+  if (have_mutex) hid.CloseNamedMutex(mutex);
   return status;
 }
 

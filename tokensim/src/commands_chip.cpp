@@ -15,6 +15,10 @@ Bytes BigEndian2(std::size_t value) {
   return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
+std::optional<Bytes> SerialNumber(const TokenImage& image, const ChipSession&) {
+  return Bytes(image.serial.begin(), image.serial.end());
+}
+
 std::optional<Bytes> FreeSpace(const TokenImage& image, const ChipSession&) {
   return BigEndian2(fs::FreeSpace(image));
 }
@@ -39,6 +43,7 @@ struct DataObject {
   std::optional<Bytes> (*value)(const TokenImage&, const ChipSession&);
 };
 constexpr DataObject kDataObjects[] = {
+    {0x01, SerialNumber},
     {0x02, FreeSpace},
     {0x03, SecurityState},
     {0x0B, MaxCommand},

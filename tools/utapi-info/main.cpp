@@ -6,15 +6,24 @@
 #include <vector>
 
 #include "UTAPI.h"
+#include "UTStatusName.h"
 
 namespace {
+
+void PrintStatus(const char* what, UT_STATUS status) {
+  std::printf("%s: %s (0x%08X)\n", what, UT_StatusName(status), status);
+}
 
 std::vector<std::string> Readers() {
   uint32_t length = 0;
   std::vector<std::string> readers;
-  if (UT_ListReaders(nullptr, &length, nullptr) != UT_OK || length == 0) return readers;
-  std::vector<char> names(length);
-  if (UT_ListReaders(names.data(), &length, nullptr) != UT_OK) return readers;
+  UT_STATUS status = UT_ListReaders(nullptr, &length, nullptr);
+  std::vector<char> names(status == UT_OK ? length : 0);
+  if (status == UT_OK && length > 0) status = UT_ListReaders(names.data(), &length, nullptr);
+  if (status != UT_OK) {
+    PrintStatus("cannot list the readers", status);
+    return readers;
+  }
   for (const char* p = names.data(); p < names.data() + length && *p; p += std::strlen(p) + 1) readers.emplace_back(p);
   return readers;
 }
@@ -42,13 +51,15 @@ void Describe(const std::string& reader) {
   }
   UT_HANDLE handle = nullptr;
   if (UT_STATUS status = UT_ConnectDev(reader.c_str(), &handle); status != UT_OK) {
-    std::printf("  cannot connect: status 0x%08X\n", status);
+    PrintStatus("  cannot connect", status);
     return;
   }
   uint8_t serial[8] = {};
   uint8_t atr[64] = {};
   uint32_t atr_length = sizeof atr;
-  if (UT_GetSerialNum(handle, serial) == UT_OK && UT_GetATR(handle, atr, &atr_length) == UT_OK) {
+  UT_STATUS status = UT_GetSerialNum(handle, serial);
+  if (status == UT_OK) status = UT_GetATR(handle, atr, &atr_length);
+  if (status == UT_OK) {
     std::printf("  serial ");
     for (uint8_t b : serial) std::printf("%02X", b);
     std::printf("\n  ATR   ");
@@ -56,7 +67,7 @@ void Describe(const std::string& reader) {
     std::printf("\n");
     DescribeContents(handle);
   } else {
-    std::printf("  the token did not answer\n");
+    PrintStatus("  the token did not answer", status);
   }
   UT_DisconnectDev(handle);
 }

@@ -19,25 +19,42 @@ std::string StatusText(const char* step, UT_STATUS status) {
   return text;
 }
 
-// Points the transport at a throw-away simulation directory while alive.
+// Sets an environment variable while alive, then puts back what was there.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedSetting() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Points the transport at a throw-away simulation directory while alive, whatever
+// readers the user's transport otherwise talks to.
 class PrivateReader {
  public:
   explicit PrivateReader(const std::filesystem::path& image) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexatoken-format-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return;
     root_ = pattern;
-    if (const char* old = std::getenv("VEXAKEY_SIM_DIR")) old_dir_ = old;
-    ::setenv("VEXAKEY_SIM_DIR", root_.c_str(), 1);
+    sim_dir_.emplace("VEXAKEY_SIM_DIR", root_.string());
     const utcommand::SimDirectory dir(root_, utcommand::kDefaultSlots);
     reader_ = dir.ReaderName(0);
     ok_ = ::symlink(std::filesystem::absolute(image).c_str(), dir.SlotLink(0).c_str()) == 0;
   }
   ~PrivateReader() {
-    if (old_dir_) {
-      ::setenv("VEXAKEY_SIM_DIR", old_dir_->c_str(), 1);
-    } else {
-      ::unsetenv("VEXAKEY_SIM_DIR");
-    }
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
@@ -46,7 +63,8 @@ class PrivateReader {
 
  private:
   std::filesystem::path root_;
-  std::optional<std::string> old_dir_;
+  ScopedSetting transport_{"VEXAKEY_TRANSPORT", "sim"};
+  std::optional<ScopedSetting> sim_dir_;
   std::string reader_;
   bool ok_ = false;
 };

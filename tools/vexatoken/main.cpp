@@ -1,4 +1,5 @@
-// vexatoken: create, insert, remove, list and inspect simulated tokens.
+// vexatoken: create, insert, remove, list and inspect simulated tokens; serve one to
+// vsmartcard-vpcd so pcscd sees it as a card in a reader.
 #include <openssl/rand.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "factory_format.h"
 #include "token_store.h"
 #include "tokensim/image_file.h"
+#include "vpicc_server.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ constexpr const char* kUsage = R"(usage: vexatoken <command> [options]
   remove <token> | --slot N     take a token out of its reader
   list                          reader slots, what they hold, and the tokens in the store
   show <token> | --slot N       what the chip holds
+  vpcd <token> [--host H] [--port P]
+        play the token as the card in a reader of vsmartcard-vpcd, so pcscd sees it:
+        port 35963 (the default) is "Virtual PCD 00 00", 35964 "Virtual PCD 00 01";
+        runs until stopped (SIGTERM or Ctrl-C), which pulls the card out again
 
 <token> is a name in the store ($VEXAKEY_SIM_DIR/tokens/<name>.vxt) or a path to an
 image file (containing '/' or ending in ".vxt").
@@ -40,6 +46,8 @@ struct Args {
   std::vector<std::string> positional;
   std::optional<int> model, slot;
   std::optional<std::string> serial;
+  std::optional<std::string> host;
+  std::optional<std::uint16_t> port;
   bool answer61xx = false;
   bool blank = false;
   bool no_hid = false;
@@ -56,6 +64,16 @@ std::optional<int> ParseInt(const std::string& text) {
     if (c < '0' || c > '9') return std::nullopt;
   }
   return std::stoi(text);
+}
+
+std::optional<std::uint16_t> ParsePort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const int port = std::stoi(text);
+  if (port < 1 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
 }
 
 // Returns an error text, or "" when the arguments are well formed.
@@ -79,6 +97,14 @@ std::string ParseArgs(int argc, char** argv, Args& args) {
       auto number = text ? ParseInt(*text) : std::nullopt;
       if (!number) return arg + " needs a number";
       (arg == "--model" ? args.model : args.slot) = number;
+    } else if (arg == "--port") {
+      auto text = value();
+      auto number = text ? ParsePort(*text) : std::nullopt;
+      if (!number) return "--port needs a port number (1 to 65535)";
+      args.port = number;
+    } else if (arg == "--host") {
+      args.host = value();
+      if (!args.host) return "--host needs a host name or address";
     } else if (arg == "--serial") {
       args.serial = value();
       if (!args.serial) return "--serial needs 16 hex digits";
@@ -195,6 +221,22 @@ int Show(const TokenStore& store, const Args& args) {
   return 0;
 }
 
+int ServeVpcd(const TokenStore& store, const Args& args) {
+  if (args.positional.size() != 1) return Fail("vpcd needs one token name or path");
+  const auto path = store.Resolve(args.positional[0]);
+  std::string error;
+  {
+    tokensim::ImageFile file(path);
+    if (!file.Current(error)) return Fail(error);
+  }
+  vexatoken::VpcdAddress address;
+  if (args.host) address.host = *args.host;
+  if (args.port) address.port = *args.port;
+  vexatoken::VirtualCard card(path);
+  std::cout << "serving token " << path.stem().string() << " to vpcd\n" << std::flush;
+  return vexatoken::ServeToVpcd(card, address, std::cout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +256,7 @@ int main(int argc, char** argv) {
     if (args.command == "remove") return Remove(store, args);
     if (args.command == "list") return List(store);
     if (args.command == "show") return Show(store, args);
+    if (args.command == "vpcd") return ServeVpcd(store, args);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -5,12 +5,17 @@
  * carries command APDUs to the token. Every operation returns a 32-bit status,
  * 0 on success; the failure codes below follow the PC/SC smart-card codes.
  *
- * Back end: simulated readers. The readers are slots of a simulation directory,
- * $VEXAKEY_SIM_DIR, or $XDG_DATA_HOME/vexakey/sim (~/.local/share/vexakey/sim) when
- * unset. $VEXAKEY_SIM_SLOTS sets the number of readers (1 to 10, default 2). A token is
- * inserted into slot N when the entry "slotN" links to its image file; the vexatoken
- * tool does this. $UTCOMMAND_TRACE names a file that every command and answer is
- * appended to in hex (PINs and key values masked).
+ * Back ends, chosen by $VEXAKEY_TRANSPORT at every call:
+ *  - "pcsc": the readers pcscd offers (pcsc-lite). Arrival and removal are reported
+ *    from pcscd's own notifications; transactions are pcscd's.
+ *  - "sim": simulated readers. The readers are slots of a simulation directory,
+ *    $VEXAKEY_SIM_DIR, or $XDG_DATA_HOME/vexakey/sim (~/.local/share/vexakey/sim) when
+ *    unset. $VEXAKEY_SIM_SLOTS sets the number of readers (1 to 10, default 2). A token
+ *    is inserted into slot N when the entry "slotN" links to its image file; the
+ *    vexatoken tool does this.
+ * Unset (or another value): "sim" when $VEXAKEY_SIM_DIR is set, else "pcsc".
+ * $UTCOMMAND_TRACE names a file that every command and answer is appended to in hex,
+ * the same for every back end (PINs and key values masked).
  */
 #ifndef UTCOMMAND_H
 #define UTCOMMAND_H
@@ -45,12 +50,15 @@ typedef int(UTC_CALL* UTC_DEVCHG_CALLBACK)(void* user);
 #define UTC_E_INVALID_PARAMETER 0x80100004u   /* null pointer or bad length */
 #define UTC_E_INSUFFICIENT_BUFFER 0x80100008u /* output buffer too small */
 #define UTC_E_UNKNOWN_READER 0x80100009u      /* no reader of that name */
-#define UTC_E_TIMEOUT 0x8010000Au             /* another process kept the token too long */
+#define UTC_E_TIMEOUT 0x8010000Au             /* another process kept the token too long (sim) */
 #define UTC_E_NO_SMARTCARD 0x8010000Cu        /* the reader is empty */
 #define UTC_E_CARD_UNREADABLE 0x8010000Fu     /* the token's image is damaged or foreign */
 #define UTC_E_NOT_TRANSACTED 0x80100016u      /* end of a transaction that was not begun */
 #define UTC_E_INTERNAL 0x80100001u            /* the device could not be accessed */
+#define UTC_E_CARD_UNSUPPORTED 0x8010001Cu    /* a card that is not a token (no serial number) */
+#define UTC_E_NO_SERVICE 0x8010001Du          /* pcscd is not running (pcsc) */
 #define UTC_W_REMOVED_CARD 0x80100069u        /* the token was removed since connecting */
+/* Other PC/SC statuses of pcscd are passed on unchanged. */
 
 #define UTC_STATE_EMPTY 0x10u
 #define UTC_STATE_PRESENT 0x20u
@@ -70,15 +78,18 @@ UTC_API UTC_STATUS UTC_CALL UTSetDevChgFunc(const char* reader, UTC_DEVCHG_CALLB
                                             UTC_DEVCHG_CALLBACK removal, void* user, uint32_t reserved);
 
 /* Monitor settings: the first value is the poll interval in ms (0 keeps the current
-   one, at most 1000); the other three are reserved. */
+   one, at most 1000) for simulated readers whose folder cannot be watched; the other
+   three are reserved. */
 UTC_API UTC_STATUS UTC_CALL UTSetDevChgFuncParam(uint32_t poll_ms, uint32_t reserved1, uint32_t reserved2,
                                                  uint32_t reserved3);
 
 UTC_API UTC_STATUS UTC_CALL UTConnectDev(const char* reader, UTC_HANDLE* handle);
 UTC_API UTC_STATUS UTC_CALL UTDisconnectDev(UTC_HANDLE handle);
 
-/* Exclusive use of the token across processes. A second caller waits up to
-   $VEXAKEY_TRANSACTION_TIMEOUT_MS (default 10000) and then gets UTC_E_TIMEOUT. */
+/* Exclusive use of the token across processes; transactions nest. A second caller
+   waits: with the simulation up to $VEXAKEY_TRANSACTION_TIMEOUT_MS (default 10000) and
+   then gets UTC_E_TIMEOUT; with pcscd as long as the holder keeps it. A command sent
+   outside a transaction waits for another's transaction the same way. */
 UTC_API UTC_STATUS UTC_CALL UTBeginTransaction(UTC_HANDLE handle);
 UTC_API UTC_STATUS UTC_CALL UTEndTransaction(UTC_HANDLE handle);
 
@@ -90,7 +101,8 @@ UTC_API UTC_STATUS UTC_CALL UTTransmit(UTC_HANDLE handle, const uint8_t* command
 /* The answer-to-reset, starting with TS. *length: capacity in, bytes out. */
 UTC_API UTC_STATUS UTC_CALL UTGetATR(UTC_HANDLE handle, uint8_t* atr, uint32_t* length);
 
-/* The 8-byte device serial number. */
+/* The 8-byte device serial number. Through pcscd the chip gives it to GET DATA
+   80 CA 00 01 08 (once per connection). */
 UTC_API UTC_STATUS UTC_CALL UTGetSerialNum(UTC_HANDLE handle, uint8_t* serial);
 
 /* Resets the token (its security state and selections are lost) and returns the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "UTCommand.h"
+#include "backend.h"
 
 namespace replay {
 
@@ -66,65 +67,54 @@ std::optional<Script> ParseScript(std::span<const std::uint8_t> bytes) {
 
 }  // namespace replay
 
-using replay::TheState;
+namespace utcommand {
 
-extern "C" {
+namespace {
 
-UTC_STATUS UTListReaders(char* names, uint32_t* length, uint32_t*) {
-  const std::size_t needed = std::strlen(replay::kReaderName) + 2;
-  if (!length) return UTC_E_INVALID_PARAMETER;
-  if (names && *length >= needed) {
-    std::memcpy(names, replay::kReaderName, needed - 1);
-    names[needed - 1] = '\0';
+// The token of the script: always present, one reader, no monitor to run.
+class ReplayBackend final : public Backend {
+ public:
+  UTC_STATUS ListReaders(std::vector<std::string>& readers) override {
+    readers = {replay::kReaderName};
+    return UTC_OK;
   }
-  *length = static_cast<uint32_t>(needed);
-  return UTC_OK;
+  UTC_STATUS GetDevState(const std::string&, std::uint32_t& state) override {
+    state = UTC_STATE_PRESENT;
+    return UTC_OK;
+  }
+  UTC_STATUS WatchReader(const std::string&, const DeviceCallbacks&) override { return UTC_OK; }
+  void SetPollInterval(std::chrono::milliseconds) override {}
+  UTC_STATUS Connect(const std::string&, UTC_HANDLE& handle) override {
+    handle = replay::HandleFor(++replay::TheState().connections);
+    return UTC_OK;
+  }
+  UTC_STATUS Disconnect(UTC_HANDLE) override { return UTC_OK; }
+  UTC_STATUS BeginTransaction(UTC_HANDLE) override { return UTC_OK; }
+  UTC_STATUS EndTransaction(UTC_HANDLE) override { return UTC_OK; }
+  UTC_STATUS Transmit(UTC_HANDLE, std::span<const std::uint8_t> command, Bytes& data, std::uint16_t& sw) override {
+    replay::TheState().commands.emplace_back(command.begin(), command.end());
+    const replay::Answer* answer = replay::NextAnswer();
+    if (!answer) return UTC_W_REMOVED_CARD;
+    data = answer->data;
+    sw = answer->sw;
+    return UTC_OK;
+  }
+  UTC_STATUS GetAtr(UTC_HANDLE, Bytes& atr) override {
+    atr = replay::TheState().script.atr;
+    return UTC_OK;
+  }
+  UTC_STATUS GetSerial(UTC_HANDLE, Serial& serial) override {
+    serial = replay::TheState().script.serial;
+    return UTC_OK;
+  }
+  UTC_STATUS Reset(UTC_HANDLE) override { return UTC_OK; }
+};
+
+}  // namespace
+
+Backend& TheBackend() {
+  static ReplayBackend replay;
+  return replay;
 }
 
-UTC_STATUS UTGetDevState(const char*, uint32_t* state) {
-  *state = UTC_STATE_PRESENT;
-  return UTC_OK;
-}
-
-UTC_STATUS UTSetDevChgFunc(const char*, UTC_DEVCHG_CALLBACK, UTC_DEVCHG_CALLBACK, void*, uint32_t) { return UTC_OK; }
-UTC_STATUS UTSetDevChgFuncParam(uint32_t, uint32_t, uint32_t, uint32_t) { return UTC_OK; }
-
-UTC_STATUS UTConnectDev(const char* reader, UTC_HANDLE* handle) {
-  if (!reader || !handle) return UTC_E_INVALID_PARAMETER;
-  *handle = replay::HandleFor(++TheState().connections);
-  return UTC_OK;
-}
-
-UTC_STATUS UTDisconnectDev(UTC_HANDLE) { return UTC_OK; }
-UTC_STATUS UTBeginTransaction(UTC_HANDLE) { return UTC_OK; }
-UTC_STATUS UTEndTransaction(UTC_HANDLE) { return UTC_OK; }
-
-UTC_STATUS UTTransmit(UTC_HANDLE, const uint8_t* command, uint32_t command_length, uint8_t* response,
-                      uint32_t* response_length, uint32_t* status_word) {
-  TheState().commands.emplace_back(command, command + command_length);
-  const replay::Answer* answer = replay::NextAnswer();
-  if (!answer) return UTC_W_REMOVED_CARD;
-  // Like a real transport: too much data for the buffer is an error, not an overrun.
-  if (answer->data.size() > *response_length) return UTC_E_INSUFFICIENT_BUFFER;
-  std::copy(answer->data.begin(), answer->data.end(), response);
-  *response_length = static_cast<uint32_t>(answer->data.size());
-  *status_word = answer->sw;
-  return UTC_OK;
-}
-
-UTC_STATUS UTGetATR(UTC_HANDLE, uint8_t* atr, uint32_t* length) {
-  const replay::Bytes& script_atr = TheState().script.atr;
-  if (script_atr.size() > *length) return UTC_E_INSUFFICIENT_BUFFER;
-  std::copy(script_atr.begin(), script_atr.end(), atr);
-  *length = static_cast<uint32_t>(script_atr.size());
-  return UTC_OK;
-}
-
-UTC_STATUS UTGetSerialNum(UTC_HANDLE, uint8_t* serial) {
-  std::copy(TheState().script.serial.begin(), TheState().script.serial.end(), serial);
-  return UTC_OK;
-}
-
-UTC_STATUS UTReset(UTC_HANDLE handle, uint8_t* atr, uint32_t* length) { return UTGetATR(handle, atr, length); }
-
-}  // extern "C"
+}  // namespace utcommand

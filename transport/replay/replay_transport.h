@@ -1,7 +1,8 @@
 // A transport that answers from a script instead of a token, for tests and fuzzing of
 // the library's handling of what a token sends back: short data, odd status words,
-// 61xx that announces more than there is, 61xx without end. Linked in place of
-// libUTCommand; it implements the same C functions.
+// 61xx that announces more than there is, 61xx without end. A back end of the
+// transport, linked with the transport's C functions (and their trace) in place of
+// libUTCommand.
 #pragma once
 
 #include <array>

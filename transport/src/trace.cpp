@@ -68,6 +68,11 @@ std::string FormatResponseLine(std::span<const std::uint8_t> data, std::uint16_t
   return line;
 }
 
+bool Tracing() {
+  const char* path = std::getenv("UTCOMMAND_TRACE");
+  return path && *path;
+}
+
 void TraceLine(const std::string& line) {
   const char* path = std::getenv("UTCOMMAND_TRACE");
   if (!path || !*path) return;

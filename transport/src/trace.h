@@ -19,6 +19,9 @@ std::string FormatCommandLine(std::span<const std::uint8_t> command);
 // "< 01 02 90 00", or "< [2 bytes hidden] 90 00"
 std::string FormatResponseLine(std::span<const std::uint8_t> data, std::uint16_t sw, bool hide_data);
 
+// Whether $UTCOMMAND_TRACE names a file: lines are only formatted for a trace.
+bool Tracing();
+
 // Appends one line (a newline is added) when $UTCOMMAND_TRACE is set.
 void TraceLine(const std::string& line);
 

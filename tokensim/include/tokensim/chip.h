@@ -37,6 +37,7 @@ enum StatusWord : std::uint16_t {
 };
 
 // GET DATA (80 CA 00 tag Le) answers, all free to read:
+//   0x01  the chip's 8-byte serial number (what a reader's host reports as the device's)
 //   0x02  free file memory, 2 bytes big-endian
 //   0x03  security state: life cycle (0 no MF, 1 MF built, 2 activated), then the bits below
 //   0x0B  longest command accepted (MaxCommandLength), 2 bytes big-endian

@@ -1,8 +1,9 @@
 // The token's HID channel as the host sees it on Windows: device interfaces found by
 // class (SetupAPI), a device opened by its path (CreateFile) and one exchange per
-// device control (DeviceIoControl). Every call returns a Windows error number, 0 for
-// success. Here the devices are those of the simulated tokens: one for each reader slot
-// that holds a model-4 token offering the channel.
+// device control (DeviceIoControl), and the named mutex hosts create around their use
+// of a device. Every call returns a Windows error number, 0 for success. This is the one
+// seam for the channel: the simulated tokens bring devices of their own (on the
+// transport's simulation side) and tests bring scripted ones.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/hid_mutex.h"
 
 namespace platform::hid {
 
@@ -48,12 +51,18 @@ class HidDevices {
   virtual std::uint32_t Control(DeviceHandle device, std::uint32_t code, std::span<const std::uint8_t> input,
                                 std::size_t output_capacity, std::vector<std::uint8_t>& output) = 0;
   virtual std::uint32_t Close(DeviceHandle device) = 0;
+
+  // The named mutex (hid_mutex.h); by default the process's table of names.
+  virtual std::uint32_t CreateNamedMutex(const std::string& name, MutexHandle& handle, bool& existed);
+  virtual std::uint32_t CloseNamedMutex(MutexHandle handle);
 };
 
-// The devices this process talks to: the simulated tokens of the simulation directory
-// ($VEXAKEY_SIM_DIR, read at each call), unless a test has put others in place.
-HidDevices& Devices();
-// Puts devices in place of the default (nullptr restores it); returns what was there.
+// The devices a test has put in place, or nullptr.
+HidDevices* InstalledDevices();
+// Puts devices in place (nullptr takes them away again); returns what was there.
 HidDevices* SetDevicesForTesting(HidDevices* devices);
+// The system's own token HID devices. Linux has no driver for the token's HID channel
+// yet, so there are none: enumeration finds nothing and every open fails.
+HidDevices& SystemDevices();
 
 }  // namespace platform::hid

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/hid.h"
+#include "sim_hid_devices.h"
 #include "sim_tokens.h"
 #include "tokensim/image_file.h"
 #include "vectors.h"
@@ -60,7 +61,7 @@ class HidDevicesTest : public ::testing::Test {
   }
 
   test_support::SimTokens sim{4};
-  HidDevices& devices = Devices();
+  HidDevices& devices = utcommand::SimulatedHidDevices();
 };
 
 // A host that picks the device by the last digit of the reader name finds the token of

@@ -2,14 +2,14 @@
 // behind each inserted image.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <span>
-#include <string>
 #include <unordered_map>
 
-#include "UTCommand.h"
+#include "backend.h"
+#include "device_monitor.h"
 #include "sim_dir.h"
 #include "tokensim/chip.h"
 #include "tokensim/image_file.h"
@@ -17,19 +17,21 @@
 
 namespace utcommand {
 
-class SimTransport {
+class SimBackend final : public Backend {
  public:
-  UTC_STATUS ListReaders(char* names, uint32_t* length);
-  UTC_STATUS GetDevState(const char* reader, uint32_t* state);
-  UTC_STATUS Connect(const char* reader, UTC_HANDLE* handle);
-  UTC_STATUS Disconnect(UTC_HANDLE handle);
-  UTC_STATUS BeginTransaction(UTC_HANDLE handle);
-  UTC_STATUS EndTransaction(UTC_HANDLE handle);
-  UTC_STATUS Transmit(UTC_HANDLE handle, std::span<const std::uint8_t> command, std::uint8_t* response,
-                      uint32_t* response_length, uint32_t* status_word);
-  UTC_STATUS GetAtr(UTC_HANDLE handle, std::uint8_t* atr, uint32_t* length);
-  UTC_STATUS GetSerial(UTC_HANDLE handle, std::uint8_t* serial);
-  UTC_STATUS Reset(UTC_HANDLE handle, std::uint8_t* atr, uint32_t* length);
+  UTC_STATUS ListReaders(std::vector<std::string>& readers) override;
+  UTC_STATUS GetDevState(const std::string& reader, std::uint32_t& state) override;
+  UTC_STATUS WatchReader(const std::string& reader, const DeviceCallbacks& callbacks) override;
+  void SetPollInterval(std::chrono::milliseconds interval) override;
+  UTC_STATUS Connect(const std::string& reader, UTC_HANDLE& handle) override;
+  UTC_STATUS Disconnect(UTC_HANDLE handle) override;
+  UTC_STATUS BeginTransaction(UTC_HANDLE handle) override;
+  UTC_STATUS EndTransaction(UTC_HANDLE handle) override;
+  UTC_STATUS Transmit(UTC_HANDLE handle, std::span<const std::uint8_t> command, Bytes& data,
+                      std::uint16_t& sw) override;
+  UTC_STATUS GetAtr(UTC_HANDLE handle, Bytes& atr) override;
+  UTC_STATUS GetSerial(UTC_HANDLE handle, Serial& serial) override;
+  UTC_STATUS Reset(UTC_HANDLE handle) override;
 
  private:
   struct Connection {
@@ -39,7 +41,6 @@ class SimTransport {
     Insertion insertion;
     TransactionLock transaction;
     int transaction_depth = 0;
-    bool hide_next_response = false;  // GET RESPONSE after a private-key operation
   };
   // The chip's power-on state, one per insertion of a token into a slot.
   struct Session {
@@ -53,14 +54,14 @@ class SimTransport {
   tokensim::ChipSession& SessionOf(const Connection& connection);
   UTC_STATUS RunCommand(Connection& connection, std::span<const std::uint8_t> command,
                         tokensim::Response& response);
-  UTC_STATUS ReadImage(const Connection& connection, tokensim::TokenImage& copy);
+  // The inserted token's image, read under the back end's lock.
+  UTC_STATUS WithImage(UTC_HANDLE handle, const std::function<void(const tokensim::TokenImage&)>& use);
 
   std::mutex mutex_;
   std::unordered_map<UTC_HANDLE, std::shared_ptr<Connection>> connections_;
   std::map<std::filesystem::path, std::unique_ptr<tokensim::ImageFile>> images_;
   std::map<std::pair<std::filesystem::path, int>, Session> sessions_;
+  DeviceMonitor monitor_;  // last: its thread stops before the rest goes
 };
-
-SimTransport& TheTransport();
 
 }  // namespace utcommand

@@ -55,6 +55,4 @@ class DeviceMonitor {
   std::thread thread_;
 };
 
-DeviceMonitor& TheDeviceMonitor();
-
 }  // namespace utcommand

@@ -14,10 +14,12 @@
 #include "tokensim/chip.h"
 #include "tokensim/image_file.h"
 
-namespace platform::hid {
+namespace utcommand {
 
-class SimHidDevices final : public HidDevices {
+class SimHidDevices final : public platform::hid::HidDevices {
  public:
+  using DeviceHandle = platform::hid::DeviceHandle;
+
   std::uint32_t Enumerate(std::string_view interface_class, std::vector<std::string>& paths) override;
   std::uint32_t Open(const std::string& path, DeviceHandle& device) override;
   std::uint32_t Control(DeviceHandle device, std::uint32_t code, std::span<const std::uint8_t> input,
@@ -26,9 +28,9 @@ class SimHidDevices final : public HidDevices {
 
  private:
   struct OpenDevice {
-    OpenDevice(int s, utcommand::Insertion i) : slot(s), insertion(std::move(i)), image(insertion.image) {}
+    OpenDevice(int s, Insertion i) : slot(s), insertion(std::move(i)), image(insertion.image) {}
     int slot;
-    utcommand::Insertion insertion;  // a token put back in is another device
+    Insertion insertion;  // a token put back in is another device
     tokensim::ImageFile image;
     tokensim::ChipSession session;
   };
@@ -40,7 +42,10 @@ class SimHidDevices final : public HidDevices {
   DeviceHandle next_handle_ = 1;
 };
 
+// The devices of the simulation directory ($VEXAKEY_SIM_DIR, read at each call).
+SimHidDevices& SimulatedHidDevices();
+
 // The path of slot N's device: \\?\vexakey#hid#slotN#{class in lower case}.
 std::string SimDevicePath(int slot);
 
-}  // namespace platform::hid
+}  // namespace utcommand

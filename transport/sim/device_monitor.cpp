@@ -4,11 +4,6 @@
 
 namespace utcommand {
 
-DeviceMonitor& TheDeviceMonitor() {
-  static DeviceMonitor monitor;
-  return monitor;
-}
-
 DeviceMonitor::~DeviceMonitor() {
   {
     std::lock_guard lock(mutex_);

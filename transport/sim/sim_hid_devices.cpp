@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace platform::hid {
+namespace utcommand {
+
+using namespace platform::hid;
 
 namespace {
 
@@ -14,7 +16,7 @@ bool SameText(std::string_view a, std::string_view b) {  // device paths and cla
 }
 
 // The token in the slot when it is a model-4 token offering the HID channel.
-std::optional<utcommand::Insertion> HidToken(const utcommand::SimDirectory& dir, int slot) {
+std::optional<Insertion> HidToken(const SimDirectory& dir, int slot) {
   auto insertion = dir.Inserted(slot);
   if (!insertion) return std::nullopt;
   tokensim::ImageFile file(insertion->image);
@@ -43,7 +45,7 @@ std::string SimDevicePath(int slot) {
 std::uint32_t SimHidDevices::Enumerate(std::string_view interface_class, std::vector<std::string>& paths) {
   paths.clear();
   if (!SameText(interface_class, kTokenInterfaceClass)) return kOk;
-  const auto dir = utcommand::SimDirectory::FromEnvironment();
+  const auto dir = SimDirectory::FromEnvironment();
   for (int slot = 0; slot < dir.slot_count(); ++slot) {
     if (HidToken(dir, slot)) paths.push_back(SimDevicePath(slot));
   }
@@ -52,7 +54,7 @@ std::uint32_t SimHidDevices::Enumerate(std::string_view interface_class, std::ve
 
 std::uint32_t SimHidDevices::Open(const std::string& path, DeviceHandle& device) {
   device = kNoDevice;
-  const auto dir = utcommand::SimDirectory::FromEnvironment();
+  const auto dir = SimDirectory::FromEnvironment();
   for (int slot = 0; slot < dir.slot_count(); ++slot) {
     if (!SameText(path, SimDevicePath(slot))) continue;
     auto insertion = HidToken(dir, slot);
@@ -67,7 +69,7 @@ std::uint32_t SimHidDevices::Open(const std::string& path, DeviceHandle& device)
 
 std::uint32_t SimHidDevices::Exchange(OpenDevice& device, std::span<const std::uint8_t> input,
                                       tokensim::Response& response) {
-  const auto now = utcommand::SimDirectory::FromEnvironment().Inserted(device.slot);
+  const auto now = SimDirectory::FromEnvironment().Inserted(device.slot);
   if (!now || !(*now == device.insertion)) return kErrorDeviceNotConnected;
   const std::string error = device.image.Update([&](tokensim::TokenImage& image) {
     tokensim::ChipResult result = tokensim::ProcessHidCommand(image, device.session, input);
@@ -98,4 +100,9 @@ std::uint32_t SimHidDevices::Close(DeviceHandle device) {
   return open_.erase(device) == 1 ? kOk : kErrorInvalidHandle;
 }
 
-}  // namespace platform::hid
+SimHidDevices& SimulatedHidDevices() {
+  static SimHidDevices devices;
+  return devices;
+}
+
+}  // namespace utcommand

@@ -1,0 +1,86 @@
+// A pcscd of the test's own, with the two readers of vsmartcard-vpcd ("Virtual PCD 00
+// 00" and "... 00 01"), and simulated tokens played into them by `vexatoken vpcd`. While
+// the object lives the transport talks to this pcscd ($VEXAKEY_TRANSPORT=pcsc), and so
+// do programs the test starts.
+//
+// pcscd runs in the foreground and is stopped by its PID. It always makes its socket
+// in /run/pcscd, so it runs in a mount namespace of its own where that folder is a
+// folder of the test's; clients find the socket through $PCSCLITE_CSOCK_NAME. Where no
+// namespace can be made (neither root nor user namespaces) and no other pcscd runs, it
+// uses /run/pcscd itself. The tests that use it share one lock, as pcscd's folder is
+// one per machine there.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "tokensim/token_image.h"
+
+namespace test_support {
+
+class PcscdWithVirtualReaders {
+ public:
+  PcscdWithVirtualReaders();
+  ~PcscdWithVirtualReaders();
+  PcscdWithVirtualReaders(const PcscdWithVirtualReaders&) = delete;
+  PcscdWithVirtualReaders& operator=(const PcscdWithVirtualReaders&) = delete;
+
+  // Empty when pcscd runs with its readers; else why it does not (pcscd or vpcd not
+  // installed, no way to give it a socket of its own), for GTEST_SKIP.
+  const std::string& skip_reason() const { return skip_reason_; }
+
+  static std::string ReaderName(int slot);  // "Virtual PCD 00 00", "Virtual PCD 00 01"
+  std::uint16_t Port(int slot) const { return static_cast<std::uint16_t>(base_port_ + slot); }
+
+  // Token images kept in the fixture's folder. Store writes the image given; FactoryFresh
+  // runs `vexatoken create` ("HyddYxmn", both PINs 5937; model 4 without its HID device,
+  // which Linux cannot reach). Both fail the test on error and return the image's path.
+  std::filesystem::path Store(const std::string& name, const tokensim::TokenImage& image);
+  std::filesystem::path FactoryFresh(const std::string& name, int model, const std::string& serial_hex);
+  std::vector<std::uint8_t> ImageBytes(const std::string& name) const;
+  std::filesystem::path ImagePath(const std::string& name) const;
+
+  // Plays the token image as the card in the reader and waits until pcscd sees it.
+  // Fails the test when it does not within a few seconds.
+  void Insert(const std::filesystem::path& image, int slot);
+  // Stops the card's player (SIGTERM) and waits until pcscd sees the reader empty.
+  void Remove(int slot);
+  // The card pulled out now, in the middle of whatever it does (SIGKILL); then waits
+  // until pcscd sees the reader empty.
+  void Pull(int slot);
+
+  // Stops pcscd and starts it again; the cards' players find the new one by themselves.
+  void Restart();
+
+  // Waits until the reader reports a card (or none); false after the limit.
+  bool WaitForCard(int slot, bool present, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+  // pcscd's own output, for a failure message.
+  std::string Log() const;
+
+ private:
+  bool Start();
+  pid_t Launch(bool own_folder);
+  bool WaitForReaders();
+  void Stop();
+
+  TempDir dir_;
+  std::string skip_reason_;
+  std::filesystem::path socket_;
+  std::uint16_t base_port_ = 0;
+  std::vector<std::string> pcscd_argv_;
+  bool own_folder_ = true;
+  pid_t pcscd_ = -1;
+  std::map<int, pid_t> players_;  // by slot
+  std::optional<ScopedEnv> transport_env_, socket_env_;
+};
+
+}  // namespace test_support

@@ -1,0 +1,164 @@
+// libUTAPI.so through pcscd: the token flows the client relies on, on every model, with
+// simulated chips played to a pcscd of the test's own by `vexatoken vpcd`. Skipped, with
+// the reason, where pcscd or vpcd is missing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "UTAPI.h"
+#include "pcscd_fixture.h"
+#include "tokensim/image_file.h"
+#include "vectors.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test_support::PcscdWithVirtualReaders;
+using namespace std::chrono_literals;
+
+constexpr const char* kLabel = "HyddYxmn";
+constexpr const char* kFactoryPin = "5937";
+constexpr std::uint32_t kProfileFile = 0xEF01;
+constexpr std::uint32_t kProfileSize = 2560;
+const tokensim::Serial kSerial = {0x01, 0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xFF};
+
+// A connection with a transaction, closed at the end.
+class Job {
+ public:
+  explicit Job(int slot) {
+    EXPECT_EQ(UT_ConnectDev(PcscdWithVirtualReaders::ReaderName(slot).c_str(), &handle_), UT_OK);
+    EXPECT_EQ(UT_BeginTransaction(handle_), UT_OK);
+  }
+  ~Job() {
+    UT_EndTransaction(handle_);
+    UT_DisconnectDev(handle_);
+  }
+  UT_HANDLE h() const { return handle_; }
+
+ private:
+  UT_HANDLE handle_ = nullptr;
+};
+
+class PcscFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pcscd.skip_reason().empty()) GTEST_SKIP() << pcscd.skip_reason();
+  }
+  // A blank chip of the model in reader 0. Model 4 comes without its HID device: Linux
+  // has no driver for it, so bulk ciphers take the APDU channel.
+  std::filesystem::path InsertBlank(const std::string& name, int model) {
+    tokensim::TokenImage image = tokensim::MakeBlankToken(model, kSerial, /*answer61xx=*/model == 2);
+    image.hid_channel = false;
+    const auto path = pcscd.Store(name, image);
+    pcscd.Insert(path, 0);
+    return path;
+  }
+
+  PcscdWithVirtualReaders pcscd;
+};
+
+Bytes ProfileBytes(std::uint8_t seed) {
+  Bytes bytes(kProfileSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+TEST_F(PcscFlows, FormatPinsProfileAndDesChallengeOnEveryModel) {
+  const auto vectors = test_support::LoadDesVectors();
+  ASSERT_FALSE(vectors.empty());
+  const auto& des = vectors.front();
+  for (int model = 1; model <= 4; ++model) {
+    SCOPED_TRACE("model " + std::to_string(model));
+    InsertBlank("t" + std::to_string(model), model);
+    {
+      Job job(0);
+      std::uint8_t serial[8];
+      ASSERT_EQ(UT_GetSerialNum(job.h(), serial), UT_OK);
+      EXPECT_EQ(Bytes(serial, serial + 8), Bytes(kSerial.begin(), kSerial.end()));
+      ASSERT_EQ(UT_Format(job.h(), kLabel, kFactoryPin, kFactoryPin, 15, 15), UT_OK);
+      char label[256];
+      ASSERT_EQ(UT_GetDeviceTag(job.h(), label), UT_OK);
+      EXPECT_STREQ(label, kLabel);
+
+      // PIN verify and change.
+      EXPECT_EQ(UT_VerifyUserPIN(job.h(), "0000"), 0x801063CEu);
+      ASSERT_EQ(UT_VerifyOfficerPIN(job.h(), kFactoryPin), UT_OK);
+      ASSERT_EQ(UT_ChangeUserPIN(job.h(), kFactoryPin, "246810"), UT_OK);
+      EXPECT_NE(UT_VerifyUserPIN(job.h(), kFactoryPin), UT_OK);
+      ASSERT_EQ(UT_VerifyUserPIN(job.h(), "246810"), UT_OK);
+
+      // The profile file, written and read back in chunks.
+      UT_FILEINFO profile{kProfileFile, 0, 0x0F, 0x0F, kProfileSize};
+      ASSERT_EQ(UT_CreateFile(job.h(), &profile), UT_OK);
+      const Bytes written = ProfileBytes(static_cast<std::uint8_t>(model));
+      std::uint32_t count = kProfileSize;
+      ASSERT_EQ(UT_WriteFile(job.h(), 0, written.data(), kProfileSize, &count), UT_OK);
+      ASSERT_EQ(UT_OpenFile(job.h(), kProfileFile), UT_OK);
+      Bytes read(kProfileSize);
+      count = kProfileSize;
+      ASSERT_EQ(UT_ReadFile(job.h(), 0, read.data(), kProfileSize, &count), UT_OK);
+      EXPECT_EQ(read, written);
+
+      // The DES answer to a router's challenge (reference vector).
+      const Bytes key(des.key_text.begin(), des.key_text.end());
+      ASSERT_EQ(UT_WriteKey(job.h(), key.size() == 8 ? 0 : 1, 2, 0x0F, 0x0F, key.data(),
+                            static_cast<std::uint32_t>(key.size())),
+                UT_OK);
+      const Bytes challenge(des.challenge_text.begin(), des.challenge_text.end());
+      Bytes answer(challenge.size());
+      count = static_cast<std::uint32_t>(answer.size());
+      ASSERT_EQ(UT_DESCrypt(job.h(), 2, 1, challenge.data(), static_cast<std::uint32_t>(challenge.size()),
+                            answer.data(), &count),
+                UT_OK);
+      EXPECT_EQ(test_support::ToHex(answer), des.answer_hex);
+    }
+    pcscd.Remove(0);
+  }
+}
+
+// The card pulled (its player killed) while the library writes: the write ends with the
+// removed status, and the image on disk is whole, holding only whole commands' results,
+// so the token works again when put back.
+TEST_F(PcscFlows, CardPulledMidWriteEndsWithRemovedAndLeavesTheImageIntact) {
+  const auto path = InsertBlank("t", 3);
+  {
+    Job job(0);
+    ASSERT_EQ(UT_Format(job.h(), kLabel, kFactoryPin, kFactoryPin, 15, 15), UT_OK);
+    UT_FILEINFO profile{kProfileFile, 0, 0x0F, 0x0F, kProfileSize};
+    ASSERT_EQ(UT_CreateFile(job.h(), &profile), UT_OK);
+  }
+  std::atomic<int> writes{0};
+  auto writer = std::async(std::launch::async, [&] {
+    Job job(0);
+    UT_STATUS status = UT_OpenFile(job.h(), kProfileFile);
+    for (std::uint8_t seed = 1; status == UT_OK; ++seed) {
+      const Bytes bytes = ProfileBytes(seed);
+      std::uint32_t count = kProfileSize;
+      status = UT_WriteFile(job.h(), 0, bytes.data(), kProfileSize, &count);
+      ++writes;
+    }
+    return status;
+  });
+  while (writes.load() < 2) std::this_thread::sleep_for(5ms);
+  pcscd.Pull(0);
+  ASSERT_EQ(writer.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(writer.get(), 0x80100069u);  // UTC_W_REMOVED_CARD, passed on unchanged
+
+  tokensim::ImageFile file(path);
+  std::string error;
+  const tokensim::TokenImage* image = file.Current(error);
+  ASSERT_NE(image, nullptr) << error;
+  pcscd.Insert(path, 0);
+  Job job(0);
+  ASSERT_EQ(UT_OpenFile(job.h(), kProfileFile), UT_OK);
+  Bytes read(kProfileSize);
+  std::uint32_t count = kProfileSize;
+  ASSERT_EQ(UT_ReadFile(job.h(), 0, read.data(), kProfileSize, &count), UT_OK);
+  char label[256];
+  ASSERT_EQ(UT_GetDeviceTag(job.h(), label), UT_OK);
+  EXPECT_STREQ(label, kLabel);
+}
+
+}  // namespace

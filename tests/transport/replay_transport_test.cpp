@@ -1,0 +1,15 @@
+// The replay back end under the transport's C functions: traced and masked like the
+// others.
+#include <gtest/gtest.h>
+
+#include "replay_transport.h"
+#include "trace_masking_check.h"
+
+namespace {
+
+TEST(ReplayTrace, CommandsAndAnswersInHexWithPinDataHidden) {
+  replay::Load({{0x3B, 0x00}, {}, {{{}, 0x6D00}, {{}, 0x6982}, {{}, 0x6982}, {replay::Bytes(8, 0x5A), 0x9000}}, false});
+  test_support::ExpectMaskedTrace(replay::kReaderName);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "hid_devices.h"
+
+#include "sim_hid_devices.h"
+#include "transport_choice.h"
+
+namespace utapi {
+
+platform::hid::HidDevices& TokenHidDevices() {
+  if (platform::hid::HidDevices* installed = platform::hid::InstalledDevices()) return *installed;
+  // A simulated token's HID device belongs to the simulation, like its reader.
+  if (utcommand::ChosenTransport() == utcommand::Transport::kSimulated) return utcommand::SimulatedHidDevices();
+  return platform::hid::SystemDevices();
+}
+
+}  // namespace utapi

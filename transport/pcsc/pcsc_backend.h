@@ -1,0 +1,61 @@
+// The PC/SC back end: the readers pcscd offers, through pcsc-lite. Statuses are those
+// of PC/SC, which the transport's codes follow, so a token pulled out is
+// UTC_W_REMOVED_CARD and an empty reader UTC_E_NO_SMARTCARD here as in the simulation.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "backend.h"
+#include "pcsc_context.h"
+#include "pcsc_monitor.h"
+
+namespace utcommand {
+
+class PcscBackend final : public Backend {
+ public:
+  UTC_STATUS ListReaders(std::vector<std::string>& readers) override;
+  UTC_STATUS GetDevState(const std::string& reader, std::uint32_t& state) override;
+  UTC_STATUS WatchReader(const std::string& reader, const DeviceCallbacks& callbacks) override;
+  void SetPollInterval(std::chrono::milliseconds interval) override;
+  UTC_STATUS Connect(const std::string& reader, UTC_HANDLE& handle) override;
+  UTC_STATUS Disconnect(UTC_HANDLE handle) override;
+  UTC_STATUS BeginTransaction(UTC_HANDLE handle) override;
+  UTC_STATUS EndTransaction(UTC_HANDLE handle) override;
+  UTC_STATUS Transmit(UTC_HANDLE handle, std::span<const std::uint8_t> command, Bytes& data,
+                      std::uint16_t& sw) override;
+  UTC_STATUS GetAtr(UTC_HANDLE handle, Bytes& atr) override;
+  UTC_STATUS GetSerial(UTC_HANDLE handle, Serial& serial) override;
+  UTC_STATUS Reset(UTC_HANDLE handle) override;
+
+ private:
+  struct Connection {
+    PcscContext context;
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    int transaction_depth = 0;
+    std::optional<Serial> serial;  // read once per connection
+    Bytes buffer;                  // the raw answer, data and status word
+  };
+
+  std::shared_ptr<Connection> Find(UTC_HANDLE handle);
+  // Runs a call on the shared context for reader queries, with a new context once when
+  // pcscd was restarted since the last one.
+  LONG OnQueryContext(const std::function<LONG(SCARDCONTEXT)>& call);
+  // One exchange with the card; waits for another process's transaction when this
+  // connection holds none.
+  UTC_STATUS Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
+                      std::uint16_t& sw);
+  LONG TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length);
+
+  std::mutex mutex_;
+  std::unordered_map<UTC_HANDLE, std::shared_ptr<Connection>> connections_;
+  std::mutex query_mutex_;
+  PcscContext query_context_;
+  PcscMonitor monitor_;
+};
+
+}  // namespace utcommand
