@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
+
+#include "client/state/shared_text.h"
 
 namespace vexakey {
 
@@ -63,28 +64,8 @@ class DialogMessageEvent final : public QEvent {
   bool waited_;
 };
 
-// A text buffer of fixed capacity shared between a worker and the dialog; longer
-// texts are cut to fit. Several threads may write it at once (a worker and the echo's
-// waiting thread), so each read and write takes the buffer's lock.
-template <std::size_t N>
-class SharedText {
- public:
-  void Set(const std::string& text) {
-    const std::lock_guard lock(mutex_);
-    const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
-    text.copy(buffer_, length);
-    buffer_[length] = '\0';
-  }
-  std::string Get() const {
-    const std::lock_guard lock(mutex_);
-    return buffer_;
-  }
-  static constexpr std::size_t capacity() { return N; }
-
- private:
-  mutable std::mutex mutex_;
-  char buffer_[N] = {};
-};
+// The texts a worker hands the dialog (see client/state/shared_text.h).
+using client::SharedText;
 
 // The dialog workers post to; set by each worker at its start.
 extern std::atomic<QObject*> g_hDialogWnd;

@@ -74,7 +74,7 @@ class WindowTest : public EndToEndTest {
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
     client::g_nLoginFailures = 0;
     client::g_bSoftKey = false;
-    client::g_szCmdLine.clear();
+    client::g_szCmdLine.Clear();
     client::g_szReader.clear();
     client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
     // The base directory is the folder the client starts in.

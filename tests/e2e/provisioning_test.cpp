@@ -63,7 +63,7 @@ class ProvisioningTest : public EndToEndTest {
 
   void StartAdministratorEdition() {
     client::g_nLoginFailures = 0;
-    client::g_szCmdLine.clear();
+    client::g_szCmdLine.Clear();
     client::g_szReader.clear();
     client::DialogServices services = WindowServices(base / "VexaKeyAdmin", boxes, features.Parts(), [this] { ++ends; });
     QDir::setCurrent(QString::fromStdString(base.string()));

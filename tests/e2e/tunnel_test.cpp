@@ -246,7 +246,7 @@ TEST_F(TunnelTest, AutomaticStartConnectsThroughEspAndIpsecloseRemovesTheLeftOve
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   client::g_nLoginFailures = 0;
   client::g_bSoftKey = false;
-  client::g_szCmdLine.clear();
+  client::g_szCmdLine.Clear();
   client::g_szReader.clear();
   client_test::ScriptedMessageBoxes boxes;
   client::ClientFeatures features;

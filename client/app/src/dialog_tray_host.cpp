@@ -36,7 +36,7 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
       OnAutoRun(*this, Edition());
       return;
     case MenuCommand::kOpen:
-      g_szCmdLine.clear();  // automatic mode ends
+      g_szCmdLine.Clear();  // automatic mode ends
       dialog_.showNormal();
       dialog_.activateWindow();
       return;

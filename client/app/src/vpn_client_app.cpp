@@ -74,7 +74,7 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
   CVPNClientDlg dialog(edition_, std::move(services));
   dialog.OnInitDialog();
   if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
-  if (IsAutoStart(g_szCmdLine)) {
+  if (IsAutoStart(g_szCmdLine.Get())) {
     dialog.HideToTray();
   } else {
     dialog.show();

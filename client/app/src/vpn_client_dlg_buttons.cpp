@@ -60,8 +60,8 @@ bool CVPNClientDlg::SoftKeyFieldsAccepted() {
 
 void CVPNClientDlg::LoginAndEnterConnection(int page) {
   if (!NetworkAdapterReady()) return;
-  if (IsAutoStart(g_szCmdLine)) {
-    std::string pin = AutoStartPin(g_szCmdLine);
+  if (IsAutoStart(g_szCmdLine.Get())) {
+    std::string pin = AutoStartPin(g_szCmdLine.Get());
     // Without "-P:", the kept auto-connect PIN, else the default PIN.
     if (pin.empty() && services_.features.tray->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
       pin = vexakey::g_DefaultPin.str();
@@ -78,7 +78,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
   ClearSecretEdit(1007);
   EnterPage(PAGE_CONNECTION);
   ShowHelpText();
-  if (IsAutoStart(g_szCmdLine)) {
+  if (IsAutoStart(g_szCmdLine.Get())) {
     WipeText(pin);
     OnBtnAction();  // the connection starts without a click
     return;

@@ -97,9 +97,9 @@ void CVPNClientDlg::ReadAutoConnectBox() {
 
 void CVPNClientDlg::StartAutomatically() {
   SetCmdLine(services_.command_line);
-  if (host_checks_failed_) g_szCmdLine.clear();
-  if (!IsAutoStart(g_szCmdLine)) return;
-  m_szBaseDir = BaseDirFromCommandLine(g_szCmdLine);
+  if (host_checks_failed_) g_szCmdLine.Clear();
+  if (!IsAutoStart(g_szCmdLine.Get())) return;
+  m_szBaseDir = BaseDirFromCommandLine(g_szCmdLine.Get());
   OnBtnAction();
 }
 

@@ -38,7 +38,7 @@ std::uint32_t CVPNClientDlg::RefreshReaders() {
     update();
   }
   if (edition_.administrator) return 0;  // a pulled key only disables the PIN controls there
-  if (IsAutoStart(g_szCmdLine) && g_szReader.empty()) {
+  if (IsAutoStart(g_szCmdLine.Get()) && g_szReader.empty()) {
     ExitClient();
   } else if (g_szReader.empty() && g_nPage == PAGE_CONNECTION && !g_bSoftKey) {
     ExitClient();  // pulling the key ends the tunnel and the program

@@ -27,7 +27,7 @@ void Show(KeyJobWindow& window, const texts::Triple& text) {
 
 // A failed login ends automatic mode: the next start is by hand.
 void LeaveAutoStart() {
-  if (client::g_szCmdLine.find("-A") != std::string::npos) client::g_szCmdLine.clear();
+  if (client::g_szCmdLine.Get().find("-A") != std::string::npos) client::g_szCmdLine.Clear();
 }
 
 // The administrator edition takes over a key whose officer PIN is not the default one

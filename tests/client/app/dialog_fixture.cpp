@@ -18,7 +18,7 @@ DialogTest::DialogTest() {
   // Program-wide state lives as long as the process; each test starts from scratch.
   client::g_nLoginFailures = 0;
   client::g_bSoftKey = false;
-  client::g_szCmdLine.clear();
+  client::g_szCmdLine.Clear();
   client::g_szReader.clear();
   std::filesystem::create_directory(base_dir.path() / "tools");
   QDir::setCurrent(QString::fromStdString(base_dir.path().string()));

@@ -110,7 +110,7 @@ TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_NE(boxes.texts[0].find("Windows 7"), std::string::npos);
   EXPECT_NE(boxes.texts[0].find("不要通知"), std::string::npos);
-  EXPECT_EQ(g_szCmdLine, "");
+  EXPECT_EQ(g_szCmdLine.Get(), "");
   EXPECT_EQ(g_nPage, PAGE_LOGIN);
   const auto commands = launcher.CommandTexts();
   ASSERT_EQ(commands.size(), 4u);

@@ -50,7 +50,7 @@ TEST_F(ConnectTest, AKeyForTheRouterEndsConnectedWithTheEchoStarted) {
     ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line << "\n" << router->LogText();
   }
   EXPECT_TRUE(host::g_bIpsecApplied);  // the result handler takes it from here
-  EXPECT_EQ(client::g_szCmdLine, "");  // automatic mode is over
+  EXPECT_EQ(client::g_szCmdLine.Get(), "");  // automatic mode is over
   EXPECT_EQ(g_szLanIp, router->address());
   for (const std::string& line : dialog.lines) {
     EXPECT_EQ(line.find("TunnelPsk42"), std::string::npos) << line;
@@ -135,7 +135,7 @@ TEST_F(ConnectTest, NoAdapterEndsAtOnceAndKeepsAutomaticMode) {
   adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
   ConnectWorker(host, dialog);
   EXPECT_EQ(dialog.lines, (std::vector<std::string>{"box No available NIC!", "post 1 0", "menu"}));
-  EXPECT_EQ(client::g_szCmdLine, "VexaKey -A");
+  EXPECT_EQ(client::g_szCmdLine.Get(), "VexaKey -A");
 }
 
 // On Linux: a system without strongSwan says so, once a run, and the state query decides

@@ -38,7 +38,7 @@ KeyJobTest::KeyJobTest() {
   // Program-wide state lives as long as the process; each test starts from scratch.
   client::g_nLanguage = client::texts::kStartLanguage;
   client::g_bSoftKey = false;
-  client::g_szCmdLine.clear();
+  client::g_szCmdLine.Clear();
   client::g_szReader.clear();
   vexakey::g_AccountProfile = {};
   vexakey::g_szKeySerial.clear();

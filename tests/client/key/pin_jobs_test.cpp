@@ -36,11 +36,11 @@ TEST_F(KeyJobTest, LoginFailuresTellWhyAndLeaveAutomaticMode) {
   InsertFactoryToken();
   for (const Case& c : cases) {
     if (!c.token) tokens.Remove(0);
-    client::g_szCmdLine = "/opt/vexakey/VexaKey -A -P:5937";
+    client::SetCmdLine("/opt/vexakey/VexaKey -A -P:5937");
     window.messages.clear();
     EXPECT_FALSE(LoginWithPin(window, client::g_szReader, c.pin)) << c.name;
     EXPECT_EQ(window.messages, std::vector<std::string>{c.text}) << c.name;
-    EXPECT_EQ(client::g_szCmdLine, "") << c.name;
+    EXPECT_EQ(client::g_szCmdLine.Get(), "") << c.name;
     EXPECT_TRUE(vexakey::g_RememberedUserPin.empty()) << c.name;
   }
   window.messages.clear();

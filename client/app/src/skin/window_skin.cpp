@@ -83,7 +83,7 @@ bool WindowSkin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool WindowSkin::HiddenInAutomaticMode() {
-  if (!IsAutoStart(g_szCmdLine)) return false;
+  if (!IsAutoStart(g_szCmdLine.Get())) return false;
   // Hiding from inside the paint or show handling would upset the window system's
   // bookkeeping; the hide follows as soon as the event loop is back.
   QMetaObject::invokeMethod(&window_, &QWidget::hide, Qt::QueuedConnection);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/state/shared_text.h"
+
 namespace client {
 
 inline constexpr std::size_t kReaderNameMax = 127;   // g_szReader is a 128-byte text
@@ -18,7 +20,8 @@ extern int g_nPage;                  // DlgPage of the page on screen
 extern std::atomic<int> g_nLanguage;  // read by workers too
 extern bool g_bSoftKey;              // router address, user and password typed instead of a key
 extern std::string g_szReader;       // reader in use: item 0 of 1029, "" without a token
-extern std::string g_szCmdLine;      // the process command line; "-A" in it means automatic mode
+extern SharedText<kCommandLineMax + 1> g_szCmdLine;  // the process command line; "-A" in it means
+                                                    // automatic mode; a connect worker ends it
 extern std::string g_szOsClass;      // "2000", "xp", "vista", "linux" or "other"
 extern int g_nLoginFailures;         // consecutive failed PIN logins on the login page
 extern int g_nKeyErased;             // outcome of REQ_ERASE_KEY for the connect worker: 1 erased, 0 not

@@ -1,0 +1,77 @@
+// The client's window with every real part against the router emulator on loopback, with
+// no tunnel (this system's class has no IPsec tool): a provisioned key in the first
+// reader, logged in and on the connection page. What the connect benchmark and the soak
+// drive alike.
+//
+// Needs root for the router's ports (443, 10443, 80) and an adapter with an address.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/app/dialog_features.h"
+#include "client/texts/captions.h"
+#include "router_emulator_process.h"
+#include "scripted_message_boxes.h"
+#include "sim_tokens.h"
+#include "temp_dir.h"
+
+namespace client {
+class CVPNClientDlg;
+}
+
+namespace bench {
+
+// Why this machine cannot run the world, or "" when it can.
+std::string WhyLoopbackWorldCannotRun();
+
+class LoopbackWorld {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  LoopbackWorld();
+  ~LoopbackWorld();
+
+  bool ready() const { return ready_; }
+
+  // The action button (1025), as the user clicks it.
+  void Click();
+
+  // Runs the window's events until the action button shows `caption` and is enabled;
+  // false after 60 s. Every round of events is timed: the longest is the worst stall.
+  bool RunUntilCaption(const client::texts::Triple& caption);
+  bool RunUntil(const std::function<bool()>& done);
+
+  // Whether the action button shows `caption` and is enabled.
+  bool Shows(const client::texts::Triple& caption) const;
+
+  int Echoes() const;
+  double LongestStallMs() const;
+  // The folder the client starts in, with its tools folder where getweb's files go.
+  const std::filesystem::path& base() const { return base_; }
+
+  static std::string Caption(const client::texts::Triple& caption);
+
+ private:
+  test_support::TempDir dir_;
+  std::filesystem::path base_ = dir_.path() / "base";
+  test_support::TempDir registry_dir_;
+  test_support::ScopedEnv registry_env_{"VEXAKEY_REGISTRY_DIR", registry_dir_.path().string()};
+  // Loopback, no tunnel: no strongSwan, whatever this machine has.
+  test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", ""};
+  test_support::SimTokens tokens_{2};
+  std::unique_ptr<test_support::RouterEmulatorProcess> router_;
+  QString previous_dir_;
+  client_test::ScriptedMessageBoxes boxes_;
+  client::ClientFeatures features_;
+  std::unique_ptr<client::CVPNClientDlg> dialog_;
+  bool ready_ = false;
+  Clock::duration longest_stall_{};
+};
+
+}  // namespace bench
