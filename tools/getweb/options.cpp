@@ -38,6 +38,15 @@ bool ReadNumber(std::string_view text, int max, int& value) {
   return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= max;
 }
 
+// A value given where a number belongs, as the error quotes it. A long one or one with a
+// user part (the URL moved up by a missing number, say) is not repeated: it may carry the
+// router password.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kQuotedMax = 12;
+  if (text.size() > kQuotedMax || text.find_first_of("@:") != std::string_view::npos) return "that value";
+  return "\"" + std::string(text) + "\"";
+}
+
 // Reads the option at argv[i] (and its value); returns an error text or "".
 std::string ReadOption(int argc, const char* const* argv, int& i, Options& options) {
   const std::string_view name = argv[i];
@@ -47,8 +56,7 @@ std::string ReadOption(int argc, const char* const* argv, int& i, Options& optio
     if (!has_value) return std::string(name) + " needs a number";
     const std::string_view text = argv[++i];
     if (!ReadNumber(text, option.max, options.*option.field)) {
-      return std::string(name) + " needs a number from 1 to " + std::to_string(option.max) + ", not \"" +
-             std::string(text) + "\"";
+      return std::string(name) + " needs a number from 1 to " + std::to_string(option.max) + ", not " + Quoted(text);
     }
     return "";
   }

@@ -132,6 +132,14 @@ TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate)
 
 class PinnedRouterTest : public ConnectionTest {};
 
+// The client reads getweb's log after the scaled wait of each try: getweb must have
+// shaken hands by then, which under ThreadSanitizer takes it several times longer.
+#if defined(__SANITIZE_THREAD__)
+constexpr const char* kRefusalTimeScale = "0.1";
+#else
+constexpr const char* kRefusalTimeScale = "0.01";
+#endif
+
 // The emulator's own certificate is what a key provisioned there carries: the connect
 // needs no CA in getweb's trust file then.
 TEST_F(PinnedRouterTest, AKeyPinnedToItsRoutersCertificateConnectsWithoutTheCa) {
@@ -145,7 +153,7 @@ TEST_F(PinnedRouterTest, AKeyPinnedToItsRoutersCertificateConnectsWithoutTheCa) 
 // A router that shows another certificate, even one of the CA in getweb's trust file, is
 // not the key's router: no request reaches it, on either port.
 TEST_F(PinnedRouterTest, ARouterWithAnotherCertificateOfATrustedCaIsRefused) {
-  time_scale.emplace("VEXAKEY_TIME_SCALE", "0.01");
+  time_scale.emplace("VEXAKEY_TIME_SCALE", kRefusalTimeScale);
   StartRouter();
   g_AccountProfile.server_certificate = test_support::IssuedCertificateLine(
       router->CaCertificateFile(), router->CaKeyFile(), {{router->address()}, {}});

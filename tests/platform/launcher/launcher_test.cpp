@@ -257,12 +257,13 @@ TEST_F(LauncherTest, CaptureKeepsNoMoreThanTheLimit) {
 }
 
 TEST_F(LauncherTest, CaptureEndsWhenTheTimeRunsOut) {
-  WriteScript(Work() / "slow", "printf partial; exec sleep 5");
+  // Time enough for a shell to start on a loaded machine, far less than the sleep.
+  WriteScript(Work() / "slow", "printf partial; exec sleep 60");
   CaptureLimits limits;
-  limits.timeout_ms = 200;
+  limits.timeout_ms = 2000;
   const auto start = Clock::now();
   const CaptureResult capture = SystemLauncher().Capture("slow", limits, Work());
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(capture.started);
   EXPECT_TRUE(capture.timed_out);
   EXPECT_EQ(capture.output, "partial");

@@ -57,6 +57,9 @@ TEST(ParseOptions, NamesTheFirstFaultAndStillFindsTheLog) {
       {{"-T", "5s", "-o", "log", "-O", "x", "http://h/"}, "-T needs a number from 1 to 3600, not \"5s\"", "log"},
       {{"-T", " 5", "-o", "log", "-O", "x", "http://h/"}, "-T needs a number from 1 to 3600, not \" 5\"", "log"},
       {{"-o", "log", "-O", "x", "http://h/", "-t"}, "-t needs a number", "log"},
+      // A missing number moves the URL up: its password is not repeated.
+      {{"-o", "log", "-O", "x", "-t", "https://admin:Secr3t@h/"}, "-t needs a number from 1 to 100, not that value",
+       "log"},
       {{"-o", "log", "-O", "", "http://h/"}, "-O needs a file name", "log"},
       {{"-O", "x", "http://h/", "-o"}, "-o needs a file name", ""},
       {{"-o", "log", "-O", "x", "-X", "http://h/"}, "unknown option -X", "log"},
