@@ -133,6 +133,9 @@ void EchoMonitor::ConnectionLost() {
   g_nEchoFailures = 0;
   window_->StopEchoTimers();
   Forget();
+  // An echo given up on after its time never had its log deleted; nothing will now.
+  std::error_code ignored;
+  std::filesystem::remove(host_.directory / router::kGetwebLog, ignored);
   ClearFailure();
   OnVpnResult(0, *window_, host_.directory, [] {});
   window_->AppendLine(kVpnConnectionStopped.en, kFailure);

@@ -33,6 +33,7 @@ void EndToEndTest::SetUp() {
 void EndToEndTest::StartRouter(const std::string& address) {
   test_support::RouterEmulatorSetup setup;
   setup.config = RouterConfig();
+  setup.script = router_script;
   setup.address = address;
   setup.https_ports = "443,10443";
   setup.http_port = "80";

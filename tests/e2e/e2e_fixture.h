@@ -26,6 +26,8 @@ class EndToEndTest : public ::testing::Test {
 
   // Set by a test that provisions its keys itself: SetUp then leaves the tokens alone.
   bool provision_key = true;
+  // The router's script (rules making it misbehave), set before SetUp; empty for none.
+  std::string router_script;
 
   // The router started again on its address, its server certificate issued anew by its
   // CA (which getweb's trust file holds): what a key provisioned before does not accept.

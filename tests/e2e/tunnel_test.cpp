@@ -27,6 +27,7 @@
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
+#include "connection_texts.h"
 #include "e2e_window.h"
 #include "client_environment.h"
 #include "e2e_world.h"
@@ -280,6 +281,55 @@ TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   EXPECT_EQ(Requests("stopresponse"), 1);
   ExpectTunnelGoneAndLanUnreachable();
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  ExpectNoSecretIn(ClientLog(), "the client's log");
+  vexakey::g_hDialogWnd.store(nullptr);
+  dialog.reset();
+  QDir::setCurrent(previous_dir);
+}
+
+// The client's charon stopped while the tunnel is up: the echoes through it fail, the
+// sixth declares the connection stopped, and the tunnel's file, which holds the key,
+// goes with it; nothing waits on the charon that is gone.
+TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
+  client::g_nLoginFailures = 0;
+  client::g_bSoftKey = false;
+  client::g_szCmdLine.clear();
+  client::g_szReader.clear();
+  client_test::ScriptedMessageBoxes boxes;
+  client::ClientFeatures features;
+  client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
+  const QString previous_dir = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(base.string()));
+  auto dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
+  dialog->OnInitDialog();
+  const auto click = [&dialog](int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
+    ASSERT_TRUE(button && button->isEnabled()) << id;
+    button->click();
+  };
+  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
+  click(1025);  // log in
+  click(1025);  // connect
+  const bool up = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  EXPECT_TRUE(up) << ClientLog() << router->LogText();
+  if (up) {
+    EXPECT_TRUE(TunnelUp()) << ClientSas();
+    charon.reset();  // stopped, and waited for
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ClientLog().find("VPN connection is stopped!") != std::string::npos && !boxes.texts.empty(); },
+        kConnectMs))
+        << ClientLog();
+    const std::string stopped(
+        client::texts::Pick(vexakey::connection::kVpnConnectionStopped, client::g_nLanguage));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{stopped});
+    EXPECT_EQ(dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
+                                                                         client::g_nLanguage)));
+    EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf")) << "the key stays in the tunnel's file";
+    for (const std::filesystem::path& root : {base, client_environment.registry_dir.path(), tunnel_dir}) {
+      EXPECT_EQ(FilesHolding(root, kPsk), std::vector<std::string>{});
+      EXPECT_EQ(FilesHolding(root, Hex(kPsk)), std::vector<std::string>{});
+    }
+  }
   ExpectNoSecretIn(ClientLog(), "the client's log");
   vexakey::g_hDialogWnd.store(nullptr);
   dialog.reset();

@@ -89,6 +89,14 @@ RouterEmulatorProcess::~RouterEmulatorProcess() {
   ::waitpid(pid_, &status, 0);
 }
 
+void RouterEmulatorProcess::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
 bool RouterEmulatorProcess::WaitUntilListening() {
   const auto limit = std::chrono::steady_clock::now() + kStartLimit;
   while (std::chrono::steady_clock::now() < limit) {

@@ -52,6 +52,10 @@ class RouterEmulatorProcess {
   // Replaces the script file, has the program read it again and waits until it has.
   bool ReloadScript(const std::string& script);
 
+  // Ends the program at once (SIGKILL), as a router that loses power would, and waits
+  // for it: whatever it was answering breaks off.
+  void Kill();
+
  private:
   bool WaitUntilListening();
 

@@ -16,6 +16,10 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
 }  // namespace
 
 bool DocumentFile::RemoveOld(std::string& error) {
@@ -27,6 +31,11 @@ bool DocumentFile::RemoveOld(std::string& error) {
 
 bool DocumentFile::Begin(std::string& error) {
   Discard();
+  // A file without a name in the target's folder: a getweb ended by SIGKILL, which no
+  // handler sees, leaves nothing behind, least of all half a reply with a key in it.
+  fd_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return true;
+  // A file system without unnamed files: a named one, which the stop handler removes.
   std::string pattern = target_.string() + ".XXXXXX";
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {
@@ -50,6 +59,7 @@ bool DocumentFile::Write(const char* data, std::size_t size) {
 }
 
 bool DocumentFile::Commit(std::string& error) {
+  if (temp_path_.empty()) return CommitUnnamed(error);
   DisarmTemporaryFile();
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
@@ -60,6 +70,24 @@ bool DocumentFile::Commit(std::string& error) {
   }
   temp_path_.clear();
   return true;
+}
+
+bool DocumentFile::CommitUnnamed(std::string& error) {
+  // The complete body gets its name only now. A reply another run saved meanwhile gives
+  // way, as it would to a rename.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
+  if (linked != 0 && errno == EEXIST && ::unlink(target_.c_str()) == 0) {
+    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW);
+  }
+  const int link_error = errno;
+  const bool closed = ::close(fd_) == 0;
+  const int close_error = errno;
+  fd_ = -1;
+  if (linked == 0 && closed) return true;
+  if (linked == 0) ::unlink(target_.c_str());  // its bytes may not all have reached it
+  error = "cannot save " + target_.string() + ": " + Reason(linked != 0 ? link_error : close_error);
+  return false;
 }
 
 void DocumentFile::Discard() {

@@ -1,7 +1,9 @@
 // The reply file, written so that a reader never sees half of it: the body goes into a
-// temporary file beside the target, which is renamed over the target only when the
-// whole reply has arrived. The temporary file is private to the user (mode 0600), as
-// replies may carry keys. While it exists, a stop signal removes it (stop_signal.h).
+// temporary file in the target's folder, which becomes the target only when the whole
+// reply has arrived. The temporary file is private to the user (mode 0600), as replies
+// may carry keys. It has no name (O_TMPFILE) until then, so even a getweb killed outright
+// leaves none of it; where the file system has no unnamed files it is named beside the
+// target, and a stop signal removes it while it exists (stop_signal.h).
 #pragma once
 
 #include <filesystem>
@@ -29,8 +31,11 @@ class DocumentFile {
   void Discard();
 
  private:
+  // Commit for a file without a name: links it in as the target.
+  bool CommitUnnamed(std::string& error);
+
   std::filesystem::path target_;
-  std::string temp_path_;
+  std::string temp_path_;  // empty for a file without a name
   int fd_ = -1;
 };
 

@@ -1,5 +1,6 @@
 // A reply getweb must not take: one larger than the client reads, and one cut short
-// by a stop signal. Either way nothing is saved and no temporary file stays behind.
+// by a stop signal or a kill. Either way nothing is saved and no temporary file stays
+// behind.
 #include <signal.h>
 
 #include <algorithm>
@@ -62,21 +63,32 @@ TEST_F(GetwebTest, RefusesAReplyLargerThanTheClientReads) {
   }
 }
 
+// Whether getweb has a file open in `folder` besides its log: the reply it is writing,
+// which may have no name.
+bool WritesAReplyIn(pid_t getweb, const std::filesystem::path& folder) {
+  const std::filesystem::path fds = std::filesystem::path("/proc") / std::to_string(getweb) / "fd";
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(fds, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code link_error;
+    const std::filesystem::path target = std::filesystem::read_symlink(it->path(), link_error);
+    if (target.parent_path() == folder && target.filename() != kLogName) return true;
+  }
+  return false;
+}
+
 // Waits (up to 20 s) until getweb has a temporary reply file and is taking the body.
-bool WaitUntilInTheBody(const RawServer& server, const std::function<Names()>& file_names) {
+bool WaitUntilInTheBody(const RawServer& server, pid_t getweb, const std::filesystem::path& folder) {
   for (int i = 0; i < 2000; ++i) {
-    const Names names = file_names();
-    const bool temporary = std::any_of(names.begin(), names.end(), [](const std::string& name) {
-      return name.starts_with(std::string(kReplyName) + ".");
-    });
-    if (temporary && server.BodyBytesSent() > 0) return true;
+    if (WritesAReplyIn(getweb, folder) && server.BodyBytesSent() > 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
 
+// SIGKILL, which no handler sees, as well.
 TEST_F(GetwebTest, LeavesNoTemporaryFileWhenStoppedBySignal) {
-  for (const int stop_signal : {SIGTERM, SIGINT}) {
+  for (const int stop_signal : {SIGTERM, SIGINT, SIGKILL}) {
     SCOPED_TRACE(strsignal(stop_signal));
     RawReply reply;
     reply.head = "HTTP/1.1 200 OK\r\n";
@@ -85,7 +97,7 @@ TEST_F(GetwebTest, LeavesNoTemporaryFileWhenStoppedBySignal) {
     reply.pause_between_pieces = std::chrono::milliseconds(50);
     RawServer server(reply);
     GetwebProcess process(BuiltProgram(), ClientArguments(1, 60, StartUrl("http", server.authority())), work());
-    ASSERT_TRUE(WaitUntilInTheBody(server, [this] { return FileNames(); })) << Log();
+    ASSERT_TRUE(WaitUntilInTheBody(server, process.pid(), std::filesystem::weakly_canonical(work()))) << Log();
 
     ::kill(process.pid(), stop_signal);
     const Finished run = process.Wait();
