@@ -235,7 +235,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     if (mounting && !PrivateMountsSkipReason().empty()) GTEST_SKIP() << PrivateMountsSkipReason();
     client::g_nLoginFailures = 0;
     client::g_bSoftKey = false;
-    client::g_szCmdLine.clear();
+    client::g_szCmdLine.Clear();
     client::g_szReader.clear();
     client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [this] { ++ends; });
     QDir::setCurrent(QString::fromStdString(base.string()));

@@ -293,7 +293,7 @@ TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
 TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
   client::g_nLoginFailures = 0;
   client::g_bSoftKey = false;
-  client::g_szCmdLine.clear();
+  client::g_szCmdLine.Clear();
   client::g_szReader.clear();
   client_test::ScriptedMessageBoxes boxes;
   client::ClientFeatures features;
