@@ -105,6 +105,36 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& root, const s
   return found;
 }
 
+// The user edition's window in the client namespace, started in the base directory as
+// the program would be; put back as it was found when it goes.
+struct UserWindow {
+  explicit UserWindow(const std::filesystem::path& base) {
+    client::g_nLoginFailures = 0;
+    client::g_bSoftKey = false;
+    client::g_szCmdLine.Clear();
+    client::g_szReader.clear();
+    QDir::setCurrent(QString::fromStdString(base.string()));
+    dialog = std::make_unique<client::CVPNClientDlg>(
+        client::kUserEdition, WindowServices(base / "VexaKey", boxes, features.Parts(), [] {}));
+    dialog->OnInitDialog();
+  }
+  ~UserWindow() {
+    vexakey::g_hDialogWnd.store(nullptr);
+    dialog.reset();
+    QDir::setCurrent(previous_dir);
+  }
+  void Click(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
+    ASSERT_TRUE(button && button->isEnabled()) << id;
+    button->click();
+  }
+
+  const QString previous_dir = QDir::currentPath();
+  client_test::ScriptedMessageBoxes boxes;
+  client::ClientFeatures features;
+  std::unique_ptr<client::CVPNClientDlg> dialog;
+};
+
 class TunnelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -245,26 +275,11 @@ TEST_F(TunnelTest, AutomaticStartConnectsThroughEspAndIpsecloseRemovesTheLeftOve
 }
 
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
-  client::g_nLoginFailures = 0;
-  client::g_bSoftKey = false;
-  client::g_szCmdLine.Clear();
-  client::g_szReader.clear();
-  client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features;
-  client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
-  const QString previous_dir = QDir::currentPath();
-  QDir::setCurrent(QString::fromStdString(base.string()));
-  auto dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
-  dialog->OnInitDialog();
+  UserWindow window(base);
   EXPECT_EQ(client::g_szOsClass, "linux");
-  const auto click = [&dialog](int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
-    ASSERT_TRUE(button && button->isEnabled()) << id;
-    button->click();
-  };
-  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
-  click(1025);  // log in
-  click(1025);  // connect
+  qobject_cast<QLineEdit*>(window.dialog->Control(1007))->setText(kUserPin);
+  window.Click(1025);  // log in
+  window.Click(1025);  // connect
   const bool up = WaitUntil(
       [&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
   const bool echoed = up && WaitUntil([&] { return Requests("echo") >= 1; }, kEchoMs);
@@ -274,55 +289,39 @@ TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   ExpectStateQueryAndEchoCrossedEsp(TunnelWorld::Counters());
   if (up) ExpectKeyOnlyInTheConnectionFile();
 
-  click(1025);  // disconnect
+  window.Click(1025);  // disconnect
   EXPECT_TRUE(WaitUntil(
       [&] { return ClientLog().find("Disconnect VPN OK.") != std::string::npos; }, kConnectMs))
       << ClientLog() << router->LogText();
   EXPECT_EQ(Requests("stopresponse"), 1);
   ExpectTunnelGoneAndLanUnreachable();
-  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  EXPECT_TRUE(window.boxes.texts.empty()) << window.boxes.texts.front();
   ExpectNoSecretIn(ClientLog(), "the client's log");
-  vexakey::g_hDialogWnd.store(nullptr);
-  dialog.reset();
-  QDir::setCurrent(previous_dir);
 }
 
 // The client's charon stopped while the tunnel is up: the echoes through it fail, the
 // sixth declares the connection stopped, and the tunnel's file, which holds the key,
 // goes with it; nothing waits on the charon that is gone.
 TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
-  client::g_nLoginFailures = 0;
-  client::g_bSoftKey = false;
-  client::g_szCmdLine.Clear();
-  client::g_szReader.clear();
-  client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features;
-  client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
-  const QString previous_dir = QDir::currentPath();
-  QDir::setCurrent(QString::fromStdString(base.string()));
-  auto dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
-  dialog->OnInitDialog();
-  const auto click = [&dialog](int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
-    ASSERT_TRUE(button && button->isEnabled()) << id;
-    button->click();
-  };
-  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
-  click(1025);  // log in
-  click(1025);  // connect
+  UserWindow window(base);
+  qobject_cast<QLineEdit*>(window.dialog->Control(1007))->setText(kUserPin);
+  window.Click(1025);  // log in
+  window.Click(1025);  // connect
   const bool up = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
   EXPECT_TRUE(up) << ClientLog() << router->LogText();
   if (up) {
     EXPECT_TRUE(TunnelUp()) << ClientSas();
     charon.reset();  // stopped, and waited for
     EXPECT_TRUE(WaitUntil(
-        [&] { return ClientLog().find("VPN connection is stopped!") != std::string::npos && !boxes.texts.empty(); },
+        [&] {
+          return ClientLog().find("VPN connection is stopped!") != std::string::npos && !window.boxes.texts.empty();
+        },
         kConnectMs))
         << ClientLog();
     const std::string stopped(
         client::texts::Pick(vexakey::connection::kVpnConnectionStopped, client::g_nLanguage));
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{stopped});
-    EXPECT_EQ(dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
+    EXPECT_EQ(window.boxes.texts, std::vector<std::string>{stopped});
+    EXPECT_EQ(window.dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
                                                                          client::g_nLanguage)));
     EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf")) << "the key stays in the tunnel's file";
     for (const std::filesystem::path& root : {base, client_environment.registry_dir.path(), tunnel_dir}) {
@@ -331,9 +330,6 @@ TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
     }
   }
   ExpectNoSecretIn(ClientLog(), "the client's log");
-  vexakey::g_hDialogWnd.store(nullptr);
-  dialog.reset();
-  QDir::setCurrent(previous_dir);
 }
 
 // What the README tells a desktop user: charon run as a group of its own makes its VICI

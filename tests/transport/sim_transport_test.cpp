@@ -14,6 +14,7 @@
 #include "temp_dir.h"
 #include "trace_file.h"
 #include "trace_masking_check.h"
+#include "transport_calls.h"
 
 extern char** environ;
 
@@ -21,42 +22,14 @@ namespace {
 
 using test_support::ScopedEnv;
 using test_support::SimTokens;
-using Bytes = std::vector<std::uint8_t>;
+using namespace transport_test;
 using namespace std::chrono_literals;
-
-struct Answer {
-  UTC_STATUS status;
-  Bytes data;
-  uint32_t sw;
-};
-
-Answer Send(UTC_HANDLE handle, const Bytes& command, uint32_t capacity = 256) {
-  Bytes response(capacity);
-  uint32_t length = capacity;
-  uint32_t sw = 0;
-  const UTC_STATUS status = UTTransmit(handle, command.data(), static_cast<uint32_t>(command.size()),
-                                       response.data(), &length, &sw);
-  response.resize(status == UTC_OK ? length : 0);
-  return {status, response, sw};
-}
 
 UTC_HANDLE Connect(const std::string& reader) {
   UTC_HANDLE handle = nullptr;
   EXPECT_EQ(UTConnectDev(reader.c_str(), &handle), UTC_OK);
   return handle;
 }
-
-std::vector<std::string> ListedReaders() {
-  uint32_t length = 0;
-  EXPECT_EQ(UTListReaders(nullptr, &length, nullptr), UTC_OK);
-  std::vector<char> names(length);
-  EXPECT_EQ(UTListReaders(names.data(), &length, nullptr), UTC_OK);
-  std::vector<std::string> readers;
-  for (const char* p = names.data(); *p; p += std::strlen(p) + 1) readers.emplace_back(p);
-  return readers;
-}
-
-const Bytes kGetChallenge = {0x00, 0x84, 0x00, 0x00, 0x08};
 
 TEST(SimReaders, TwoReadersByDefaultEndingInZeroAndOne) {
   SimTokens sim;
@@ -168,31 +141,6 @@ TEST(SimTransmit, TokenConfiguredFor61xxHoldsDataForGetResponse) {
   EXPECT_EQ(fetched.data.size(), 8u);
   EXPECT_EQ(Send(handle, {0x00, 0xC0, 0x00, 0x00, 0x08}).sw, 0x6985u);  // nothing left
   UTDisconnectDev(handle);
-}
-
-// Callbacks registered for one reader, counted on the transport's thread.
-struct CallbackLog {
-  std::atomic<int> arrivals{0}, removals{0};
-  std::atomic<bool> on_other_thread{true};
-  std::thread::id test_thread = std::this_thread::get_id();
-
-  static int Arrival(void* user) { return Note(user, &CallbackLog::arrivals); }
-  static int Removal(void* user) { return Note(user, &CallbackLog::removals); }
-  static int Note(void* user, std::atomic<int> CallbackLog::*counter) {
-    auto* log = static_cast<CallbackLog*>(user);
-    if (std::this_thread::get_id() == log->test_thread) log->on_other_thread = false;
-    ++(log->*counter);
-    return 0;
-  }
-};
-
-bool WaitFor(const std::atomic<int>& counter, int value, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (counter.load() < value) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 TEST(SimDeviceChanges, InsertionAndRemovalAreReportedWithinOneSecond) {
