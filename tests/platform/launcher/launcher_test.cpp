@@ -83,6 +83,16 @@ class LauncherTest : public ::testing::Test {
                           ".tmp && mv " + mark + ".tmp " + mark + ".txt");
   }
 
+  // A program that runs until StopWaiter, after `first` (shell commands).
+  void WriteWaiter(const std::string& first = "") {
+    WriteScript(Work() / "waiter", first + "while [ ! -e stop ]; do sleep 0.05; done");
+  }
+  // Ends the waiter and waits until it is gone, so that no later test counts it.
+  void StopWaiter() {
+    std::ofstream(Work() / "stop").flush();
+    EXPECT_TRUE(AwaitNoChildren());
+  }
+
   test_support::TempDir dir_;
 };
 
@@ -93,10 +103,11 @@ TEST_F(LauncherTest, StartsInTheWorkingDirectoryWithTheArgumentsSplit) {
 }
 
 TEST_F(LauncherTest, ReturnsWithoutWaitingForTheProgram) {
-  std::filesystem::create_directories(Work());
+  WriteWaiter();
   const auto start = Clock::now();
-  ASSERT_TRUE(SystemLauncher().Start("sleep 3", Work()));
+  ASSERT_TRUE(SystemLauncher().Start("waiter", Work()));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  StopWaiter();
 }
 
 TEST_F(LauncherTest, AProgramThatDoesNotExistIsNotStarted) {
@@ -257,16 +268,17 @@ TEST_F(LauncherTest, CaptureKeepsNoMoreThanTheLimit) {
 }
 
 TEST_F(LauncherTest, CaptureEndsWhenTheTimeRunsOut) {
-  // Time enough for a shell to start on a loaded machine, far less than the sleep.
-  WriteScript(Work() / "slow", "printf partial; exec sleep 60");
+  // Time enough for a shell to start on a loaded machine.
+  WriteWaiter("printf partial; ");
   CaptureLimits limits;
   limits.timeout_ms = 2000;
   const auto start = Clock::now();
-  const CaptureResult capture = SystemLauncher().Capture("slow", limits, Work());
+  const CaptureResult capture = SystemLauncher().Capture("waiter", limits, Work());
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(capture.started);
   EXPECT_TRUE(capture.timed_out);
   EXPECT_EQ(capture.output, "partial");
+  StopWaiter();
 }
 
 TEST_F(LauncherTest, CaptureOfAQuietProgramReturnsEmptyWhenItEnds) {
@@ -287,8 +299,12 @@ TEST_F(LauncherTest, ProgramsReadNothingFromTheClientsInput) {
 }
 
 TEST_F(LauncherTest, ProgramsGetNoDescriptorOfTheClient) {
-  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
-  ASSERT_GE(leaked, 3);
+  // Deliberately without O_CLOEXEC, and numbered above what the listing opens itself.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 0);
+  const int leaked = ::dup2(opened, 200);
+  ::close(opened);
+  ASSERT_EQ(leaked, 200);
   const CaptureResult capture = SystemLauncher().Capture("ls -1 /proc/self/fd", {}, {});
   ::close(leaked);
   ASSERT_TRUE(capture.started);
