@@ -14,6 +14,7 @@
 #include "temp_dir.h"
 #include "trace_file.h"
 #include "trace_masking_check.h"
+#include "token_holder.h"
 #include "transport_calls.h"
 
 extern char** environ;
@@ -191,60 +192,12 @@ TEST(SimDeviceChanges, ChangesAreSeenAtOnceNotAtTheNextPoll) {
   EXPECT_EQ(UTSetDevChgFunc(sim.ReaderName(0).c_str(), nullptr, nullptr, nullptr, 0), UTC_OK);
 }
 
-// Another process that holds the token in a transaction until told to let go.
-class TokenHolder {
- public:
-  explicit TokenHolder(const std::string& reader) {
-    int to_child[2], from_child[2];
-    EXPECT_EQ(::pipe(to_child), 0);
-    EXPECT_EQ(::pipe(from_child), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    posix_spawn_file_actions_addclose(&actions, to_child[1]);
-    posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    const std::string program = TXN_HOLDER_PATH;
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(reader.c_str()), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    stdin_ = to_child[1];
-    stdout_ = from_child[0];
-  }
-  ~TokenHolder() {
-    Release();
-    if (stdout_ >= 0) ::close(stdout_);
-  }
-  std::string ReadLine() {
-    std::string line;
-    char c;
-    while (::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  void Release() {
-    if (stdin_ < 0) return;
-    ::close(stdin_);
-    stdin_ = -1;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  int exit_code() const { return exit_code_; }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1, stdout_ = -1;
-  int exit_code_ = -1;
-};
-
 TEST(SimTransaction, SecondProcessWaitsThenTimesOutThenGetsTheToken) {
   SimTokens sim;
   sim.CreateInserted("alice", 0);
   ScopedEnv timeout("VEXAKEY_TRANSACTION_TIMEOUT_MS", "300");
   TokenHolder holder(sim.ReaderName(0));
-  ASSERT_EQ(holder.ReadLine(), "held");
+  ASSERT_EQ(holder.ReadLine(30s), "held");
 
   UTC_HANDLE handle = Connect(sim.ReaderName(0));
   const auto started = std::chrono::steady_clock::now();
@@ -260,7 +213,7 @@ TEST(SimTransaction, SecondProcessWaitsThenTimesOutThenGetsTheToken) {
 
   // Now this process holds it: another one waits and gives up.
   TokenHolder second(sim.ReaderName(0));
-  EXPECT_EQ(second.ReadLine(), "timeout");
+  EXPECT_EQ(second.ReadLine(30s), "timeout");
   EXPECT_EQ(UTEndTransaction(handle), UTC_OK);
   EXPECT_EQ(UTEndTransaction(handle), UTC_E_NOT_TRANSACTED);
   UTDisconnectDev(handle);
