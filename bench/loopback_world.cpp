@@ -42,18 +42,14 @@ LoopbackWorld::LoopbackWorld() : previous_dir_(QDir::currentPath()) {
   tokens_.CreateFactoryFresh("alice", 2, e2e::kSerial);
   tokens_.Insert("alice", 0);
   if (!e2e::ProvisionKey(tokens_.ReaderName(0), router_->address()).empty()) return;
-  client::DialogServices services = e2e::WindowServices(base_ / "VexaKey", boxes_, features_.Parts(), [] {});
-  QDir::setCurrent(QString::fromStdString(base_.string()));  // the folder the client starts in
-  dialog_ = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
-  dialog_->OnInitDialog();
+  dialog_ = e2e::StartWindow(client::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
   qobject_cast<QLineEdit*>(dialog_->Control(1007))->setText(e2e::kUserPin);
   Click();
   ready_ = dialog_->ControlText(1025) == Caption(client::texts::kConnectCaption);
 }
 
 LoopbackWorld::~LoopbackWorld() {
-  vexakey::g_hDialogWnd.store(nullptr);
-  dialog_.reset();
+  e2e::EndWindow(dialog_);
   QDir::setCurrent(previous_dir_);
 }
 

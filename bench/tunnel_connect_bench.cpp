@@ -95,18 +95,14 @@ class TunnelWorldWindow {
     tokens_.Insert("alice", 0);
     const std::string certificate = test_support::CertificateLine(router_->ServerCertificateFile());
     if (!e2e::ProvisionKey(tokens_.ReaderName(0), e2e::kRouterWan, certificate).empty()) return;
-    client::DialogServices services = e2e::WindowServices(base_ / "VexaKey", boxes_, features_.Parts(), [] {});
-    QDir::setCurrent(QString::fromStdString(base_.string()));
-    dialog_ = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
-    dialog_->OnInitDialog();
+    dialog_ = e2e::StartWindow(client::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
     qobject_cast<QLineEdit*>(dialog_->Control(1007))->setText(e2e::kUserPin);
     Click();
     ready_ = client::g_szOsClass == "linux" && Shows(client::texts::kConnectCaption);
   }
 
   ~TunnelWorldWindow() {
-    vexakey::g_hDialogWnd.store(nullptr);
-    dialog_.reset();
+    e2e::EndWindow(dialog_);
     QDir::setCurrent(previous_dir_);
   }
 

@@ -72,28 +72,16 @@ class WindowTest : public EndToEndTest {
     EndToEndTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
-    client::g_nLoginFailures = 0;
-    client::g_bSoftKey = false;
-    client::g_szCmdLine.Clear();
-    client::g_szReader.clear();
-    client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [] {});
     // The base directory is the folder the client starts in.
-    QDir::setCurrent(QString::fromStdString(base.string()));
-    dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
-    dialog->OnInitDialog();
+    dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {});
   }
 
   void TearDown() override {
-    vexakey::g_hDialogWnd.store(nullptr);
-    dialog.reset();
+    EndWindow(dialog);
     QDir::setCurrent(previous_dir);
   }
 
-  void Click(int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
-    ASSERT_TRUE(button && button->isEnabled()) << id;
-    button->click();
-  }
+  void Click(int id) { ClickButton(*dialog, id); }
 
   QString previous_dir = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes;

@@ -233,22 +233,14 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     const Fault fault = GetParam().fault;
     const bool mounting = fault == Fault::kToolsFull || fault == Fault::kToolsReadOnly || fault == Fault::kHiveReadOnly;
     if (mounting && !PrivateMountsSkipReason().empty()) GTEST_SKIP() << PrivateMountsSkipReason();
-    client::g_nLoginFailures = 0;
-    client::g_bSoftKey = false;
-    client::g_szCmdLine.Clear();
-    client::g_szReader.clear();
-    client::DialogServices services = WindowServices(base / "VexaKey", boxes, features.Parts(), [this] { ++ends; });
-    QDir::setCurrent(QString::fromStdString(base.string()));
-    dialog = std::make_unique<client::CVPNClientDlg>(client::kUserEdition, std::move(services));
-    dialog->OnInitDialog();
+    dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [this] { ++ends; });
   }
 
   void TearDown() override {
     if (dialog) {
       // No worker may outlive its dialog.
       WaitUntil([&] { return ActionEnabled(); }, kStepMs);
-      vexakey::g_hDialogWnd.store(nullptr);
-      dialog.reset();
+      EndWindow(dialog);
     }
     QDir::setCurrent(previous_dir);
     WaitUntil([&] { return ProcessesOf(Getweb()).empty(); }, kStepMs);

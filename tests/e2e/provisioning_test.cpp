@@ -56,30 +56,19 @@ class ProvisioningTest : public EndToEndTest {
   }
 
   void TearDown() override {
-    vexakey::g_hDialogWnd.store(nullptr);
-    dialog.reset();
+    EndWindow(dialog);
     QDir::setCurrent(previous_dir);
   }
 
   void StartAdministratorEdition() {
-    client::g_nLoginFailures = 0;
-    client::g_szCmdLine.Clear();
-    client::g_szReader.clear();
-    client::DialogServices services = WindowServices(base / "VexaKeyAdmin", boxes, features.Parts(), [this] { ++ends; });
-    QDir::setCurrent(QString::fromStdString(base.string()));
-    dialog = std::make_unique<client::CVPNClientDlg>(client::kAdminEdition, std::move(services));
-    dialog->OnInitDialog();
+    dialog = StartWindow(client::kAdminEdition, base / "VexaKeyAdmin", boxes, features.Parts(), [this] { ++ends; });
     dialog->OnSelLanguage(0);
   }
 
   void Type(int id, const std::string& text) {
     qobject_cast<QLineEdit*>(dialog->Control(id))->setText(QString::fromStdString(text));
   }
-  void Click(int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
-    ASSERT_TRUE(button && button->isEnabled()) << id;
-    button->click();
-  }
+  void Click(int id) { ClickButton(*dialog, id); }
 
   // vexakey-provision in the base directory, the secrets on descriptor 3; its exit code.
   int RunProvisionProgram(const std::vector<std::string>& arguments, const std::string& secrets) {

@@ -108,26 +108,13 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& root, const s
 // The user edition's window in the client namespace, started in the base directory as
 // the program would be; put back as it was found when it goes.
 struct UserWindow {
-  explicit UserWindow(const std::filesystem::path& base) {
-    client::g_nLoginFailures = 0;
-    client::g_bSoftKey = false;
-    client::g_szCmdLine.Clear();
-    client::g_szReader.clear();
-    QDir::setCurrent(QString::fromStdString(base.string()));
-    dialog = std::make_unique<client::CVPNClientDlg>(
-        client::kUserEdition, WindowServices(base / "VexaKey", boxes, features.Parts(), [] {}));
-    dialog->OnInitDialog();
-  }
+  explicit UserWindow(const std::filesystem::path& base)
+      : dialog(StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {})) {}
   ~UserWindow() {
-    vexakey::g_hDialogWnd.store(nullptr);
-    dialog.reset();
+    EndWindow(dialog);
     QDir::setCurrent(previous_dir);
   }
-  void Click(int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
-    ASSERT_TRUE(button && button->isEnabled()) << id;
-    button->click();
-  }
+  void Click(int id) { ClickButton(*dialog, id); }
 
   const QString previous_dir = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes;
