@@ -9,6 +9,7 @@
 #include "connection_host.h"
 #include "host_state.h"
 #include "ipsec_values.h"
+#include "strongswan_setup.h"
 #include "router_replies.h"
 #include "web_request_runner.h"
 #include "worker_dialog.h"
@@ -37,7 +38,8 @@ class ConnectRun {
   Next OnStartReply(const std::string& reply);
   Next StolenKey(const router::StartReply& start);
   bool StateQuerySucceeds(bool& only_wait_failed);
-  void TellWhenNoIpsecTool();
+  std::optional<host::StrongswanProblem> TunnelImpossible();
+  Next StrongswanUnusable(host::StrongswanProblem problem);
 
   // The fallback order; `nothing_left` is the step's own failure.
   Next FallBackOr(const std::function<Next()>& nothing_left);

@@ -5,12 +5,14 @@
 #include "in_use.h"
 #include "connection_state.h"
 #include "connection_texts.h"
+#include "host_texts.h"
 #include "ipsec_policy.h"
 #include "os_class.h"
 #include "platform/clock.h"
 #include "router_replies.h"
 #include "router_requests.h"
 #include "router_texts.h"
+#include "router_values.h"
 #include "worker_protocol.h"
 
 namespace vexakey::connection {
@@ -21,11 +23,16 @@ constexpr int kStateQueryTries = 3;
 // The state query's wait never reaches its last try, so it never sets failure texts.
 constexpr int kStateQueryLastTry = 6;
 
+// 127.0.0.0/8: the router (an emulator, a lab) is on this PC.
+bool IsLoopbackAddress(const std::string& address) {
+  return router::IsDottedIpv4(address) && address.starts_with("127.");
+}
+
 }  // namespace
 
 ConnectRun::Next ConnectRun::Tunnel() {
   dialog_.DetailLine("Set up VPN tunnel. (Local IP = " + host::g_szLocalIp + ")", kOrdinary);
-  TellWhenNoIpsecTool();
+  if (const std::optional<host::StrongswanProblem> problem = TunnelImpossible()) return StrongswanUnusable(*problem);
   host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
   ipsec.detail_line = [this](std::string_view english) { dialog_.DetailLine(std::string(english), kOrdinary); };
   const bool installed = host::ApplyIpsecPolicy(host::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
@@ -36,6 +43,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
     SetFailure(router::kAccountDataFail);
     return FailureEnding(std::nullopt);
   }
+  if (ipsec.strongswan_problem != host::StrongswanProblem::kNone) return StrongswanUnusable(ipsec.strongswan_problem);
   g_szRouterAddr = tunnel_.router_address;  // dotted after a name was resolved
   platform::Pause(kAfterPolicyMs);
   dialog_.ProgressLine("Establishing VPN connection to router.", kOrdinary);
@@ -57,13 +65,28 @@ ConnectRun::Next ConnectRun::Tunnel() {
   });
 }
 
-// On Linux without strongSwan nothing protects the traffic: the user is told, once.
-void ConnectRun::TellWhenNoIpsecTool() {
-  if (told_no_ipsec_tool_) return;
+// On Linux without strongSwan nothing would protect the state query and the echoes,
+// which carry the router's credentials: only a router on this PC goes without a tunnel.
+std::optional<host::StrongswanProblem> ConnectRun::TunnelImpossible() {
   const auto version = host_.os_version ? host_.os_version() : std::nullopt;
-  if (!host::LacksIpsecTool(version, client::g_szOsClass)) return;
-  told_no_ipsec_tool_ = true;
-  dialog_.DetailLine(std::string(host::kNoIpsecToolLine), kOrdinary);
+  if (!host::LacksIpsecTool(version, client::g_szOsClass)) return std::nullopt;
+  if (!IsLoopbackAddress(g_szLanIp)) {
+    const host::StrongswanProblem problem = host::FindStrongswanProblem();
+    return problem == host::StrongswanProblem::kNone ? host::StrongswanProblem::kCharonNotRunning : problem;
+  }
+  if (!told_no_ipsec_tool_) {
+    told_no_ipsec_tool_ = true;
+    dialog_.DetailLine(std::string(host::kNoTunnelForThisPcLine), kOrdinary);
+  }
+  return std::nullopt;
+}
+
+// Neither another address nor another port makes strongSwan usable: the run ends here.
+ConnectRun::Next ConnectRun::StrongswanUnusable(host::StrongswanProblem problem) {
+  SetFailure(host::StrongswanProblemText(problem));
+  host::g_bIpsecApplied = false;  // nothing of the tunnel is up: no further pass
+  dialog_.VpnResult(0);           // the result handler takes away whatever was loaded
+  return FailureEnding(std::nullopt);
 }
 
 bool ConnectRun::StateQuerySucceeds(bool& only_wait_failed) {

@@ -21,6 +21,16 @@ void Connection::Disconnect(ConnectionWindow& window) {
   });
 }
 
+void Connection::Disconnect(ConnectionWindow& window, const DisconnectLimits& limits,
+                            std::function<void()> finished) {
+  ResetRetryState();
+  window.StartWorker([this, &window, limits, finished = std::move(finished)] {
+    PostedWorkerDialog dialog;
+    DisconnectWorker(host_, dialog, limits);
+    window.RunOnDialogThread(finished);
+  });
+}
+
 void Connection::VpnResult(ConnectionWindow& window, int connected) {
   OnVpnResult(connected, window, host_.directory, [this, &window] { StartConnectRun(window); });
 }

@@ -2,8 +2,11 @@
 // threads, the connect's result and the echo monitor on the dialog's thread.
 #pragma once
 
+#include <functional>
+
 #include "connection_host.h"
 #include "connection_window.h"
+#include "disconnect_worker.h"
 #include "echo_monitor.h"
 
 namespace vexakey::connection {
@@ -18,6 +21,9 @@ class Connection {
   // The action button: the retry state reset, then a run on a worker thread.
   void Connect(ConnectionWindow& window);
   void Disconnect(ConnectionWindow& window);
+  // A disconnect within `limits`; `finished` runs on the dialog's thread once the worker
+  // is done, however it ended.
+  void Disconnect(ConnectionWindow& window, const DisconnectLimits& limits, std::function<void()> finished);
   // WM_VPN_RESULT, on the dialog's thread.
   void VpnResult(ConnectionWindow& window, int connected);
   // Timers 1222 and 1223, on the dialog's thread.

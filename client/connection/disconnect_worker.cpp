@@ -20,15 +20,12 @@
 namespace vexakey::connection {
 namespace {
 
-constexpr int kStopTries = 3;
-constexpr int kStopTimeoutS = 30;
-constexpr int kStopResponseTimeoutS = 45;
 constexpr int kAfterRemovalMs = 1000;
 
 class DisconnectRun {
  public:
-  DisconnectRun(ConnectionHost& host, WorkerDialog& dialog)
-      : host_(host), dialog_(dialog), runner_(host.launcher, host.directory) {
+  DisconnectRun(ConnectionHost& host, WorkerDialog& dialog, const DisconnectLimits& limits)
+      : host_(host), dialog_(dialog), limits_(limits), runner_(host.launcher, host.directory) {
     runner_.PinRouterCertificate(RouterCertificateInUse());
   }
 
@@ -49,7 +46,8 @@ class DisconnectRun {
 
   // One stop request and its response; kAgain starts over with the stop request.
   Step StopOnce() {
-    std::optional<std::string> reply = Fetch(router::WebRequest::kStop, StopCommand(), kStopTries, kStopTimeoutS);
+    std::optional<std::string> reply =
+        Fetch(router::WebRequest::kStop, StopCommand(), limits_.stop_tries, limits_.stop_timeout_s);
     if (!fetched_) return FailureEnding(std::nullopt);
     if (!HasStatus(reply)) return AccountDataFailure(std::move(reply));
     dialog_.ProgressLine("Got response from router.", kOrdinary);
@@ -77,14 +75,15 @@ class DisconnectRun {
   Step AnswerStopChallenge() {
     const auto command = AnswerChallenge(dialog_, router::WebRequest::kStopResponse);
     dialog_.ProgressLine("Create response from challenge.", kOrdinary);
-    std::optional<std::string> reply = Fetch(router::WebRequest::kStopResponse, command, 1, kStopResponseTimeoutS,
-                                             challenge_try_);
-    if (!fetched_) return challenge_try_ < router::kChallengeTries ? RetryChallenge() : FailureEnding(std::nullopt);
+    std::optional<std::string> reply = Fetch(router::WebRequest::kStopResponse, command, 1,
+                                             limits_.stop_response_timeout_s, challenge_try_);
+    if (!fetched_) return challenge_try_ < limits_.challenge_tries ? RetryChallenge() : FailureEnding(std::nullopt);
     if (!HasStatus(reply)) return AccountDataFailure(std::move(reply));
     const router::StopResponseReply answer = router::InterpretStopResponseReply(*reply, challenge_try_);
     switch (answer.outcome) {
       case router::StopResponseOutcome::kRetryChallenge:
         client::WipeText(*reply);
+        if (challenge_try_ >= limits_.challenge_tries) return AccountDataFailure(std::nullopt);
         return RetryChallenge();
       case router::StopResponseOutcome::kConfirmed:
         client::WipeText(*reply);
@@ -164,6 +163,7 @@ class DisconnectRun {
 
   ConnectionHost& host_;
   WorkerDialog& dialog_;
+  DisconnectLimits limits_;
   router::WebRequestRunner runner_;
   int challenge_try_ = 1;
   std::string offered_version_ = "2";
@@ -172,6 +172,8 @@ class DisconnectRun {
 
 }  // namespace
 
-void DisconnectWorker(ConnectionHost& host, WorkerDialog& dialog) { DisconnectRun(host, dialog).Run(); }
+void DisconnectWorker(ConnectionHost& host, WorkerDialog& dialog, const DisconnectLimits& limits) {
+  DisconnectRun(host, dialog, limits).Run();
+}
 
 }  // namespace vexakey::connection

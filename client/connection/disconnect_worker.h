@@ -9,7 +9,17 @@
 
 namespace vexakey::connection {
 
+// How long a disconnect may take. A client that is ending (a logout, a signal, a pulled
+// key) cannot wait half a minute for each answer: it asks once and briefly.
+struct DisconnectLimits {
+  int stop_tries = 3;
+  int stop_timeout_s = 30;
+  int stop_response_timeout_s = 45;
+  int challenge_tries = 3;
+};
+inline constexpr DisconnectLimits kDisconnectBeforeEnd{1, 10, 10, 1};
+
 // One whole run, with the router address and port the connect left.
-void DisconnectWorker(ConnectionHost& host, WorkerDialog& dialog);
+void DisconnectWorker(ConnectionHost& host, WorkerDialog& dialog, const DisconnectLimits& limits = {});
 
 }  // namespace vexakey::connection

@@ -19,6 +19,7 @@
 #include "ipsec_values.h"
 #include "name_resolver.h"
 #include "platform/launcher.h"
+#include "strongswan_setup.h"
 
 namespace vexakey::host {
 
@@ -41,6 +42,9 @@ struct IpsecHost {
   // Set by a tool that knows its installation failed ("linux": charon could not bring
   // the tunnel up), so the connect procedure need not ask the router through it.
   bool tunnel_failed = false;
+  // Set with tunnel_failed when strongSwan itself is not usable here (rather than the
+  // tunnel failing to come up): trying other addresses or ports cannot help then.
+  StrongswanProblem strongswan_problem = StrongswanProblem::kNone;
 };
 
 // Mode IPSEC_APPLY installs the policy for `tunnel`, IPSEC_REMOVE removes it. In this

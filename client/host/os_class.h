@@ -15,12 +15,14 @@ std::string_view OsClassOf(const std::optional<platform::OsVersion>& version, bo
 // The same with strongSwan looked for on this system (strongswan_setup.h).
 std::string_view OsClassOf(const std::optional<platform::OsVersion>& version);
 
-// Linux, but no IPsec tool: the tunnel cannot be set up, and the user is told so.
+// Linux, but no IPsec tool: the tunnel cannot be set up.
 bool LacksIpsecTool(const std::optional<platform::OsVersion>& version, std::string_view os_class);
 
-// The message-list line that says so.
-inline constexpr std::string_view kNoIpsecToolLine =
-    "No IPsec tool was found (strongSwan's swanctl with a running charon), so the VPN tunnel is not set up.";
+// The message-list line for a router on this PC (a loopback LAN address), which is
+// reached without a tunnel when strongSwan is not there.
+inline constexpr std::string_view kNoTunnelForThisPcLine =
+    "The router's LAN address is on this PC, so it is reached without a VPN tunnel "
+    "(strongSwan's swanctl with a running charon was not found).";
 
 // NT major version 6: start-up checks the smart-card service, UAC and the firewall.
 bool NeedsHostChecks(const std::optional<platform::OsVersion>& version);

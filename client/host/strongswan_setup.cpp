@@ -88,11 +88,21 @@ std::optional<std::filesystem::path> TunnelDirectory() {
   return folder;
 }
 
-bool StrongswanReady() {
+StrongswanProblem FindStrongswanProblem() {
+  if (!SwanctlProgram()) return StrongswanProblem::kNotInstalled;
   const auto uri = ViciUri();
-  if (!uri || !SwanctlProgram()) return false;
   struct stat status {};
-  return ::stat(ViciSocketPath(*uri).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+  if (!uri || ::stat(ViciSocketPath(*uri).c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+    return StrongswanProblem::kCharonNotRunning;
+  }
+  if (!TunnelDirectory()) return StrongswanProblem::kNoTunnelFolder;
+  return StrongswanProblem::kNone;
+}
+
+bool StrongswanReady() {
+  const StrongswanProblem problem = FindStrongswanProblem();
+  // A missing folder shows when the tunnel is set up, where the user is told why.
+  return problem == StrongswanProblem::kNone || problem == StrongswanProblem::kNoTunnelFolder;
 }
 
 }  // namespace vexakey::host

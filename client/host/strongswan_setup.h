@@ -31,6 +31,18 @@ std::filesystem::path ViciSocketPath(const std::string& uri);
 // The folder for the connection file, or nothing without a home or runtime folder.
 std::optional<std::filesystem::path> TunnelDirectory();
 
+// What keeps the tunnel from being set up, as far as can be told without asking charon.
+enum class StrongswanProblem {
+  kNone,
+  kNotInstalled,       // no usable swanctl program
+  kCharonNotRunning,   // no socket where charon's should be, or charon does not answer on it
+  kCharonBusy,         // charon holds connections other than the client's
+  kNoTunnelFolder,     // no private folder for the connection file
+};
+
+// The first problem found: swanctl, then charon's socket, then the folder.
+StrongswanProblem FindStrongswanProblem();
+
 // swanctl is installed and charon's socket is there: the tunnel can be set up.
 bool StrongswanReady();
 

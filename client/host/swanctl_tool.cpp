@@ -61,6 +61,11 @@ bool Fail(IpsecHost& host, std::string_view reason) {
   return false;
 }
 
+void Unusable(IpsecHost& host, StrongswanProblem problem, std::string_view reason) {
+  host.strongswan_problem = problem;
+  Fail(host, reason);
+}
+
 // Whether charon holds no connection but the client's; nothing when it was not reached.
 std::optional<bool> OnlyOursLoaded(const Swanctl& swanctl, IpsecHost& host) {
   const auto names = ListedConnections(Run(swanctl, "--list-conns --raw", host).output);
@@ -119,9 +124,12 @@ bool WriteConnection(const Swanctl& swanctl, const IpsecValues& values, IpsecHos
 void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, IpsecHost& host) const {
   g_bIpsecApplied = true;
   host.tunnel_failed = false;
+  host.strongswan_problem = StrongswanProblem::kNone;
   const std::optional<Swanctl> swanctl = FindSwanctl();
   if (!swanctl) {
-    Fail(host, "strongSwan's swanctl, charon's socket or a private folder for the connection is missing");
+    const StrongswanProblem problem = FindStrongswanProblem();
+    Unusable(host, problem == StrongswanProblem::kNone ? StrongswanProblem::kCharonNotRunning : problem,
+             "strongSwan's swanctl, charon's socket or a private folder for the connection is missing");
     return;
   }
   IpsecValues values = given;
@@ -131,11 +139,12 @@ void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, Ip
   }
   const std::optional<bool> only_ours = OnlyOursLoaded(*swanctl, host);
   if (!only_ours) {
-    Fail(host, ReasonOf(InitiateOutcome::kCharonUnreachable));
+    Unusable(host, StrongswanProblem::kCharonNotRunning, ReasonOf(InitiateOutcome::kCharonUnreachable));
     return;
   }
   if (!*only_ours) {
-    Fail(host, "charon holds other connections, and loading the tunnel with swanctl would unload them");
+    Unusable(host, StrongswanProblem::kCharonBusy,
+             "charon holds other connections, and loading the tunnel with swanctl would unload them");
     return;
   }
   if (!WriteConnection(*swanctl, values, host)) return;
@@ -150,6 +159,7 @@ void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, Ip
                             host, kInitiateCaptureMs);
   const InitiateOutcome outcome = JudgeInitiate(initiate.output);
   if (outcome == InitiateOutcome::kEstablished) return;
+  if (outcome == InitiateOutcome::kCharonUnreachable) host.strongswan_problem = StrongswanProblem::kCharonNotRunning;
   Fail(host, ReasonOf(outcome));
   // A half-open IKE SA would go on retrying for minutes.
   TakeDown(*swanctl, host, true);

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QSessionManager>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
 
 #include "client/app/command_switches.h"
 #include "client/app/dialog_features.h"
@@ -9,6 +14,7 @@
 #include "client/state/program_state.h"
 #include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
+#include "end_signals.h"
 #include "platform/instance_lock.h"
 #include "os_class.h"
 #include "platform/launcher.h"
@@ -25,6 +31,31 @@ void SetDialogColours(QApplication& app) {
   palette.setColor(QPalette::WindowText, kDialogText);
   app.setPalette(palette);
 }
+
+std::string EndSignalLine(int signal) {
+  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : signal == SIGINT ? "SIGINT" : "a signal";
+  return std::string("The client was asked to end (") + name + "): a VPN connection is ended first.";
+}
+
+// The dialog while its loop runs. The display's loss ends the process through exit()
+// from inside the loop; what the dialog set up must not outlive it.
+CVPNClientDlg* g_running_dialog = nullptr;
+
+void EndRunningDialogAtExit() {
+  if (g_running_dialog) g_running_dialog->EndWithoutWindow();
+}
+
+class RunningDialog {
+ public:
+  explicit RunningDialog(CVPNClientDlg& dialog) {
+    static const bool registered = std::atexit(EndRunningDialogAtExit) == 0;
+    (void)registered;
+    g_running_dialog = &dialog;
+  }
+  ~RunningDialog() { g_running_dialog = nullptr; }
+  RunningDialog(const RunningDialog&) = delete;
+  RunningDialog& operator=(const RunningDialog&) = delete;
+};
 
 }  // namespace
 
@@ -72,6 +103,11 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
   services.end_process = [] { QCoreApplication::exit(0); };
 
   CVPNClientDlg dialog(edition_, std::move(services));
+  const RunningDialog running(dialog);
+  const EndSignals end_signals([&dialog](int signal) { dialog.EndOnRequest(EndSignalLine(signal)); });
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &dialog, [&dialog](QSessionManager&) {
+    dialog.EndOnRequest("The desktop session is ending: a VPN connection is ended first.");
+  });
   dialog.OnInitDialog();
   if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
   if (IsAutoStart(g_szCmdLine.Get())) {

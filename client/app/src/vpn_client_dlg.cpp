@@ -220,7 +220,10 @@ void CVPNClientDlg::AppendMessage(std::string_view text, int colour) {
   if (!edition_.administrator) reporter_->AppendMessage(text, colour);
 }
 
-void CVPNClientDlg::ShowMessage(std::string_view text) { services_.boxes->Show(this, text); }
+void CVPNClientDlg::ShowMessage(std::string_view text) {
+  if (ending_) return;  // the message list has the line; the end must not wait for a click
+  services_.boxes->Show(this, text);
+}
 
 bool CVPNClientDlg::AskYesNo(std::string_view text) { return services_.boxes->AskYesNo(this, text); }
 
@@ -255,6 +258,7 @@ void CVPNClientDlg::keyPressEvent(QKeyEvent* event) {
   if (Control(1025)->isEnabled()) OnBtnAction();  // OnOK
 }
 
-void CVPNClientDlg::reject() { ExitClient(); }
+// Escape and the window manager's close: as the title bar's close button.
+void CVPNClientDlg::reject() { OnTitleClose(); }
 
 }  // namespace client

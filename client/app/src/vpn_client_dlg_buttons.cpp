@@ -233,6 +233,7 @@ void CVPNClientDlg::EnableActionButtons(bool enabled) {
 void CVPNClientDlg::ExitClient() {
   if (exited_) return;  // a second path to the end (a reader callback, say) changes nothing
   services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
+  EndStartedPrograms();
   if (!edition_.administrator) {
     std::string pin = IsChecked(1094) ? ControlText(1007) : std::string();
     StoreAutoConnectSetting(pin);

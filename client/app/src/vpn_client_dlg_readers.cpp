@@ -40,8 +40,8 @@ std::uint32_t CVPNClientDlg::RefreshReaders() {
   if (edition_.administrator) return 0;  // a pulled key only disables the PIN controls there
   if (IsAutoStart(g_szCmdLine.Get()) && g_szReader.empty()) {
     ExitClient();
-  } else if (g_szReader.empty() && g_nPage == PAGE_CONNECTION && !g_bSoftKey) {
-    ExitClient();  // pulling the key ends the tunnel and the program
+  } else if (g_szReader.empty() && g_nPage == PAGE_CONNECTION && !g_bSoftKey && !ending_) {
+    EndAfterKeyPulled();  // pulling the key ends the tunnel and the program
   }
   return 0;
 }

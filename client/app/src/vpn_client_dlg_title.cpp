@@ -7,9 +7,12 @@
 namespace client {
 
 void CVPNClientDlg::OnTitleClose() {
-  const bool connected = texts::InAnyLanguage(texts::kDisconnectCaption, ControlText(1025));
-  if (connected && !AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) return;
-  ExitClient();
+  if (ending_) return;
+  if (!Connected()) {
+    ExitClient();
+    return;
+  }
+  if (AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) DisconnectThenExit();
 }
 
 }  // namespace client

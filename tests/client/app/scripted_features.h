@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   }
   FeatureResult ConnectWorker(client::ConnectionWindow&) override { return Answer("ConnectWorker"); }
   FeatureResult DisconnectWorker(client::ConnectionWindow&) override { return Answer("DisconnectWorker"); }
+  // Done at once, unless a test holds it back to finish it itself.
+  FeatureResult DisconnectBeforeEnd(client::ConnectionWindow&, std::function<void()> finished) override {
+    const FeatureResult result = Answer("DisconnectBeforeEnd");
+    if (hold_disconnect_before_end) {
+      held_disconnect_end = std::move(finished);
+    } else {
+      finished();
+    }
+    return result;
+  }
   FeatureResult OnVpnResult(client::ConnectionWindow&, std::intptr_t connected) override {
     return Answer("OnVpnResult " + std::to_string(connected));
   }
@@ -90,6 +101,8 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   FeatureResult StartUserConfWorker(QObject*) override { return Answer("StartUserConfWorker"); }
 
   vexakey::admin::AdminSession admin_session;
+  bool hold_disconnect_before_end = false;
+  std::function<void()> held_disconnect_end;
   bool last_pin_was_empty = true;
   client::KeyJobFeatures* key_jobs = nullptr;
   client::HostNetworkFeatures* host_network = nullptr;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "client/key/key_state.h"
@@ -138,33 +139,38 @@ TEST_F(ConnectTest, NoAdapterEndsAtOnceAndKeepsAutomaticMode) {
   EXPECT_EQ(client::g_szCmdLine.Get(), "VexaKey -A");
 }
 
-// On Linux: a system without strongSwan says so, once a run, and the state query decides
-// as before; a charon that cannot bring the tunnel up fails the connect the way a failed
+// On Linux: without a usable strongSwan nothing would protect the state query and the
+// echoes, so the connect ends failed and says what is missing, unless the router is on
+// this PC; a charon that cannot bring the tunnel up fails the connect the way a failed
 // state query does, without asking the router through a tunnel that is not there.
+// What a swanctl stand-in answers: the lines of a shell "case" on its first argument.
+constexpr const char* kRefusesProposals =
+    "  --list-conns) echo 'list-conns reply {}' ;;\n"
+    "  --load-conns) echo 'successfully loaded 1 connections, 0 unloaded' ;;\n"
+    "  --initiate) echo '[IKE] received NO_PROPOSAL_CHOSEN error notify'\n"
+    "              echo \"initiate failed: establishing CHILD_SA 'vexakey' failed\"; exit 1 ;;\n";
+constexpr const char* kListsNothing = "  --list-conns) echo 'list-conns reply {}' ;;\n";
+constexpr const char* kCannotConnect =
+    "  *) echo \"connecting to 'unix:///var/run/charon.vici' failed: Connection refused\"; exit 1 ;;\n";
+constexpr const char* kListsAnother =
+    "  --list-conns) echo 'list-conn event {office {local_addrs=[%any]}}'; echo 'list-conns reply {}' ;;\n";
+constexpr const char* kCharonNotRunningBox =
+    "The VPN tunnel cannot be set up: strongSwan's charon is not running, or this user may not use its socket. "
+    "See \"The tunnel on Linux\" in the VexaKey README.";
+
 class LinuxConnectTest : public ConnectTest {
- protected:
+ public:
   LinuxConnectTest() {
     host.os_version = [] { return platform::OsVersion{6, 1, 0, platform::kPlatformLinux}; };
   }
 
-  // A swanctl stand-in that lists no connection, loads, and answers the initiate with a
-  // refusal of the proposals; and a socket where charon's would be.
-  void UseCharonThatRefuses() {
+  // A swanctl stand-in answering by `cases`, and a socket where charon's would be.
+  void UseSwanctl(const char* cases, bool with_socket) {
     const std::filesystem::path program = dir.path() / "swanctl";
-    std::ofstream(program) << "#!/bin/sh\n"
-                              "case \"$1\" in\n"
-                              "  --list-conns) echo 'list-conns reply {}' ;;\n"
-                              "  --load-conns) echo 'successfully loaded 1 connections, 0 unloaded' ;;\n"
-                              "  --initiate) echo '[IKE] received NO_PROPOSAL_CHOSEN error notify'\n"
-                              "              echo \"initiate failed: establishing CHILD_SA 'vexakey' failed\"; exit 1 ;;\n"
-                              "esac\n";
+    std::ofstream(program) << "#!/bin/sh\ncase \"$1\" in\n" << cases << "esac\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::filesystem::path socket_path = dir.path() / "charon.vici";
-    socket_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(socket_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (with_socket) BindSocket(socket_path);
     swanctl_.emplace("VEXAKEY_SWANCTL", program.string());
     uri_.emplace("VEXAKEY_VICI_URI", "unix://" + socket_path.string());
     folder_.emplace("VEXAKEY_TUNNEL_DIR", (dir.path() / "tunnel").string());
@@ -174,29 +180,85 @@ class LinuxConnectTest : public ConnectTest {
     if (socket_fd_ >= 0) ::close(socket_fd_);
   }
 
+ private:
+  void BindSocket(const std::filesystem::path& socket_path) {
+    socket_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socket_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+
   int socket_fd_ = -1;
   std::optional<test_support::ScopedEnv> swanctl_{std::in_place, "VEXAKEY_SWANCTL", ""};
   std::optional<test_support::ScopedEnv> uri_, folder_;
 };
 
-TEST_F(LinuxConnectTest, WithoutStrongswanTheUserIsToldOnceAndTheTunnelIsNotClaimed) {
+TEST_F(LinuxConnectTest, ARouterOnThisPcGoesWithoutATunnelAndSaysSoOnce) {
   // The first address's three state queries fail, so the run makes a second pass.
   StartRouter("getconnstat:1 status -18\ngetconnstat:2 status -18\ngetconnstat:3 status -18\n");
   UseLocalAddresses({"10.1.2.3", "10.1.2.4"});
   ConnectWorker(host, dialog);
   EXPECT_EQ(client::g_szOsClass, "other");
   EXPECT_TRUE(dialog.Has("detail 0 Try link by next Local IP address. (10.1.2.4)"));
-  EXPECT_EQ(dialog.Count("detail 0 " + std::string(host::kNoIpsecToolLine)), 1);
-  // The router's LAN address is reachable here without a tunnel: the query decides.
+  EXPECT_EQ(dialog.Count("detail 0 " + std::string(host::kNoTunnelForThisPcLine)), 1);
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
 }
 
+// What the user reads for each way strongSwan can be missing, and that the router's LAN
+// address hears nothing: the run ends at once, without trying other addresses or ports.
+struct UnusableStrongswanCase {
+  const char* name;
+  std::function<void(LinuxConnectTest&)> arrange;
+  const char* box;
+};
+
+void PrintTo(const UnusableStrongswanCase& row, std::ostream* out) { *out << row.name; }
+
+class UnusableStrongswanTest : public LinuxConnectTest,
+                               public ::testing::WithParamInterface<UnusableStrongswanCase> {};
+
+TEST_P(UnusableStrongswanTest, ARouterElsewhereIsNeverAskedInClearAndTheUserLearnsWhatIsMissing) {
+  GetParam().arrange(*this);
+  router_config = "lanip 10.77.9.9\n";  // a branch LAN, reachable only through a tunnel
+  StartRouter();
+  UseLocalAddresses({"10.1.2.3", "10.1.2.4"});
+  ConnectWorker(host, dialog);
+  EXPECT_TRUE(dialog.Has(std::string("box ") + GetParam().box)) << ::testing::PrintToString(dialog.lines);
+  EXPECT_TRUE(dialog.Has(std::string("progress 2 ") + GetParam().box));
+  EXPECT_EQ(Requests("getconnstat"), 0) << router->LogText();
+  EXPECT_EQ(Requests("response"), 1) << "no second pass";
+  EXPECT_FALSE(dialog.Has("result 1"));
+  EXPECT_TRUE(dialog.Has(kCaptionsConnect));
+  EXPECT_TRUE(dialog.Has(kLinkFailedTray));
+  EXPECT_FALSE(host::g_bIpsecApplied);
+  for (const std::string& detail : dialog.Details()) EXPECT_EQ(detail.find("Try link"), std::string::npos) << detail;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tunnel" / "vexakey.conf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, UnusableStrongswanTest,
+    ::testing::Values(
+        UnusableStrongswanCase{"NoSwanctl", [](LinuxConnectTest&) {},
+                               "The VPN tunnel cannot be set up: strongSwan's swanctl is not installed on this PC. "
+                               "See \"The tunnel on Linux\" in the VexaKey README."},
+        UnusableStrongswanCase{"NoCharonSocket", [](LinuxConnectTest& test) { test.UseSwanctl(kListsNothing, false); },
+                               kCharonNotRunningBox},
+        UnusableStrongswanCase{"CharonNotAnswering",
+                               [](LinuxConnectTest& test) { test.UseSwanctl(kCannotConnect, true); },
+                               kCharonNotRunningBox},
+        UnusableStrongswanCase{"CharonHoldsOthers",
+                               [](LinuxConnectTest& test) { test.UseSwanctl(kListsAnother, true); },
+                               "The VPN tunnel cannot be set up: strongSwan's charon holds other connections, which "
+                               "the client must not unload. See \"The tunnel on Linux\" in the VexaKey README."}),
+    [](const ::testing::TestParamInfo<UnusableStrongswanCase>& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(LinuxConnectTest, ATunnelCharonRefusesFailsLikeAFailedStateQuery) {
-  UseCharonThatRefuses();
+  UseSwanctl(kRefusesProposals, true);
   StartRouter();
   ConnectWorker(host, dialog);
   EXPECT_EQ(client::g_szOsClass, "linux");
-  EXPECT_FALSE(dialog.Has("detail 0 " + std::string(host::kNoIpsecToolLine)));
+  EXPECT_FALSE(dialog.Has("detail 0 " + std::string(host::kNoTunnelForThisPcLine)));
   const std::string refused = "detail 0 The IPsec tunnel was not set up: the router refused the IKE or ESP proposals.";
   EXPECT_EQ(dialog.Count(refused), 2) << "once on each port";
   EXPECT_TRUE(dialog.Has("detail 0 Try link by port 10443."));

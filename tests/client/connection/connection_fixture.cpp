@@ -93,7 +93,7 @@ ConnectionTest::~ConnectionTest() { g_AccountProfile = {}; }
 void ConnectionTest::StartRouter(const std::string& script, const std::string& https_ports) {
   if (::geteuid() != 0) GTEST_SKIP() << "the client's ports 443, 10443 and 80 need root";
   test_support::RouterEmulatorSetup setup;
-  setup.config = kConfig;
+  setup.config = std::string(kConfig) + router_config;
   setup.script = script;
   setup.https_ports = https_ports;
   setup.http_port = "80";

@@ -112,6 +112,8 @@ class ConnectionTest : public ::testing::Test {
 
   // Starts the emulator with its HTTPS ports (443 and 10443 unless told) and the state
   // service on port 80; skips the test when this user may not bind them.
+  // Lines added to the emulator's configuration by a test before StartRouter.
+  std::string router_config;
   void StartRouter(const std::string& script = "", const std::string& https_ports = "443,10443");
   // The profile a key provisioned for the emulator would carry: slot 1 the emulator.
   void UseProfile(std::vector<std::string> wan = {});

@@ -35,6 +35,11 @@ FeatureResult ClientConnection::DisconnectWorker(ConnectionWindow& window) {
   return FeatureResult::kSuccess;
 }
 
+FeatureResult ClientConnection::DisconnectBeforeEnd(ConnectionWindow& window, std::function<void()> finished) {
+  parts_->connection.Disconnect(window, vexakey::connection::kDisconnectBeforeEnd, std::move(finished));
+  return FeatureResult::kSuccess;
+}
+
 FeatureResult ClientConnection::OnVpnResult(ConnectionWindow& window, std::intptr_t connected) {
   parts_->connection.VpnResult(window, connected == 1 ? 1 : 0);
   return FeatureResult::kSuccess;

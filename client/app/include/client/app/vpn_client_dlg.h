@@ -78,8 +78,15 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void ShowHelpText();
   // Reads the readers' states into 1029; 0, or the token library's status.
   std::uint32_t RefreshReaders();
-  // Every user-driven end: IPsec policy, auto-connect setting, tray icon, then the end.
+  // Every user-driven end: IPsec policy, the programs the client started and the reply
+  // files they leave, auto-connect setting, tray icon, then the end.
   void ExitClient() override;
+  // An end asked for from outside (a signal, the end of the desktop session): a live
+  // connection is disconnected first, briefly; asked again, the client ends at once.
+  void EndOnRequest(std::string_view why);
+  // The process is ending with no window left (the display connection was lost): the
+  // tunnel and what the started programs leave are taken away, nothing is shown.
+  void EndWithoutWindow();
   void AppendMessage(std::string_view text, int colour);
   // Hides the window into the tray; where there is no tray it stays reachable, minimised,
   // and the message list says why once.
@@ -154,6 +161,12 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void StoreAutoConnectSetting(const std::string& pin);
   void ConnectOrDisconnect();
   bool LeaveConnectionPage();
+
+  // Ends (vpn_client_dlg_end.cpp).
+  bool Connected() const;  // the action button reads Disconnect
+  void EndAfterKeyPulled();
+  void DisconnectThenExit();
+  void EndStartedPrograms();
   void SwitchSoftKeyOn(bool forced);
 
   // The administrator edition's pages (vpn_client_dlg_admin.cpp).
@@ -197,6 +210,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   int echo_timer_ = 0;
   int poll_timer_ = 0;
   bool exited_ = false;
+  bool ending_ = false;  // a disconnect before the end runs: no message box may hold it up
   bool startup_stopped_ = false;
   bool host_checks_failed_ = false;  // UAC on or firewall off on Vista and 7
   bool checking_mac_ = false;        // while set, the MAC edits' notifications do nothing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "client/app/features/feature_result.h"
@@ -20,6 +21,14 @@ class ConnectionFeatures {
   // The action button: the retry state reset, then the worker started.
   virtual FeatureResult ConnectWorker(ConnectionWindow& window) = 0;
   virtual FeatureResult DisconnectWorker(ConnectionWindow& window) = 0;
+  // The disconnect of a client that is ending: one brief try of each request; `finished`
+  // runs on the dialog's thread when it is done. Without a connection of this system,
+  // `finished` runs at once.
+  virtual FeatureResult DisconnectBeforeEnd(ConnectionWindow& window, std::function<void()> finished) {
+    (void)window;
+    finished();
+    return FeatureResult::kNotAvailable;
+  }
   virtual FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) = 0;
   virtual FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) = 0;
   // The dialog stopped the echo timers.
@@ -44,6 +53,7 @@ class ClientConnection final : public ConnectionFeatures {
   ~ClientConnection() override;
   FeatureResult ConnectWorker(ConnectionWindow& window) override;
   FeatureResult DisconnectWorker(ConnectionWindow& window) override;
+  FeatureResult DisconnectBeforeEnd(ConnectionWindow& window, std::function<void()> finished) override;
   FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) override;
   FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) override;
   void EchoTimersStopped() override;
