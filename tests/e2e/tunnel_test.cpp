@@ -368,7 +368,9 @@ const ProposalCase kProposals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Groups, TunnelProposalTest, ::testing::ValuesIn(kProposals),
-                         [](const ::testing::TestParamInfo<ProposalCase>& param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<ProposalCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 // What the README tells a desktop user: charon run as a group of its own makes its VICI
 // socket that group's (0770), so a member may drive charon and anyone else is refused.

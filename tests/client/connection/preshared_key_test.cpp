@@ -74,7 +74,8 @@ TEST_F(PresharedKeyTest, AKeyThatDoesNotFitEndsTheConnectBeforeTheTunnel) {
        "The preshared key from the router is longer than 59 characters."},
       {"a CR inside", "Head8chr\rTail8chr", "The preshared key from the router holds a line end."},
       {"an LF inside", "Head8chr\nTail8chr", "The preshared key from the router holds a line end."},
-      {"a NUL inside", std::string("Head8chr\0Tail8chr", 17), "The preshared key from the router holds a NUL character."},
+      {"a NUL inside", std::string("Head8chr\0Tail8chr", 17),
+       "The preshared key from the router holds a NUL character."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
