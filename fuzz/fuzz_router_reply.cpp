@@ -10,6 +10,7 @@
 
 #include "platform/command_line.h"
 #include "privilege_replies.h"
+#include "proposal_groups.h"
 #include "router_replies.h"
 #include "router_reply.h"
 #include "router_requests.h"
@@ -39,6 +40,15 @@ void CheckLookups(std::string_view reply) {
   if (const auto message = MessageField(reply)) Require(message->size() <= kMessageLimit);
   (void)ReadNumber(reply);
   (void)ReportsTunnelUp(reply);
+}
+
+// The groups of accepted proposals are strongSwan names, and the Windows tools' number is 1 or 2.
+void CheckProposals(const ResponseReply& response) {
+  const auto ike = ParseIkeProposal(response.ike);
+  const auto esp = ParseEspProposal(response.esp);
+  Require(ike && esp && (ike->dh_group == 1 || ike->dh_group == 2));
+  Require(NamedDhGroup(ike->group) == ike->group);
+  Require(esp->pfs_group.empty() || NamedDhGroup(esp->pfs_group) == esp->pfs_group);
 }
 
 // A value from a reply put into a request: the command splits into exactly the intended
@@ -72,7 +82,15 @@ void CheckLoginReplies(std::string_view reply) {
       Require(IsDottedIpv4(response.lan_ip) && ParseSecureSubnet(response.secure_subnet) &&
               ParseIkeProposal(response.ike) && ParseEspProposal(response.esp) &&
               IsPresharedKey(response.psk) && response.psk.size() <= kPskLimit);
+      CheckProposals(response);
+      // The key whole, never a cut part of it.
+      Require(FindField(reply, "psk=", FieldEnd::kLineEnd)->value == response.psk);
       CheckCommand(EchoUrl({{"admin", "secret"}, response.lan_ip, {"2", response.policy, "s"}}), WebRequest::kEcho);
+    }
+    if (response.outcome == ResponseReplyOutcome::kUnfitKey) {
+      Require(response.psk.empty() && !KeyFaultLine(response.key_fault).empty());
+    } else {
+      Require(response.key_fault == KeyFault::kNone);
     }
     if (challenge_try == 3) Require(response.outcome != ResponseReplyOutcome::kRetryChallenge);
     const StopResponseReply stop = InterpretStopResponseReply(reply, challenge_try);

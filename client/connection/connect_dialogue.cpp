@@ -126,6 +126,9 @@ ConnectRun::Next ConnectRun::Response() {
     case router::ResponseReplyOutcome::kRetryChallenge:
       client::WipeText(*reply);
       return RetryChallenge();
+    case router::ResponseReplyOutcome::kUnfitKey:
+      dialog_.DetailLine(router::KeyFaultLine(answer.key_fault), kFailure);
+      [[fallthrough]];
     case router::ResponseReplyOutcome::kRefused:
     case router::ResponseReplyOutcome::kMissingField:
       SetFailure(router::kAccountDataFail);

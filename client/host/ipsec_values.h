@@ -30,8 +30,8 @@ struct IpsecValues {
   std::string local_ip;
   std::string router_address;
   router::SecureSubnet subnet;  // network address, prefix length, netmask
-  router::IkeProposal ike;      // encryption, hash and group number are used
-  router::EspProposal esp;      // encryption and authentication are used
+  router::IkeProposal ike;      // encryption, hash and group (strongSwan's name, or the tools' number)
+  router::EspProposal esp;      // encryption, authentication and, for strongSwan, the PFS group
   std::string psk;
 };
 

@@ -26,8 +26,6 @@ constexpr std::array<NameRow, 6> kHashes = {{
     {"sha512", "sha512"},
 }};
 
-constexpr std::array<std::string_view, 6> kNoPfs = {"", "none", "nopfs", "no", "off", "0"};
-
 constexpr int kMinLifetime = 60;
 constexpr int kMaxLifetime = 604800;
 constexpr int kDefaultIkeLifetime = 28800;
@@ -47,11 +45,6 @@ std::optional<std::string_view> Lookup(const std::array<NameRow, N>& table, std:
     if (row.router == lower) return row.strongswan;
   }
   return std::nullopt;
-}
-
-// The group by the rule of the IKE text: modp1024 when the text holds "1024", else modp768.
-std::string_view GroupOf(std::string_view group_text) {
-  return group_text.find("1024") != std::string_view::npos ? "modp1024" : "modp768";
 }
 
 int LifetimeOf(std::string_view rest, int fallback) {
@@ -89,9 +82,8 @@ std::string Seconds(int seconds) { return std::to_string(seconds) + "s"; }
 }  // namespace
 
 std::optional<SwanctlProposals> MapProposals(const IpsecValues& values) {
-  const bool pfs = std::find(kNoPfs.begin(), kNoPfs.end(), Lower(values.esp.third)) == kNoPfs.end();
-  auto ike = Proposal(values.ike.encryption, values.ike.hash, values.ike.dh_group == 2 ? "modp1024" : "modp768");
-  auto esp = Proposal(values.esp.encryption, values.esp.authentication, pfs ? GroupOf(values.esp.third) : "");
+  auto ike = Proposal(values.ike.encryption, values.ike.hash, values.ike.group);
+  auto esp = Proposal(values.esp.encryption, values.esp.authentication, values.esp.pfs_group);
   if (!ike || !esp) return std::nullopt;
   return SwanctlProposals{std::move(*ike), std::move(*esp), LifetimeOf(values.ike.rest, kDefaultIkeLifetime),
                           LifetimeOf(values.esp.rest, kDefaultEspLifetime)};

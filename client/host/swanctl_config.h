@@ -5,10 +5,11 @@
 // Mapping of the texts (fields as ipsec_values.h splits them, compared in lower case):
 //  - encryption: "des", "3des", "aes" (AES-128), "aes128", "aes192", "aes256";
 //  - hash and authentication: "md5", "sha" or "sha1", "sha256", "sha384", "sha512";
-//  - IKE Diffie-Hellman group: by the group number (2 when the group text holds "1024",
-//    else 1): modp1024 or modp768;
+//  - IKE Diffie-Hellman group: as the group text names it (proposal_groups.h: modp768
+//    to modp8192, ecp256, ecp384, ecp521, curve25519, or "groupN"/"dhN" by the IKE group
+//    number); a text that names none gets modp1024 when it holds "1024", else modp768;
 //  - ESP third field: "", "none", "nopfs", "no", "off" or "0" mean no perfect forward
-//    secrecy; anything else asks for it, its group chosen by the same "1024" rule;
+//    secrecy; anything else asks for it, its group read as the IKE group is;
 //  - lifetimes: the leading decimal number of the IKE and ESP rest fields, in seconds
 //    (60 to 604800; default 28800 for IKE, 3600 for ESP); rekeying starts at nine
 //    tenths of it, so the SA ends at the lifetime the router named.

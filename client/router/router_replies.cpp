@@ -68,8 +68,19 @@ bool IsSecureSubnetText(std::string_view text) { return ParseSecureSubnet(text).
 bool IsIkeText(std::string_view text) { return ParseIkeProposal(text).has_value(); }
 bool IsEspText(std::string_view text) { return ParseEspProposal(text).has_value(); }
 
-// The fields of an accepted response; false when one is missing or unusable.
-bool ReadResponseFields(std::string_view reply, ResponseReply& result) {
+// What keeps a preshared key from being taken whole: `value` is its field up to the line
+// end (one CR before the LF taken off), `after` the reply after that line end.
+KeyFault FaultOfKey(std::string_view value, std::string_view after) {
+  const bool text_after = after.find_first_not_of("\r\n") != std::string_view::npos;
+  if (text_after || Contains(value, "\r")) return KeyFault::kLineEnd;
+  if (value.find('\0') != std::string_view::npos) return KeyFault::kNul;
+  if (value.size() > kPskLimit) return KeyFault::kTooLong;
+  return KeyFault::kNone;
+}
+
+// The fields of a response with status 0. The key is never cut: one that does not fit
+// is refused, since a cut key fails only later, looking like a wrong one.
+ResponseReplyOutcome ReadResponseFields(std::string_view reply, ResponseReply& result) {
   struct Field {
     std::string_view key;
     std::size_t limit;
@@ -85,14 +96,16 @@ bool ReadResponseFields(std::string_view reply, ResponseReply& result) {
   };
   for (const Field& field : fields) {
     const auto value = Checked(FieldToAmpersand(reply, field.key, field.limit), field.usable);
-    if (!value) return false;
+    if (!value) return ResponseReplyOutcome::kMissingField;
     *field.value = *value;
   }
-  auto psk = FieldToLineEnd(reply, "psk=", kPskLimit);
-  const bool usable = psk && IsPresharedKey(*psk);
-  if (usable) result.psk = *psk;
-  if (psk) client::WipeText(*psk);
-  return usable;
+  const auto psk = FindField(reply, "psk=", FieldEnd::kLineEnd);
+  if (!psk) return ResponseReplyOutcome::kMissingField;
+  result.key_fault = FaultOfKey(psk->value, reply.substr(psk->end + 1));
+  if (result.key_fault != KeyFault::kNone) return ResponseReplyOutcome::kUnfitKey;
+  if (!IsPresharedKey(psk->value)) return ResponseReplyOutcome::kMissingField;
+  result.psk = psk->value;
+  return ResponseReplyOutcome::kAccepted;
 }
 
 }  // namespace
@@ -117,9 +130,23 @@ ResponseReply InterpretResponseReply(std::string_view reply, int challenge_try) 
                                                                : ResponseReplyOutcome::kRefused;
     return result;
   }
-  result.outcome = ReadResponseFields(reply, result) ? ResponseReplyOutcome::kAccepted
-                                                     : ResponseReplyOutcome::kMissingField;
+  result.outcome = ReadResponseFields(reply, result);
   return result;
+}
+
+std::string_view KeyFaultLine(KeyFault fault) {
+  static_assert(kPskLimit == 59, "the line names the limit");
+  switch (fault) {
+    case KeyFault::kTooLong:
+      return "The preshared key from the router is longer than 59 characters.";
+    case KeyFault::kLineEnd:
+      return "The preshared key from the router holds a line end.";
+    case KeyFault::kNul:
+      return "The preshared key from the router holds a NUL character.";
+    case KeyFault::kNone:
+      break;
+  }
+  return {};
 }
 
 bool ReportsTunnelUp(std::string_view reply) { return Contains(reply, "status=0"); }

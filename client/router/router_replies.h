@@ -51,7 +51,18 @@ enum class ResponseReplyOutcome {
   kRetryChallenge,  // refused with "=-8" or "=-5" before the third challenge: start again
   kRefused,         // a status value without "&" or not 0
   kMissingField,    // status 0, but a required field is missing or unusable
+  kUnfitKey,        // status 0 with every field, but a preshared key the client cannot take whole
   kAccepted,        // status 0 with every field
+};
+
+// Why a preshared key cannot be taken whole. Its field runs to the line end and is the
+// reply's last, so the key may hold no line end: text after that line end other than
+// more line ends is the rest of a key that held one.
+enum class KeyFault {
+  kNone,
+  kTooLong,  // longer than the client holds (kPskLimit)
+  kLineEnd,  // a CR or LF in it
+  kNul,      // a NUL character in it
 };
 
 struct ResponseReply {
@@ -63,6 +74,7 @@ struct ResponseReply {
   std::string esp;            // four fields joined by "-"
   std::string policy;         // must be present; its value is not used
   std::string psk;            // the preshared key: wiped when the reply is released
+  KeyFault key_fault = KeyFault::kNone;  // kUnfitKey: why
 
   ResponseReply() = default;
   ResponseReply(const ResponseReply&) = default;
@@ -74,6 +86,9 @@ struct ResponseReply {
 
 // `challenge_try` is the number of the challenge this response answered (1 to 3).
 ResponseReply InterpretResponseReply(std::string_view reply, int challenge_try);
+
+// The message-list line that says why a key was refused; never the key itself.
+std::string_view KeyFaultLine(KeyFault fault);
 
 // Connection state reply ("getsysinfo.txt") and echo reply ("getconninfo.txt"): the
 // tunnel is up when "status=0" occurs anywhere.

@@ -11,7 +11,8 @@
 
 namespace vexakey::router {
 
-// The client's field limits (characters); longer values are cut to them.
+// The client's field limits (characters); longer values are cut to them, except a
+// preshared key, which is refused instead (router_replies.h).
 inline constexpr std::size_t kStatusLimit = 19;
 inline constexpr std::size_t kVersionLimit = 4;
 inline constexpr std::size_t kChallengeLimit = 99;

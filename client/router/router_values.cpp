@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "getweb/router_certificate.h"
+#include "proposal_groups.h"
 
 namespace vexakey::router {
 
@@ -165,8 +166,8 @@ std::optional<IkeProposal> ParseIkeProposal(std::string_view text) {
   if (!IsQueryValue(text)) return std::nullopt;
   const auto fields = SplitProposal(text, {kProposalCipherMax, kProposalCipherMax, kIkeGroupMax, kIkeRestMax});
   if (!fields || !IsProposalCipher((*fields)[0]) || !IsProposalCipher((*fields)[1])) return std::nullopt;
-  IkeProposal proposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3], 1};
-  if (proposal.group_text.find("1024") != std::string::npos) proposal.dh_group = 2;
+  IkeProposal proposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3], std::string(DhGroupOf((*fields)[2]))};
+  proposal.dh_group = proposal.group == "modp1024" ? 2 : 1;
   return proposal;
 }
 
@@ -174,7 +175,8 @@ std::optional<EspProposal> ParseEspProposal(std::string_view text) {
   if (!IsQueryValue(text)) return std::nullopt;
   const auto fields = SplitProposal(text, {kProposalCipherMax, kProposalCipherMax, kEspThirdMax, kEspRestMax});
   if (!fields || !IsProposalCipher((*fields)[0]) || !IsProposalCipher((*fields)[1])) return std::nullopt;
-  return EspProposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3]};
+  const auto pfs_group = PfsGroupOf((*fields)[2]);
+  return EspProposal{(*fields)[0], (*fields)[1], (*fields)[2], (*fields)[3], std::string(pfs_group.value_or(""))};
 }
 
 std::string ShownText(std::string_view text) {

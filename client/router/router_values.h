@@ -26,7 +26,8 @@
 //    (it goes into the IPsec tools' command lines, never into a URL);
 //  - IKE and ESP proposals: four fields joined by "-"; the fields that go into the IPsec
 //    tools' command lines (encryption and hash or authentication) letters, digits, '.'
-//    and '_' only; the rest as query values;
+//    and '_' only; the rest as query values. The IKE group field and the ESP third field
+//    name their Diffie-Hellman group as proposal_groups.h reads them;
 //  - secure subnet: a dotted IPv4 address, "/", a prefix length 0 to 32 in decimal.
 #pragma once
 
@@ -78,16 +79,21 @@ struct IkeProposal {
   std::string hash;
   std::string group_text;
   std::string rest;
-  int dh_group = 1;  // 2 when the group text contains "1024", else 1
+  std::string group;  // strongSwan's name of the group the group text names ("modp2048")
+  // The group number for the Windows tools, which know groups 1 and 2 only: 2 for
+  // modp1024, else 1.
+  int dh_group = 1;
 };
 std::optional<IkeProposal> ParseIkeProposal(std::string_view text);
 
-// The ESP proposal: encryption and authentication are used, the rest is not.
+// The ESP proposal: encryption and authentication go to every IPsec tool; the third
+// field, read as the group of perfect forward secrecy, to strongSwan only.
 struct EspProposal {
   std::string encryption;
   std::string authentication;
   std::string third;
   std::string rest;
+  std::string pfs_group;  // strongSwan's name of the group; "" without PFS
 };
 std::optional<EspProposal> ParseEspProposal(std::string_view text);
 

@@ -128,7 +128,7 @@ class TunnelTest : public ::testing::Test {
     if (!TunnelWorld::SkipReason().empty()) GTEST_SKIP() << TunnelWorld::SkipReason();
     std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
     test_support::RouterEmulatorSetup setup;
-    setup.config = RouterConfig() + "securesubnet " + kSecureSubnet + "\n";
+    setup.config = RouterConfig() + "securesubnet " + kSecureSubnet + "\n" + router_proposals;
     setup.address = kRouterWan;
     setup.https_ports = "443,10443";
     setup.http_port = "80";
@@ -209,6 +209,7 @@ class TunnelTest : public ::testing::Test {
     EXPECT_GT(TunnelWorld::Counters()["clear_wan_to_lan"], dropped);
   }
 
+  std::string router_proposals;  // the router's "ike" and "esp" lines; its defaults when empty
   test_support::TempDir dir;
   std::filesystem::path base = dir.path() / "base";
   std::filesystem::path tunnel_dir = dir.path() / "runtime" / "vexakey";
@@ -318,6 +319,58 @@ TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
   }
   ExpectNoSecretIn(ClientLog(), "the client's log");
 }
+
+// The router's proposal texts, with their groups named as routers write them: the client
+// and the router's charon agree on them, and the tunnel carries the state query.
+struct ProposalCase {
+  const char* name;
+  const char* ike;
+  const char* esp;
+  const char* ike_sa;    // the client charon's IKE SA line
+  const char* child_sa;  // the algorithms of its CHILD_SA, after "ESP:"
+};
+
+void PrintTo(const ProposalCase& c, std::ostream* out) { *out << c.ike << " " << c.esp; }
+
+class TunnelProposalTest : public TunnelTest, public ::testing::WithParamInterface<ProposalCase> {
+ protected:
+  TunnelProposalTest() {
+    router_proposals = std::string("ike ") + GetParam().ike + "\nesp " + GetParam().esp + "\n";
+  }
+};
+
+TEST_P(TunnelProposalTest, ConnectsThroughEsp) {
+  UserWindow window(base);
+  qobject_cast<QLineEdit*>(window.dialog->Control(1007))->setText(kUserPin);
+  window.Click(1025);  // log in
+  window.Click(1025);  // connect
+  const bool up = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  ASSERT_TRUE(up) << ClientLog() << router->LogText();
+  const std::string sas = ClientSas();
+  EXPECT_TRUE(TunnelUp()) << sas;
+  EXPECT_NE(sas.find(std::string("  ") + GetParam().ike_sa + "\n"), std::string::npos) << sas;
+  EXPECT_NE(sas.find(std::string(", ESP:") + GetParam().child_sa + "\n"), std::string::npos) << sas;
+  const auto counters = TunnelWorld::Counters();
+  EXPECT_EQ(Requests("getconnstat"), 1) << router->LogText();
+  EXPECT_GT(counters.at("tunnel_in") + counters.at("tunnel_in_kernel"), 0);
+  EXPECT_EQ(counters.at("clear_wan_to_lan"), 0) << "plaintext from the client reached the router's LAN side";
+}
+
+const ProposalCase kProposals[] = {
+    {"Modp2048", "aes256-sha256-modp2048-28800", "aes256-sha256-modp2048-3600",
+     "AES_CBC-256/HMAC_SHA2_256_128/PRF_HMAC_SHA2_256/MODP_2048", "AES_CBC-256/HMAC_SHA2_256_128/MODP_2048"},
+    {"Group14WithoutPfs", "aes128-sha1-group14-28800", "aes128-sha1-none-3600",
+     "AES_CBC-128/HMAC_SHA1_96/PRF_HMAC_SHA1/MODP_2048", "AES_CBC-128/HMAC_SHA1_96"},
+    {"Ecp256", "aes128-sha256-ecp256-28800", "aes128-sha256-group19-3600",
+     "AES_CBC-128/HMAC_SHA2_256_128/PRF_HMAC_SHA2_256/ECP_256", "AES_CBC-128/HMAC_SHA2_256_128/ECP_256"},
+    {"Curve25519", "aes256-sha512-curve25519-28800", "aes256-sha512-DH31-3600",
+     "AES_CBC-256/HMAC_SHA2_512_256/PRF_HMAC_SHA2_512/CURVE_25519", "AES_CBC-256/HMAC_SHA2_512_256/CURVE_25519"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Groups, TunnelProposalTest, ::testing::ValuesIn(kProposals),
+                         [](const ::testing::TestParamInfo<ProposalCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 // What the README tells a desktop user: charon run as a group of its own makes its VICI
 // socket that group's (0770), so a member may drive charon and anyone else is refused.

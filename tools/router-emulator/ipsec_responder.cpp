@@ -9,6 +9,8 @@
 #include <array>
 #include <charconv>
 
+#include "proposal_groups.h"
+
 namespace router_emulator {
 
 namespace {
@@ -26,8 +28,9 @@ constexpr std::array<NameRow, 6> kHashes = {{
     {"md5", "md5"}, {"sha", "sha1"}, {"sha1", "sha1"}, {"sha256", "sha256"}, {"sha384", "sha384"},
     {"sha512", "sha512"},
 }};
-constexpr std::array<std::string_view, 6> kGroupBits = {"768", "1024", "1536", "2048", "3072", "4096"};
-constexpr std::array<std::string_view, 6> kNoPfs = {"", "none", "nopfs", "no", "off", "0"};
+// A router's own shorthand for a MODP group: its size alone ("2048"). The client does not
+// read it so; it takes such a field by its "1024" rule.
+constexpr std::array<std::string_view, 8> kModpBits = {"768", "1024", "1536", "2048", "3072", "4096", "6144", "8192"};
 
 constexpr std::string_view kFileName = "responder.conf";
 constexpr int kIkeLifetime = 28800;
@@ -61,11 +64,11 @@ std::array<std::string_view, 4> Fields(std::string_view text) {
   return fields;
 }
 
-std::string GroupOf(std::string_view text) {
-  for (const std::string_view bits : kGroupBits) {
-    if (text == bits || text == "modp" + std::string(bits)) return "modp" + std::string(bits);
-  }
-  return text.find("1024") != std::string_view::npos ? "modp1024" : "modp768";
+// The group as the client's table names it; else a bare MODP size; else by the "1024" rule.
+std::string GroupOf(std::string_view field) {
+  if (const auto named = vexakey::router::NamedDhGroup(field)) return std::string(*named);
+  if (std::find(kModpBits.begin(), kModpBits.end(), field) != kModpBits.end()) return "modp" + std::string(field);
+  return std::string(vexakey::router::DhGroupOf(field));
 }
 
 bool IsDotted(std::string_view text) {
@@ -102,8 +105,8 @@ std::optional<std::string> StrongswanProposal(std::string_view router_text, bool
   const auto hash = Lookup(kHashes, fields[1]);
   if (!cipher || !hash) return std::nullopt;
   std::string proposal = std::string(*cipher) + "-" + std::string(*hash);
-  const bool pfs = std::find(kNoPfs.begin(), kNoPfs.end(), Lower(fields[2])) == kNoPfs.end();
-  if (!esp || pfs) proposal += "-" + GroupOf(Lower(fields[2]));
+  const bool pfs = vexakey::router::PfsGroupOf(fields[2]).has_value();
+  if (!esp || pfs) proposal += "-" + GroupOf(fields[2]);
   return proposal;
 }
 

@@ -23,8 +23,9 @@
 namespace router_emulator {
 
 // The strongSwan proposal of a router IKE or ESP text ("3des-sha1-modp1024-28800" gives
-// "3des-sha1-modp1024"): its group as named (768 to 4096 bits; a text naming none takes
-// modp1024 when it holds "1024", else modp768); an ESP text whose third field is "",
+// "3des-sha1-modp1024"): its group as the client's table names it (proposal_groups.h:
+// strongSwan's names and "groupN"/"dhN"), or as a bare MODP size ("2048"), else modp1024
+// when the field holds "1024" and modp768 otherwise; an ESP text whose third field is "",
 // "none", "nopfs", "no", "off" or "0" gets no group (no PFS). Nothing for an algorithm
 // without a strongSwan name here.
 std::optional<std::string> StrongswanProposal(std::string_view router_text, bool esp);

@@ -59,13 +59,20 @@ TEST(IpsecValues, NetmaskAndVistaEndpointFollowThePrefixLength) {
   }
 }
 
-TEST(IpsecValues, GroupTwoWhenTheIkeGroupHolds1024) {
+// The tools know groups 1 and 2 only: 2 for modp1024, by its name or number or by the
+// "1024" rule of a field that names no group; 1 for any other.
+TEST(IpsecValues, GroupTwoWhenTheIkeGroupIsModp1024) {
   const struct {
     std::string ike;
     const char* main_mode;  // the -1s value
   } cases[] = {
       {"3des-sha1-modp1024-28800", "-1s 3des-sha1-2 "},
       {"3des-sha1-1024-28800", "-1s 3des-sha1-2 "},
+      {"3des-sha1-group2-28800", "-1s 3des-sha1-2 "},
+      {"3des-sha1-DH2-28800", "-1s 3des-sha1-2 "},
+      {"3des-sha1-group1024-28800", "-1s 3des-sha1-2 "},
+      {"3des-sha1-group14-28800", "-1s 3des-sha1-1 "},
+      {"3des-sha1-ecp256-28800", "-1s 3des-sha1-1 "},
       {"des-md5-768-28800", "-1s des-md5-1 "},
       {"des-md5-modp1536-28800", "-1s des-md5-1 "},
       {"des-md5-modp768-1024", "-1s des-md5-1 "},  // 1024 in the fourth field, not the group

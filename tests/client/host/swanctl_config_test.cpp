@@ -34,8 +34,8 @@ TEST(SwanctlConfig, RouterRepliesGiveTheExpectedFiles) {
       {"3des-sha1-modp1024-28800", "3des-sha1-modp1024-3600", "192.168.1.0/24", "3des_sha1_1024_pfs_24.conf"},
       // DES and MD5, group 1 (768), no PFS, a /16.
       {"des-md5-modp768-28800", "des-md5-none-3600", "10.1.0.0/16", "des_md5_768_nopfs_16.conf"},
-      // AES-128 and AES-256 with a 2048 group: the "1024" rule gives group 1 (768) to
-      // IKE and to the PFS of ESP; lifetimes of their own; a host /32.
+      // AES-128 and AES-256 with modp2048 for IKE and the PFS of ESP; lifetimes of their
+      // own; a host /32.
       {"aes128-sha1-modp2048-86400", "aes256-sha1-modp2048-1800", "192.168.7.9/32", "aes_sha1_2048_pfs_32.conf"},
       // Upper-case names, "sha" for SHA-1, a bare 1024 group text, PFS off by "nopfs",
       // lifetimes out of range (the defaults apply).
@@ -50,6 +50,47 @@ TEST(SwanctlConfig, RouterRepliesGiveTheExpectedFiles) {
     const std::string expected = ExpectedFile(c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
     EXPECT_EQ(*text, expected) << c.expected;
+  }
+}
+
+// The groups of the router's texts as strongSwan names them, whichever way the router
+// wrote them; a field that names none by the "1024" rule.
+TEST(SwanctlConfig, GroupsByNameInTheProposals) {
+  struct Case {
+    const char* ike;
+    const char* esp;
+    const char* ike_proposal;
+    const char* esp_proposal;
+  };
+  const Case cases[] = {
+      {"aes256-sha256-modp2048-28800", "aes256-sha256-modp2048-3600", "aes256-sha256-modp2048",
+       "aes256-sha256-modp2048"},
+      {"aes128-sha1-group14-28800", "aes128-sha1-none-3600", "aes128-sha1-modp2048", "aes128-sha1"},
+      {"3des-sha1-GROUP2-28800", "3des-sha1-dh5-3600", "3des-sha1-modp1024", "3des-sha1-modp1536"},
+      {"aes128-sha256-ecp256-28800", "aes128-sha256-Group19-3600", "aes128-sha256-ecp256", "aes128-sha256-ecp256"},
+      {"aes256-sha512-Curve25519-28800", "aes256-sha512-dh31-3600", "aes256-sha512-curve25519",
+       "aes256-sha512-curve25519"},
+      {"aes192-sha384-ecp384-28800", "aes192-sha384-DH21-3600", "aes192-sha384-ecp384", "aes192-sha384-ecp521"},
+      {"aes256-sha256-modp3072-28800", "aes256-sha256-group16-3600", "aes256-sha256-modp3072",
+       "aes256-sha256-modp4096"},
+      {"aes256-sha512-MODP6144-28800", "aes256-sha512-dh18-3600", "aes256-sha512-modp6144", "aes256-sha512-modp8192"},
+      {"des-md5-group1-28800", "des-md5-OFF-3600", "des-md5-modp768", "des-md5"},
+      // Naming no group.
+      {"3des-md5-group1024-28800", "3des-md5-group1024-3600", "3des-md5-modp1024", "3des-md5-modp1024"},
+      {"des-md5-2048-28800", "des-md5-group3-3600", "des-md5-modp768", "des-md5-modp768"},
+  };
+  for (const Case& c : cases) {
+    const auto values = DeriveIpsecValues(Reply(c.ike, c.esp, "192.168.1.0/24"));
+    ASSERT_TRUE(values) << c.ike << " " << c.esp;
+    const auto proposals = MapProposals(*values);
+    ASSERT_TRUE(proposals) << c.ike << " " << c.esp;
+    EXPECT_EQ(proposals->ike, c.ike_proposal) << c.ike;
+    EXPECT_EQ(proposals->esp, c.esp_proposal) << c.esp;
+    const auto text = SwanctlConnectionText(*values);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("    proposals = " + std::string(c.ike_proposal) + "\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find("        esp_proposals = " + std::string(c.esp_proposal) + "\n"), std::string::npos)
+        << *text;
   }
 }
 

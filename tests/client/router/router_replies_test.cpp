@@ -5,6 +5,7 @@
 #include <string>
 
 #include "router_replies.h"
+#include "router_reply.h"
 
 namespace {
 
@@ -127,6 +128,52 @@ TEST(ResponseReply, UnusableValuesCountAsMissing) {
     reply.replace(reply.find(good), good.size(), bad);
     EXPECT_EQ(InterpretResponseReply(reply, 1).outcome, ResponseReplyOutcome::kMissingField) << bad;
   }
+}
+
+// A key the client cannot take whole is refused with the reason, never cut: a cut key
+// would fail only later, looking like a wrong one.
+TEST(ResponseReply, AKeyThatDoesNotFitIsRefusedWithTheReason) {
+  using O = ResponseReplyOutcome;
+  const std::string at_limit(kPskLimit, 'k');
+  const struct {
+    const char* name;
+    std::string psk_field;  // from "psk=" to the end of the reply
+    O outcome;
+    KeyFault fault;
+    std::string psk;  // the key taken
+  } cases[] = {
+      {"exactly at the limit", "psk=" + at_limit + "\r\n", O::kAccepted, KeyFault::kNone, at_limit},
+      {"at the limit, LF only", "psk=" + at_limit + "\n", O::kAccepted, KeyFault::kNone, at_limit},
+      {"blank lines after it", "psk=s3cret!\r\n\r\n\n", O::kAccepted, KeyFault::kNone, "s3cret!"},
+      {"one over the limit", "psk=" + at_limit + "x\r\n", O::kUnfitKey, KeyFault::kTooLong, ""},
+      {"300 characters", "psk=" + std::string(300, 'k') + "\r\n", O::kUnfitKey, KeyFault::kTooLong, ""},
+      {"a CR inside", "psk=s3\rcret\r\n", O::kUnfitKey, KeyFault::kLineEnd, ""},
+      {"a CR at its end", "psk=s3cret\r\r\n", O::kUnfitKey, KeyFault::kLineEnd, ""},
+      {"an LF inside", "psk=s3\ncret\r\n", O::kUnfitKey, KeyFault::kLineEnd, ""},
+      {"CR LF inside", "psk=s3\r\ncret\r\n", O::kUnfitKey, KeyFault::kLineEnd, ""},
+      {"an LF inside, no line end after", "psk=s3\ncret", O::kUnfitKey, KeyFault::kLineEnd, ""},
+      {"a NUL inside", std::string("psk=s3\0cret\r\n", 13), O::kUnfitKey, KeyFault::kNul, ""},
+      {"too long with a NUL", "psk=" + at_limit + std::string(1, '\0') + "\n", O::kUnfitKey, KeyFault::kNul, ""},
+      // Unusable characters and the empty key stay a missing field.
+      {"a blank inside", "psk=s3 cret\r\n", O::kMissingField, KeyFault::kNone, ""},
+      {"empty", "psk=\r\n", O::kMissingField, KeyFault::kNone, ""},
+      {"no line end", "psk=s3cret", O::kMissingField, KeyFault::kNone, ""},
+  };
+  for (const auto& c : cases) {
+    std::string reply = ResponseWith("status=0&");
+    reply.replace(reply.find(kPsk), kPsk.size(), c.psk_field);
+    const ResponseReply answer = InterpretResponseReply(reply, 1);
+    EXPECT_EQ(answer.outcome, c.outcome) << c.name;
+    EXPECT_EQ(answer.key_fault, c.fault) << c.name;
+    EXPECT_EQ(answer.psk, c.psk) << c.name;
+  }
+}
+
+TEST(ResponseReply, KeyFaultLinesSayWhyWithoutTheKey) {
+  EXPECT_EQ(KeyFaultLine(KeyFault::kTooLong), "The preshared key from the router is longer than 59 characters.");
+  EXPECT_EQ(KeyFaultLine(KeyFault::kLineEnd), "The preshared key from the router holds a line end.");
+  EXPECT_EQ(KeyFaultLine(KeyFault::kNul), "The preshared key from the router holds a NUL character.");
+  EXPECT_EQ(KeyFaultLine(KeyFault::kNone), "");
 }
 
 TEST(ResponseReply, RefusalsAndChallengeRetries) {

@@ -152,4 +152,49 @@ TEST(RouterValues, EspProposalUsesTheFirstTwoFields) {
   }
 }
 
+// The group field as strongSwan names it, and the number the Windows tools are given:
+// 2 for modp1024 however it is named, 1 for any other group.
+TEST(RouterValues, IkeGroupByNameAndTheToolsNumber) {
+  const struct {
+    const char* text;
+    const char* group;
+    int dh_group;
+  } cases[] = {
+      {"3DES-SHA1-modp1024-28800", "modp1024", 2},
+      {"3DES-SHA1-group2-28800", "modp1024", 2},
+      {"3DES-SHA1-DH2-28800", "modp1024", 2},
+      {"AES256-SHA256-modp2048-28800", "modp2048", 1},
+      {"AES256-SHA256-Group14-28800", "modp2048", 1},
+      {"AES128-SHA256-ecp256-28800", "ecp256", 1},
+      {"AES128-SHA256-dh31-28800", "curve25519", 1},
+      {"DES-MD5-group1-28800", "modp768", 1},
+      // Naming no group: the "1024" rule.
+      {"3DES-SHA1-group1024-28800", "modp1024", 2},
+      {"3DES-SHA1-1024-28800", "modp1024", 2},
+      {"DES-MD5-2048-28800", "modp768", 1},
+      {"DES-MD5-modp768-1024", "modp768", 1},  // 1024 in the fourth field, not the group
+  };
+  for (const auto& c : cases) {
+    const auto ike = ParseIkeProposal(c.text);
+    ASSERT_TRUE(ike) << c.text;
+    EXPECT_EQ(ike->group, c.group) << c.text;
+    EXPECT_EQ(ike->dh_group, c.dh_group) << c.text;
+  }
+}
+
+TEST(RouterValues, EspThirdFieldGivesThePfsGroup) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"3DES-SHA1-modp1024-3600", "modp1024"}, {"AES-SHA1-MODP2048-3600", "modp2048"},
+      {"AES-SHA1-group14-3600", "modp2048"},   {"AES-SHA1-ecp384-3600", "ecp384"},
+      {"AES-SHA1-pfs-3600", "modp768"},        {"AES-SHA1-group1024-3600", "modp1024"},
+      {"AES-SHA1-none-3600", ""},              {"AES-SHA1-NOPFS-3600", ""},
+      {"AES-SHA1--3600", ""},                  {"AES-SHA1-0-3600", ""},
+  };
+  for (const auto& [text, group] : cases) {
+    const auto esp = ParseEspProposal(text);
+    ASSERT_TRUE(esp) << text;
+    EXPECT_EQ(esp->pfs_group, group) << text;
+  }
+}
+
 }  // namespace

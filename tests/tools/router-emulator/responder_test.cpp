@@ -24,6 +24,16 @@ TEST(ResponderProposals, RouterTextsAsStrongswanProposals) {
       {"AES256-SHA-2048-3600", true, "aes256-sha1-modp2048"},  // the router's own group, not the client's rule
       {"aes-sha256-group1024-28800", false, "aes128-sha256-modp1024"},
       {"3des-sha1-nopfs-3600", true, "3des-sha1"},
+      {"3des-sha1-NONE-3600", true, "3des-sha1"},
+      // The client's table of names: strongSwan's and the IKE group numbers, in any case.
+      {"aes256-sha256-modp2048-28800", false, "aes256-sha256-modp2048"},
+      {"aes128-sha1-group14-3600", true, "aes128-sha1-modp2048"},
+      {"3des-sha1-Group2-28800", false, "3des-sha1-modp1024"},
+      {"aes-sha256-DH19-3600", true, "aes128-sha256-ecp256"},
+      {"aes256-sha512-curve25519-28800", false, "aes256-sha512-curve25519"},
+      {"aes256-sha384-ECP384-3600", true, "aes256-sha384-ecp384"},
+      {"aes256-sha512-modp8192-28800", false, "aes256-sha512-modp8192"},
+      {"des-md5-group3-28800", false, "des-md5-modp768"},  // no group of the table: the "1024" rule
       {"blowfish-sha1-modp1024-3600", true, std::nullopt},
       {"3des-crc-modp1024-3600", false, std::nullopt},
   };
