@@ -11,6 +11,7 @@
 #include "router_replies.h"
 #include "router_requests.h"
 #include "router_texts.h"
+#include "tunnel_guard.h"
 #include "worker_protocol.h"
 
 namespace vexakey::connection {
@@ -27,6 +28,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
   dialog_.DetailLine("Set up VPN tunnel. (Local IP = " + host::g_szLocalIp + ")", kOrdinary);
   TellWhenNoIpsecTool();
   host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+  ipsec.tunnel_guard = host::GuardBesideThisProgram();
   ipsec.detail_line = [this](std::string_view english) { dialog_.DetailLine(std::string(english), kOrdinary); };
   const bool installed = host::ApplyIpsecPolicy(host::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
   client::WipeText(tunnel_.psk);

@@ -41,6 +41,12 @@ struct IpsecHost {
   // Set by a tool that knows its installation failed ("linux": charon could not bring
   // the tunnel up), so the connect procedure need not ask the router through it.
   bool tunnel_failed = false;
+  // The guard program (tunnel_guard.h) the "linux" class starts as it loads a tunnel, so
+  // the tunnel does not outlive this process; empty: no guard.
+  std::filesystem::path tunnel_guard = {};
+  // The client that set the tunnel up has ended: a removal takes the tunnel down at once
+  // rather than waiting for the router's word.
+  bool client_gone = false;
 };
 
 // Mode IPSEC_APPLY installs the policy for `tunnel`, IPSEC_REMOVE removes it. In this

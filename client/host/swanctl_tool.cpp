@@ -10,6 +10,7 @@
 #include "swanctl_config.h"
 #include "swanctl_output.h"
 #include "tunnel_file.h"
+#include "tunnel_guard.h"
 
 namespace vexakey::host {
 
@@ -139,6 +140,8 @@ void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, Ip
     return;
   }
   if (!WriteConnection(*swanctl, values, host)) return;
+  // From here on a client that dies leaves something behind, even during the initiate.
+  StartTunnelGuard(host);
   if (!Load(*swanctl, kConnectionFileName, false, host)) {
     Fail(host, "charon did not take the connection");
     TakeDown(*swanctl, host, true);
@@ -157,7 +160,7 @@ void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, Ip
 
 void SwanctlTool::Remove(IpsecHost& host) const {
   if (const std::optional<Swanctl> swanctl = FindSwanctl()) {
-    TakeDown(*swanctl, host, false);
+    TakeDown(*swanctl, host, host.client_gone);
   } else if (const auto folder = TunnelDirectory()) {
     WipeAndDeleteFile(*folder / kConnectionFileName);
   }
