@@ -87,12 +87,13 @@ void Unload(const Swanctl& swanctl, IpsecHost& host) {
   WipeAndDeleteFile(empty);
 }
 
+// The file goes last: a guard watching it (tunnel_guard.h) stays until all is gone.
 void TakeDown(const Swanctl& swanctl, IpsecHost& host, bool force) {
   const std::string seconds = std::to_string(force ? 2 : kTerminateSeconds);
   Run(swanctl, "--terminate --ike " + std::string(kSwanctlConnection) + (force ? " --force" : "") + " --timeout " + seconds,
       host);
-  WipeAndDeleteFile(swanctl.folder / kConnectionFileName);
   Unload(swanctl, host);
+  WipeAndDeleteFile(swanctl.folder / kConnectionFileName);
 }
 
 // Charon finds the secret by the router's address.

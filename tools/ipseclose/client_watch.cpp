@@ -34,11 +34,12 @@ void DrainEvents(int inotify) {
 }  // namespace
 
 ClientWatch::ClientWatch(pid_t client, std::filesystem::path tunnel_folder) : folder_(std::move(tunnel_folder)) {
-  client_ = OwnedFd(OpenProcessHandle(client));
-  if (!client_.valid()) {
+  const int handle = OpenProcessHandle(client);
+  if (handle < 0) {
     state_ = errno == ESRCH ? ClientState::kGone : ClientState::kUnwatchable;
     return;
   }
+  client_ = OwnedFd(handle);
   // Checked after the pidfd is open: while the parent is still `client`, the pidfd is
   // that process and not a later one that was given its id.
   if (::getppid() != client) {
@@ -85,8 +86,7 @@ WatchEnd ClientWatch::Wait() const {
     const int ready = ::poll(fds.data(), count, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return WatchEnd::kFailed;
-    // An ended client counts first: a client killed while removing the tunnel may have
-    // deleted the file and left the rest.
+    // An ended client counts first: cleaning up after it is right whatever the folder shows.
     if (fds[0].revents != 0) return WatchEnd::kClientEnded;
     // The folder's state decides, not the events, so none can be missed in between.
     DrainEvents(folder_watch_.get());

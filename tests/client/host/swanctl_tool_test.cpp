@@ -38,6 +38,7 @@ class FakeSwanctl final : public platform::Launcher {
   mode_t file_mode_at_initiate = 0;
   mode_t folder_mode_at_initiate = 0;
   std::string file_at_initiate;
+  bool file_at_unload = false;  // the connection file was still there when the tunnel was unloaded
 
   std::vector<std::string> Commands() {
     const std::lock_guard lock(mutex_);
@@ -94,6 +95,7 @@ class FakeSwanctl final : public platform::Launcher {
       const bool ours = test_support::FileText(folder_ / name).find("  vexakey {") != std::string::npos;
       const int unloaded = static_cast<int>(foreign.size()) + (loaded_ && !ours ? 1 : 0);
       foreign.clear();
+      if (!ours) file_at_unload = std::filesystem::exists(folder_ / kConnectionFileName);
       loaded_ = ours;
       return ours ? "loaded connection 'vexakey'\nsuccessfully loaded 1 connections, " + std::to_string(unloaded) +
                         " unloaded\n"
@@ -186,6 +188,8 @@ TEST_F(SwanctlToolTest, InstallLoadsAndInitiatesThenRemoveTakesEverythingAway) {
             }));
   EXPECT_FALSE(swanctl_.Loaded());
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  // The file goes last, so a guard that watches it stays until the tunnel is unloaded.
+  EXPECT_TRUE(swanctl_.file_at_unload);
   EXPECT_EQ(dialog_.events, (std::vector<std::string>{"close run value 2", "stop timers", "end of call"}));
 }
 
