@@ -32,8 +32,8 @@ class GuardWorld {
 
   // Starts base/ipseclose --guard `client` in the working folder; its id, or -1.
   pid_t StartGuard(pid_t client);
-  // Starts a program of the base directory (relative path) with `arguments` as a child of
-  // this process; its id, or -1. `as_nobody` runs it as the user nobody.
+  // Starts a sleep copy of the base directory (`program`, a relative path) for a long time
+  // as a child of this process; its id, or -1. `as_nobody` runs it as the user nobody.
   pid_t StartProgram(const std::string& program, bool as_nobody = false);
   // A stand-in client: a child process that starts the guard of itself and then waits
   // to be killed. The ids of both.
