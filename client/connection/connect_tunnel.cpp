@@ -13,6 +13,7 @@
 #include "router_requests.h"
 #include "router_texts.h"
 #include "router_values.h"
+#include "tunnel_guard.h"
 #include "worker_protocol.h"
 
 namespace vexakey::connection {
@@ -34,6 +35,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
   dialog_.DetailLine("Set up VPN tunnel. (Local IP = " + host::g_szLocalIp + ")", kOrdinary);
   if (const std::optional<host::StrongswanProblem> problem = TunnelImpossible()) return StrongswanUnusable(*problem);
   host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+  ipsec.tunnel_guard = host::GuardBesideThisProgram();
   ipsec.detail_line = [this](std::string_view english) { dialog_.DetailLine(std::string(english), kOrdinary); };
   const bool installed = host::ApplyIpsecPolicy(host::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
   client::WipeText(tunnel_.psk);

@@ -45,6 +45,12 @@ struct IpsecHost {
   // Set with tunnel_failed when strongSwan itself is not usable here (rather than the
   // tunnel failing to come up): trying other addresses or ports cannot help then.
   StrongswanProblem strongswan_problem = StrongswanProblem::kNone;
+  // The guard program (tunnel_guard.h) the "linux" class starts as it loads a tunnel, so
+  // the tunnel does not outlive this process; empty: no guard.
+  std::filesystem::path tunnel_guard = {};
+  // The client that set the tunnel up has ended: a removal takes the tunnel down at once
+  // rather than waiting for the router's word.
+  bool client_gone = false;
 };
 
 // Mode IPSEC_APPLY installs the policy for `tunnel`, IPSEC_REMOVE removes it. In this

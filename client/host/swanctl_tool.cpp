@@ -10,6 +10,7 @@
 #include "swanctl_config.h"
 #include "swanctl_output.h"
 #include "tunnel_file.h"
+#include "tunnel_guard.h"
 
 namespace vexakey::host {
 
@@ -91,12 +92,13 @@ void Unload(const Swanctl& swanctl, IpsecHost& host) {
   WipeAndDeleteFile(empty);
 }
 
+// The file goes last: a guard watching it (tunnel_guard.h) stays until all is gone.
 void TakeDown(const Swanctl& swanctl, IpsecHost& host, bool force) {
   const std::string seconds = std::to_string(force ? 2 : kTerminateSeconds);
   Run(swanctl, "--terminate --ike " + std::string(kSwanctlConnection) + (force ? " --force" : "") + " --timeout " + seconds,
       host);
-  WipeAndDeleteFile(swanctl.folder / kConnectionFileName);
   Unload(swanctl, host);
+  WipeAndDeleteFile(swanctl.folder / kConnectionFileName);
 }
 
 // Charon finds the secret by the router's address.
@@ -148,6 +150,8 @@ void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, Ip
     return;
   }
   if (!WriteConnection(*swanctl, values, host)) return;
+  // From here on a client that dies leaves something behind, even during the initiate.
+  StartTunnelGuard(host);
   if (!Load(*swanctl, kConnectionFileName, false, host)) {
     Fail(host, "charon did not take the connection");
     TakeDown(*swanctl, host, true);
@@ -167,7 +171,7 @@ void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, Ip
 
 void SwanctlTool::Remove(IpsecHost& host) const {
   if (const std::optional<Swanctl> swanctl = FindSwanctl()) {
-    TakeDown(*swanctl, host, false);
+    TakeDown(*swanctl, host, host.client_gone);
   } else if (const auto folder = TunnelDirectory()) {
     WipeAndDeleteFile(*folder / kConnectionFileName);
   }

@@ -3,7 +3,9 @@
 // user's private folder (tunnel_file.h), loads its secret and connection and initiates
 // the child, waiting for charon's word; removing terminates the tunnel, unloads the
 // connection and secret, and wipes and deletes the file. The preshared key goes into
-// that file only, never into a command line.
+// that file only, never into a command line. With host.tunnel_guard set, installing starts
+// the guard (tunnel_guard.h) once the file is written, so a client killed from then on
+// leaves nothing behind.
 //
 // swanctl loads connections as a whole set: loading a file unloads every connection
 // charon holds that the file lacks. So the client works only with a charon that holds
@@ -25,6 +27,7 @@ class SwanctlTool final : public IpsecTool {
   // given as a name is resolved (charon's secret is found by address) and replaced in
   // `tunnel` too.
   void Install(const IpsecValues& values, TunnelParameters& tunnel, IpsecHost& host) const override;
+  // With host.client_gone the tunnel is taken down without waiting for the router.
   void Remove(IpsecHost& host) const override;
 };
 

@@ -1,12 +1,16 @@
 // A real tunnel: the user edition in the client namespace connects to the router
 // emulator, whose own charon answers as the tunnel's far end, and the state query and the
 // echoes reach the router's LAN side only through ESP; the router's firewall drops
-// anything that comes in clear. Then the tunnel goes (by Disconnect, or by ipseclose
-// after a client that ended without removing it) and the LAN cannot be reached.
+// anything that comes in clear. Then the tunnel goes (by Disconnect, by the client's
+// guard once the client is killed, or by ipseclose -c after a client killed together
+// with its guard) and the LAN cannot be reached.
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -17,14 +21,17 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "file_facts.h"
 #include "client/app/dialog_features.h"
 #include "client/app/edition.h"
 #include "client/app/vpn_client_dlg.h"
+#include "client/startup/run_values.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
 #include "connection_texts.h"
@@ -75,6 +82,51 @@ std::string ProcFileText(const std::filesystem::path& path) {
   for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
   ::close(fd);
   return text;
+}
+
+// Waits, processing Qt events, until `done` holds, by the clock: false once `limit` has
+// passed since the call.
+bool HoldsWithin(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+// Whether a "swanctl --list-sas" listing shows any SA (or anything else, such as an
+// error: only an empty listing counts as none).
+bool ListsAnySa(const std::string& listing) { return listing.find_first_not_of(" \t\r\n") != std::string::npos; }
+
+// The running child of `parent` whose program is `program`; 0 when there is none.
+pid_t ChildRunning(pid_t parent, const std::filesystem::path& program) {
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code link_error;
+    if (std::filesystem::read_symlink(it->path() / "exe", link_error) != program) continue;
+    // "pid (comm) state ppid ...": the program's name holds no blank or ')'.
+    std::istringstream stat(ProcFileText(it->path() / "stat"));
+    std::string pid, comm, state;
+    pid_t ppid = 0;
+    stat >> pid >> comm >> state >> ppid;
+    if (ppid == parent && state != "Z") return static_cast<pid_t>(std::stol(pid));
+  }
+  return 0;
+}
+
+// Kills a process a program of the test started and waits until it has ended.
+void KillAndAwait(pid_t pid) {
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  ASSERT_GE(handle, 0) << "process " << pid;
+  ::kill(pid, SIGKILL);
+  pollfd ended{handle, POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 10000), 1);
+  ::close(handle);
 }
 
 // The command line of any process that holds `secret`; "" when none does.
@@ -162,6 +214,14 @@ class TunnelTest : public ::testing::Test {
     charon->Swanctl({"--list-conns"}, &listing);
     return listing;
   }
+  // The router's SAs, from the charon of its emulator.
+  std::string RouterSas() const {
+    const std::filesystem::path folder = dir.path() / "router-charon";
+    std::string listing;
+    router_emulator::RunSwanctl(folder / "strongswan.conf",
+                                {"--list-sas", "--uri", "unix://" + (folder / "charon.vici").string()}, &listing);
+    return listing;
+  }
   bool TunnelUp() const {
     const std::string sas = ClientSas();
     return sas.find("vexakey:") != std::string::npos && sas.find("INSTALLED") != std::string::npos;
@@ -210,6 +270,46 @@ class TunnelTest : public ::testing::Test {
   }
 
   std::string router_proposals;  // the router's "ike" and "esp" lines; its defaults when empty
+  // What was seen of the built client started as the auto-connect entry starts it, by
+  // the time it was connected and had sent an echo (or had given up).
+  struct Connected {
+    bool up = false;
+    bool echoed = false;
+    bool tunnel_up = false;
+    bool router_sa = false;
+    pid_t guard = 0;  // the client's tunnel guard, running then
+    std::string key_on_a_command_line;
+    std::map<std::string, long> counters;
+  };
+  Connected StartAutomaticClient(QProcess& client) {
+    Connected seen;
+    client.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    client.setWorkingDirectory(QString::fromStdString(base.string()));
+    client.start(QString::fromStdString((base / "VexaKey").string()),
+                 {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
+    if (!client.waitForStarted()) return seen;
+    const auto connected = [&] {
+      if (seen.key_on_a_command_line.empty()) seen.key_on_a_command_line = CommandLineHolding(kPsk);
+      return ClientLog().find("VPN connection OK.") != std::string::npos;
+    };
+    seen.up = WaitUntil(connected, kConnectMs);
+    seen.echoed = seen.up && WaitUntil([&] { return Requests("echo") >= 1; }, kEchoMs);
+    seen.counters = TunnelWorld::Counters();
+    seen.tunnel_up = TunnelUp();
+    seen.router_sa = ListsAnySa(RouterSas());
+    seen.guard = ChildRunning(static_cast<pid_t>(client.processId()), base / "ipseclose");
+    if (seen.up) ExpectKeyOnlyInTheConnectionFile();
+    return seen;
+  }
+  void ExpectConnectedThroughEsp(const Connected& seen, QProcess& client) {
+    ASSERT_TRUE(seen.up) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
+    EXPECT_TRUE(seen.echoed) << router->LogText();
+    EXPECT_EQ(seen.key_on_a_command_line, "");
+    EXPECT_TRUE(seen.tunnel_up) << ClientSas();
+    ExpectStateQueryAndEchoCrossedEsp(seen.counters);
+    EXPECT_NE(ClientLog().find("Set up VPN tunnel. (Local IP = 10.77.1.2)"), std::string::npos) << ClientLog();
+  }
+
   test_support::TempDir dir;
   std::filesystem::path base = dir.path() / "base";
   std::filesystem::path tunnel_dir = dir.path() / "runtime" / "vexakey";
@@ -223,33 +323,18 @@ class TunnelTest : public ::testing::Test {
   std::unique_ptr<test_support::ScopedEnv> uri_env, conf_env;
 };
 
+// A client killed together with its guard (a session ended by SIGKILL to all) leaves
+// its tunnel; ipseclose -c, as the clean-up entry starts it at the next login, takes it
+// away.
 TEST_F(TunnelTest, AutomaticStartConnectsThroughEspAndIpsecloseRemovesTheLeftOver) {
   QProcess client;
-  client.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-  client.setWorkingDirectory(QString::fromStdString(base.string()));
-  client.start(QString::fromStdString((base / "VexaKey").string()),
-               {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
-  ASSERT_TRUE(client.waitForStarted());
-  std::string key_on_a_command_line;
-  const auto connected = [&] {
-    if (key_on_a_command_line.empty()) key_on_a_command_line = CommandLineHolding(kPsk);
-    return ClientLog().find("VPN connection OK.") != std::string::npos;
-  };
-  const bool up = WaitUntil(connected, kConnectMs);
-  const bool echoed = up && WaitUntil([&] { return Requests("echo") >= 1; }, kEchoMs);
-  const auto counters = TunnelWorld::Counters();
-  const bool tunnel_up = TunnelUp();
-  if (up) ExpectKeyOnlyInTheConnectionFile();
-  client.kill();  // a client that ends without taking its tunnel away
+  const Connected seen = StartAutomaticClient(client);
+  if (seen.guard > 0) KillAndAwait(seen.guard);
+  client.kill();
   client.waitForFinished();
-  ASSERT_TRUE(up) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
-  EXPECT_TRUE(echoed) << router->LogText();
-  EXPECT_EQ(key_on_a_command_line, "");
-  EXPECT_TRUE(tunnel_up) << ClientSas();
-  ExpectStateQueryAndEchoCrossedEsp(counters);
-  EXPECT_NE(ClientLog().find("Set up VPN tunnel. (Local IP = 10.77.1.2)"), std::string::npos) << ClientLog();
+  ExpectConnectedThroughEsp(seen, client);
+  EXPECT_GT(seen.guard, 0) << "no tunnel guard ran beside the client";
 
-  // The tunnel outlives the client; ipseclose -c, as the clean-up entry starts it, takes it away.
   EXPECT_TRUE(TunnelUp()) << ClientSas();
   QProcess ipseclose;
   ipseclose.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
@@ -261,6 +346,80 @@ TEST_F(TunnelTest, AutomaticStartConnectsThroughEspAndIpsecloseRemovesTheLeftOve
   ExpectNoSecretIn(router->LogText(), "the router's log");
   ExpectNoSecretIn(test_support::FileText(charon->Log()), "the client charon's log");
 }
+
+// A killed client does not leave its tunnel up: its guard takes it down at once, so that
+// within 2 s neither charon holds an SA, the file with the key is gone and the router's
+// LAN cannot be reached; the clean-up entry's Run value is emptied too.
+TEST_F(TunnelTest, KilledClientsGuardTakesTheTunnelAwayWithinTwoSeconds) {
+  QProcess client;
+  const Connected seen = StartAutomaticClient(client);
+  ASSERT_GT(seen.guard, 0) << "no tunnel guard ran beside the client";
+  EXPECT_TRUE(seen.router_sa) << RouterSas();
+  // Opened while the guard surely runs: its end shows however its new parent reaps it.
+  const int guard_handle = static_cast<int>(::syscall(SYS_pidfd_open, seen.guard, 0));
+  ASSERT_GE(guard_handle, 0);
+  const auto killed = std::chrono::steady_clock::now();
+  client.kill();
+  client.waitForFinished();
+  const bool gone = HoldsWithin(
+      [&] {
+        return !std::filesystem::exists(tunnel_dir / "vexakey.conf") && !ListsAnySa(ClientSas()) &&
+               !ListsAnySa(RouterSas());
+      },
+      std::chrono::seconds(2));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  ExpectConnectedThroughEsp(seen, client);
+  EXPECT_TRUE(gone) << took.count() << " ms after the kill\nclient: " << ClientSas() << "\nrouter: " << RouterSas();
+  // The connection and its secret are unloaded last, then the guard ends.
+  pollfd guard_end{guard_handle, POLLIN, 0};
+  EXPECT_EQ(::poll(&guard_end, 1, 10000), 1) << "the guard went on after its clean-up";
+  ::close(guard_handle);
+  ExpectTunnelGoneAndLanUnreachable();
+  EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+  ExpectNoSecretIn(ClientLog(), "the client's log");
+}
+
+// A logout's SIGTERM or a closed terminal's SIGHUP: the client takes the tunnel away at
+// once, tells the router, and ends by itself.
+struct TunnelEndSignal {
+  int number;
+  const char* name;
+};
+
+void PrintTo(const TunnelEndSignal& signal, std::ostream* out) { *out << signal.name; }
+
+class TunnelEndSignalTest : public TunnelTest, public ::testing::WithParamInterface<TunnelEndSignal> {};
+
+TEST_P(TunnelEndSignalTest, TheTunnelIsGoneWithinTwoSecondsAndTheRouterIsTold) {
+  // The stop dialogue's waits are scaled: enough for getweb on a loaded machine.
+  const test_support::ScopedEnv slower{"VEXAKEY_TIME_SCALE", "0.2"};
+  QProcess client;
+  const Connected seen = StartAutomaticClient(client);
+  ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), GetParam().number), 0);
+  const bool gone = HoldsWithin(
+      [&] {
+        return !std::filesystem::exists(tunnel_dir / "vexakey.conf") && !ListsAnySa(ClientSas()) &&
+               !ListsAnySa(RouterSas());
+      },
+      std::chrono::seconds(2));
+  const bool ended = client.waitForFinished(30000);
+  if (!ended) client.kill();
+  ExpectConnectedThroughEsp(seen, client);
+  EXPECT_TRUE(gone) << "client: " << ClientSas() << "\nrouter: " << RouterSas();
+  ASSERT_TRUE(ended) << ClientLog();
+  EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(client.exitCode(), 0);
+  EXPECT_EQ(Requests("stopresponse"), 1) << router->LogText() << ClientLog();
+  ExpectTunnelGoneAndLanUnreachable();
+  EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+  ExpectNoSecretIn(ClientLog(), "the client's log");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TunnelEndSignalTest,
+                         ::testing::Values(TunnelEndSignal{SIGTERM, "SIGTERM"}, TunnelEndSignal{SIGHUP, "SIGHUP"}),
+                         [](const ::testing::TestParamInfo<TunnelEndSignal>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   UserWindow window(base);

@@ -2,47 +2,47 @@
 // ended without removing its IPsec tunnel policy. It removes the policy the way the
 // client does, with the tool of this system's OS class, and empties the Run value
 // VexaKey_Close and its autostart entry, so it runs once.
+//
+// "ipseclose --guard PID" is the tunnel guard the client starts with its tunnel on Linux
+// (guard.h): it removes the tunnel as soon as the client ends without doing so.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "client/startup/run_values.h"
-#include "ipsec_policy.h"
+#include "guard.h"
+#include "left_over_removal.h"
 #include "os_class.h"
-#include "platform/launcher.h"
+#include "tunnel_guard.h"
 
 namespace {
 
 enum ExitCode : int { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
 
-constexpr const char* kCleanUpSwitch = "-c";
+constexpr std::string_view kCleanUpSwitch = "-c";
 
 constexpr const char* kUsage =
     "Usage: ipseclose -c\n"
-    "Removes the IPsec tunnel policy a VexaKey client left installed, with the policy\n"
+    "       ipseclose --guard PID\n"
+    "-c: removes the IPsec tunnel policy a VexaKey client left installed, with the policy\n"
     "tool of this system's class, working in the tools directory beside this program;\n"
     "then empties the Run value VexaKey_Close and removes its autostart entry.\n"
     "VEXAKEY_WINDOWS_VERSION (\"5.1\", say) makes this system count as that Windows version.\n"
+    "--guard PID: the tunnel guard, which the client (process PID, the guard's parent)\n"
+    "starts in its working folder as it sets up its strongSwan tunnel. It waits, using no\n"
+    "processor time, until the client ends or removes the tunnel itself (the connection\n"
+    "file goes; then it ends at once). When the client ended first (a crash, SIGKILL), it\n"
+    "takes the tunnel down at once, unloads it and its secret, wipes and deletes the\n"
+    "connection file, empties VexaKey_Close, ends this user's runs of the base\n"
+    "directory's tools/getweb and deletes their reply files in the folder it was started\n"
+    "in. SIGTERM, SIGHUP and SIGINT do not end it; a newer guard of the client does.\n"
     "Exit codes: 0 done, 1 the removal could not run, 2 a wrong command line.\n";
 
 void Tell(const std::string& text) { std::fprintf(stderr, "ipseclose: %s\n", text.c_str()); }
-
-// The removal's requests to the dialog: only the Run value matters here.
-class CleanUpRequests final : public vexakey::host::IpsecDialogRequests {
- public:
-  void CloseRunValue(int mode) override {
-    if (mode != vexakey::host::IPSEC_REMOVE) return;
-    client::WriteRunValue(client::kCloseValue, "");
-    emptied = true;
-  }
-  void StopTimers() override {}
-  void EndOfCall() override {}
-
-  bool emptied = false;
-};
 
 // Where the client runs its tools: the tools directory of the base directory, where
 // this program is.
@@ -60,13 +60,7 @@ int CleanUp() {
     return kExitFailed;
   }
   const std::string os_class(vexakey::host::OsClassOf(vexakey::host::CurrentOsVersion()));
-  CleanUpRequests requests;
-  vexakey::host::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = working_dir,
-                                .dialog = requests};
-  vexakey::host::TunnelParameters none;
-  const bool removed = vexakey::host::ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, os_class, none, host);
-  if (!requests.emptied) client::WriteRunValue(client::kCloseValue, "");
-  if (!removed) {
+  if (!ipseclose::RemoveLeftOverPolicy(os_class, working_dir, false)) {
     Tell("the IPsec policy removal could not run");
     return kExitFailed;
   }
@@ -78,17 +72,33 @@ int CleanUp() {
   return kExitDone;
 }
 
+// A process id as the client writes it: decimal digits only, above 0.
+std::optional<pid_t> ProcessIdOf(std::string_view text) {
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+int Refuse(const std::string& why) {
+  Tell(why);
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  const std::string_view first = argc >= 2 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
     std::fputs(kUsage, stdout);
     return kExitDone;
   }
-  if (argc != 2 || std::strcmp(argv[1], kCleanUpSwitch) != 0) {
-    Tell("expects exactly the switch -c");
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
+  if (argc == 2 && first == kCleanUpSwitch) return CleanUp();
+  if (first == vexakey::host::kGuardSwitch) {
+    const std::optional<pid_t> client = argc == 3 ? ProcessIdOf(argv[2]) : std::nullopt;
+    if (!client) return Refuse("expects --guard and the client's process id");
+    return ipseclose::RunGuard(*client);
   }
-  return CleanUp();
+  return Refuse("expects exactly the switch -c, or --guard and a process id");
 }

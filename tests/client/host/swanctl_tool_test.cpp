@@ -3,6 +3,7 @@
 // command line, and what a failed set-up says and leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "strongswan_setup.h"
 #include "swanctl_tool.h"
 #include "temp_dir.h"
+#include "tunnel_guard.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ class FakeSwanctl final : public platform::Launcher {
   mode_t file_mode_at_initiate = 0;
   mode_t folder_mode_at_initiate = 0;
   std::string file_at_initiate;
+  bool file_at_unload = false;  // the connection file was still there when the tunnel was unloaded
 
   std::vector<std::string> Commands() {
     const std::lock_guard lock(mutex_);
@@ -48,8 +51,13 @@ class FakeSwanctl final : public platform::Launcher {
   bool Loaded() const { return loaded_; }
 
  protected:
-  bool DoStart(std::string_view, const std::filesystem::path&, const platform::ExtraEnvironment&) override {
-    return false;
+  // Only the guard is started: noted in the order of the commands, with whether the
+  // connection file was there by then.
+  bool DoStart(std::string_view text, const std::filesystem::path&, const platform::ExtraEnvironment&) override {
+    const std::lock_guard lock(mutex_);
+    const bool file = std::filesystem::exists(folder_ / kConnectionFileName);
+    commands_.push_back("start " + std::string(text) + (file ? " (file written)" : " (no file)"));
+    return true;
   }
   std::unique_ptr<platform::StartedProgram> DoStartWatched(std::string_view, const std::filesystem::path&,
                                                            const platform::ExtraEnvironment&) override {
@@ -87,6 +95,7 @@ class FakeSwanctl final : public platform::Launcher {
       const bool ours = test_support::FileText(folder_ / name).find("  vexakey {") != std::string::npos;
       const int unloaded = static_cast<int>(foreign.size()) + (loaded_ && !ours ? 1 : 0);
       foreign.clear();
+      if (!ours) file_at_unload = std::filesystem::exists(folder_ / kConnectionFileName);
       loaded_ = ours;
       return ours ? "loaded connection 'vexakey'\nsuccessfully loaded 1 connections, " + std::to_string(unloaded) +
                         " unloaded\n"
@@ -179,7 +188,59 @@ TEST_F(SwanctlToolTest, InstallLoadsAndInitiatesThenRemoveTakesEverythingAway) {
             }));
   EXPECT_FALSE(swanctl_.Loaded());
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  // The file goes last, so a guard that watches it stays until the tunnel is unloaded.
+  EXPECT_TRUE(swanctl_.file_at_unload);
   EXPECT_EQ(dialog_.events, (std::vector<std::string>{"close run value 2", "stop timers", "end of call"}));
+}
+
+// The guard starts once the file that holds the key is written, before anything is
+// loaded, so a client killed during the initiate leaves nothing behind either; it names
+// the client by its process id only.
+TEST_F(SwanctlToolTest, GuardStartsOnceTheFileIsWrittenAndBeforeTheTunnelIsLoaded) {
+  host_.tunnel_guard = dir_.path() / "base" / "ipseclose";
+  ASSERT_TRUE(Apply(IPSEC_APPLY));
+  const std::string start =
+      "start \"" + host_.tunnel_guard.string() + "\" --guard " + std::to_string(::getpid()) + " (file written)";
+  EXPECT_EQ(swanctl_.Commands(), (std::vector<std::string>{
+                                     "--list-conns --raw",
+                                     start,
+                                     "--load-creds --noprompt --file \"vexakey.conf\"",
+                                     "--load-conns --file \"vexakey.conf\"",
+                                     "--initiate --child vexakey --timeout 10",
+                                 }));
+  EXPECT_EQ(GuardCommand(host_.tunnel_guard, 42), "\"" + host_.tunnel_guard.string() + "\" --guard 42");
+}
+
+// Without a guard program, or with one no command line can hold, nothing is started; a
+// set-up that fails before the file is written starts none either.
+TEST_F(SwanctlToolTest, NoGuardWithoutAProgramOrAFile) {
+  struct Case {
+    std::string guard;
+    bool foreign_connection;
+  };
+  const Case cases[] = {{"", false}, {(dir_.path() / "a\"b" / "ipseclose").string(), false},
+                        {(dir_.path() / "ipseclose").string(), true}};
+  for (const Case& c : cases) {
+    host_.tunnel_guard = c.guard;
+    swanctl_.foreign = c.foreign_connection ? std::set<std::string>{"office"} : std::set<std::string>{};
+    ASSERT_TRUE(Apply(IPSEC_APPLY));
+    ASSERT_TRUE(Apply(IPSEC_REMOVE));
+    for (const std::string& command : swanctl_.Commands()) {
+      EXPECT_FALSE(command.starts_with("start ")) << c.guard << ": " << command;
+    }
+  }
+}
+
+// A removal after the client has gone does not wait for the router's word.
+TEST_F(SwanctlToolTest, RemovalAfterTheClientWentIsForced) {
+  ASSERT_TRUE(Apply(IPSEC_APPLY));
+  host_.client_gone = true;
+  ASSERT_TRUE(Apply(IPSEC_REMOVE));
+  const auto commands = swanctl_.Commands();
+  ASSERT_GE(commands.size(), 5u);
+  EXPECT_EQ(commands[4], "--terminate --ike vexakey --force --timeout 2");
+  EXPECT_FALSE(swanctl_.Loaded());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / kConnectionFileName));
 }
 
 TEST_F(SwanctlToolTest, PresharedKeyIsInNoCommandLine) {

@@ -1,0 +1,38 @@
+#include "left_over_removal.h"
+
+#include "client/startup/run_values.h"
+#include "ipsec_policy.h"
+#include "platform/launcher.h"
+
+namespace ipseclose {
+
+namespace {
+
+// The removal's requests to the dialog: only the Run value matters here.
+class CleanUpRequests final : public vexakey::host::IpsecDialogRequests {
+ public:
+  void CloseRunValue(int mode) override {
+    if (mode != vexakey::host::IPSEC_REMOVE) return;
+    client::WriteRunValue(client::kCloseValue, "");
+    emptied = true;
+  }
+  void StopTimers() override {}
+  void EndOfCall() override {}
+
+  bool emptied = false;
+};
+
+}  // namespace
+
+bool RemoveLeftOverPolicy(std::string_view os_class, const std::filesystem::path& working_dir, bool client_gone) {
+  CleanUpRequests requests;
+  vexakey::host::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = working_dir,
+                                .dialog = requests};
+  host.client_gone = client_gone;
+  vexakey::host::TunnelParameters none;
+  const bool removed = vexakey::host::ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, os_class, none, host);
+  if (!requests.emptied) client::WriteRunValue(client::kCloseValue, "");
+  return removed;
+}
+
+}  // namespace ipseclose
