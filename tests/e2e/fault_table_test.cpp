@@ -379,6 +379,11 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
         // Whatever the connect was doing ends too, and never as a connection.
         EXPECT_TRUE(WaitUntil([&] { return ActionEnabled(); }, kOutcomeMs)) << MessageList();
         EXPECT_EQ(ends, 1);
+        if (row.fault == Fault::kPullTokenConnected) {
+          // The key cannot answer the stop's challenge any more, but the router hears of it.
+          EXPECT_EQ(Requests("stop"), 1) << router->LogText();
+          EXPECT_TRUE(Shows("The USB key was pulled out")) << MessageList();
+        }
         if (row.told) {
           EXPECT_FALSE(Connected()) << MessageList();
           EXPECT_TRUE(Shows(std::string(row.told->en))) << MessageList();
