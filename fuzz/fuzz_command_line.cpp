@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!named && (descriptor.fd || !descriptor.problem.empty())) std::abort();
 
   const std::optional<std::string> pin = client::PinOfLine(text);
-  if (pin && (pin->size() > client::kAutoStartPinMax || pin->find_first_of(std::string_view("\n\0", 2)) != std::string::npos)) {
-    std::abort();
-  }
+  const std::string_view line_end("\n\0", 2);
+  if (pin && (pin->size() > client::kAutoStartPinMax || pin->find_first_of(line_end) != std::string::npos)) std::abort();
   return 0;
 }

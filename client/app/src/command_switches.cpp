@@ -45,7 +45,9 @@ std::vector<std::string_view> SwitchTokens(std::string_view line) {
 
 constexpr std::string_view kAutoStartSwitch = "-A";
 
-bool IsAutoStart(std::string_view command_line) { return command_line.find(kAutoStartSwitch) != std::string_view::npos; }
+bool IsAutoStart(std::string_view command_line) {
+  return command_line.find(kAutoStartSwitch) != std::string_view::npos;
+}
 
 bool IsAutoStart(std::span<char* const> arguments) {
   // Joining adds blanks and quotes only at an argument's ends, so no "-A" spans two.
