@@ -72,7 +72,7 @@ class WindowTest : public EndToEndTest {
     EndToEndTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
-    // The base directory is the folder the client starts in.
+    // The base directory is the folder of the program it starts as.
     dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {});
   }
 

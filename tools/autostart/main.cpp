@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "platform/program_path.h"
 
 namespace {
 
@@ -30,14 +31,10 @@ constexpr const char* kUsage =
 
 void Tell(const std::string& text) { std::fprintf(stderr, "AutoStart: %s\n", text.c_str()); }
 
-std::filesystem::path OwnDirectory() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : self.parent_path();
-}
-
 int StartClient() {
-  const std::filesystem::path folder = OwnDirectory();
+  // Its own file as the kernel knows it: the client is beside it whatever the working
+  // directory, a link it was started through or the name a PATH lookup found it by.
+  const std::filesystem::path folder = platform::OwnProgramFolder();
   if (folder.empty()) {
     Tell("cannot tell which directory this program is in");
     return kExitNotStarted;

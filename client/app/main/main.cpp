@@ -1,6 +1,10 @@
 // The client program. One source, two editions: VEXAKEY_ADMIN_EDITION picks the
 // administrator edition.
+#include <filesystem>
+#include <span>
+
 #include "client/app/edition.h"
+#include "client/app/start_pin.h"
 #include "client/app/vpn_client_app.h"
 #include "token_library.h"
 
@@ -13,7 +17,14 @@ constexpr const client::Edition& kEdition = client::kUserEdition;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: every user can read the process list, so the PIN leaves it now, and a
+  // PIN descriptor is read and closed before any program could inherit it.
+  client::StartCommand start;
+  const std::string problem = client::TakeStartCommand(std::span<char*>(argv, static_cast<std::size_t>(argc)), &start);
+  if (!problem.empty()) {
+    return client::ReportBadCommandLine(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string(), problem);
+  }
   const client::TokenLibraryLoad& library = client::LoadTokenLibrary();
   if (!library.loaded) return client::ReportMissingTokenLibrary(argc, argv, library.detail);
-  return client::CVPNClientApp(kEdition).Run(argc, argv);
+  return client::CVPNClientApp(kEdition).Run(argc, argv, start);
 }

@@ -43,9 +43,17 @@ std::vector<std::string_view> SwitchTokens(std::string_view line) {
 
 }  // namespace
 
-bool IsAutoStart(std::string_view command_line) { return command_line.find("-A") != std::string_view::npos; }
+constexpr std::string_view kAutoStartSwitch = "-A";
 
-constexpr std::string_view kPinSwitch = "-P:";
+bool IsAutoStart(std::string_view command_line) {
+  return command_line.find(kAutoStartSwitch) != std::string_view::npos;
+}
+
+bool IsAutoStart(std::span<char* const> arguments) {
+  // Joining adds blanks and quotes only at an argument's ends, so no "-A" spans two.
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [](const char* argument) { return argument && IsAutoStart(std::string_view(argument)); });
+}
 
 std::string AutoStartPin(std::string_view command_line) {
   const auto at = command_line.find(kPinSwitch);
@@ -53,8 +61,9 @@ std::string AutoStartPin(std::string_view command_line) {
   return std::string(command_line.substr(at + kPinSwitch.size(), kAutoStartPinMax));
 }
 
-void HideAutoStartPin(std::span<char*> arguments) {
-  std::size_t left = 0;  // PIN characters still to hide; the joining blank counts as one
+std::string TakeAutoStartPin(std::span<char*> arguments) {
+  std::string pin;
+  std::size_t left = 0;  // PIN characters still to take; the joining blank counts as one
   for (char* argument : arguments) {
     if (!argument) continue;
     const std::string_view text(argument);
@@ -65,13 +74,16 @@ void HideAutoStartPin(std::span<char*> arguments) {
       from = at + kPinSwitch.size();
       left = kAutoStartPinMax;
     } else {
-      --left;  // the blank between this argument and the one before
+      pin += ' ';  // the blank between this argument and the one before
+      --left;
     }
-    const std::size_t hidden = std::min(left, text.size() - from);
-    std::fill_n(argument + from, hidden, '*');
-    left -= hidden;
-    if (left == 0) return;
+    const std::size_t taken = std::min(left, text.size() - from);
+    pin.append(argument + from, taken);
+    std::fill_n(argument + from, taken, '*');
+    left -= taken;
+    if (left == 0) break;
   }
+  return pin;
 }
 
 ComSwitch FindComSwitch(std::string_view command_line) {
@@ -95,15 +107,10 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-std::string BaseDirFromCommandLine(std::string_view command_line) {
-  const auto last = command_line.rfind('/');
-  if (last == std::string_view::npos) return {};
-  return std::string(command_line.substr(0, last));
-}
-
-std::string WithoutLeadingQuote(std::string_view text) {
-  if (!text.empty() && text.front() == '"') text.remove_prefix(1);
-  return std::string(text);
+std::string KeptCommandLine(const std::vector<std::string>& arguments, bool automatic) {
+  std::string line = JoinCommandLine(arguments);
+  if (automatic && !IsAutoStart(line)) line += ' ' + std::string(kAutoStartSwitch);
+  return line;
 }
 
 }  // namespace client

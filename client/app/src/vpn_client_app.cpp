@@ -18,6 +18,7 @@
 #include "platform/instance_lock.h"
 #include "os_class.h"
 #include "platform/launcher.h"
+#include "platform/program_path.h"
 
 namespace client {
 namespace {
@@ -74,10 +75,9 @@ StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_
   return StartupPath::kDialog;
 }
 
-int CVPNClientApp::Run(int argc, char** argv) {
+int CVPNClientApp::Run(int argc, char** argv, StartCommand& start) {
   const platform::InstanceLock instance(edition_.instance_lock_name);
-  const std::string command_line = JoinCommandLine(std::vector<std::string>(argv, argv + argc));
-  HideAutoStartPin(std::span<char*>(argv, static_cast<std::size_t>(argc)));
+  const std::string command_line = KeptCommandLine(std::vector<std::string>(argv, argv + argc), start.automatic);
   const StartupPath path =
       StartupPathFor(instance.creation() == platform::InstanceLock::kAlreadyExists, command_line);
   if (path == StartupPath::kSecondInstance || path == StartupPath::kExitAtOnce) return 0;
@@ -86,10 +86,10 @@ int CVPNClientApp::Run(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);  // the client lives on in the tray while hidden
   if (path == StartupPath::kNoWindow) return app.exec();
   SetDialogColours(app);
-  return RunDialog(command_line);
+  return RunDialog(command_line, start.pin);
 }
 
-int CVPNClientApp::RunDialog(const std::string& command_line) {
+int CVPNClientApp::RunDialog(const std::string& command_line, vexakey::SecretText& start_pin) {
   QtMessageBoxes boxes;
   ClientFeatures features({}, edition_.administrator);
   DialogServices services;
@@ -99,7 +99,8 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
   services.launcher = &platform::SystemLauncher();
   services.os_version = vexakey::host::CurrentOsVersion;
   services.command_line = command_line;
-  services.program_path = QCoreApplication::applicationFilePath().toStdString();
+  services.program_path = platform::OwnProgramPath().string();
+  services.start_pin = &start_pin;
   services.end_process = [] { QCoreApplication::exit(0); };
 
   CVPNClientDlg dialog(edition_, std::move(services));
@@ -109,6 +110,7 @@ int CVPNClientApp::RunDialog(const std::string& command_line) {
     dialog.EndOnRequest("The desktop session is ending: a VPN connection is ended first.");
   });
   dialog.OnInitDialog();
+  if (!IsAutoStart(g_szCmdLine.Get())) start_pin.Wipe();  // no automatic login will use it
   if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
   if (IsAutoStart(g_szCmdLine.Get())) {
     dialog.HideToTray();

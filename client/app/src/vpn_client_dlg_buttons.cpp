@@ -61,8 +61,8 @@ bool CVPNClientDlg::SoftKeyFieldsAccepted() {
 void CVPNClientDlg::LoginAndEnterConnection(int page) {
   if (!NetworkAdapterReady()) return;
   if (IsAutoStart(g_szCmdLine.Get())) {
-    std::string pin = AutoStartPin(g_szCmdLine.Get());
-    // Without "-P:", the kept auto-connect PIN, else the default PIN.
+    std::string pin = TakeStartPin();
+    // Without a PIN on the command line, the kept auto-connect PIN, else the default PIN.
     if (pin.empty() && services_.features.tray->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
       pin = vexakey::g_DefaultPin.str();
     }
@@ -126,9 +126,15 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   return false;
 }
 
+std::string CVPNClientDlg::TakeStartPin() {
+  if (!services_.start_pin) return {};
+  std::string pin = services_.start_pin->str();
+  services_.start_pin->Wipe();  // one login uses it
+  return pin;
+}
+
 bool CVPNClientDlg::ToolsDirectoryEntered() {
-  // A program path quoted for its blanks leaves its opening quote in the base directory.
-  const std::string tools = WithoutLeadingQuote(m_szBaseDir) + std::string(kToolsFolder);
+  const std::string tools = m_szBaseDir + std::string(kToolsFolder);
   if (QDir::setCurrent(QString::fromStdString(tools))) return true;
   ShowMessage(texts::Pick(texts::kCantOpenTools, g_nLanguage));
   return false;
@@ -140,7 +146,7 @@ void CVPNClientDlg::StoreAutoConnectSetting(const std::string& pin) {
     services_.features.tray->ForgetAutoConnectPin();
     return;
   }
-  WriteRunValue(kAutoStartValue, WithoutLeadingQuote(m_szBaseDir) + std::string(kAutoStartCommand));
+  WriteRunValue(kAutoStartValue, m_szBaseDir + std::string(kAutoStartCommand));
   // An empty PIN edit (the page already left) must not replace a kept PIN.
   if (!pin.empty()) services_.features.tray->KeepAutoConnectPin(pin);
 }

@@ -1,8 +1,9 @@
 // OnInitDialog: the ordered start-up work before the user can act.
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
+
+#include <filesystem>
 
 #include "client/app/command_switches.h"
 #include "client/app/host_warnings.h"
@@ -20,12 +21,12 @@
 namespace client {
 namespace {
 
-constexpr std::size_t kBaseDirMax = 500;
-
-std::string CurrentDirectory() { return QDir::currentPath().toStdString().substr(0, kBaseDirMax); }
-
-// The program's folder: the path up to its last '/'.
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+// The base directory is the program's own folder, however the program was started: the
+// working directory and the command line do not name it reliably (a start by a relative
+// path, through a link, by a PATH lookup or from a login session's home folder).
+std::string FolderOf(const std::string& program_path) {
+  return std::filesystem::path(program_path).parent_path().string();
+}
 
 }  // namespace
 
@@ -42,7 +43,7 @@ bool CVPNClientDlg::OnInitDialog() {
   Control(PageFocus(PAGE_LOGIN))->setFocus();  // the PIN, ready to be typed when the window shows
   Control(1059)->setVisible(edition_.administrator);
   ClassifyOs();
-  m_szBaseDir = CurrentDirectory();
+  m_szBaseDir = FolderOf(services_.program_path);
   update();
 
   if (ListAndWatchReaders() != 0) {
@@ -86,9 +87,6 @@ std::uint32_t CVPNClientDlg::ListAndWatchReaders() {
 void CVPNClientDlg::ReadStartWithWindows() {
   const std::string value = ReadRunValue(edition_.run_value_name);
   m_bAutoRun = !value.empty() && value == services_.program_path;
-  if (m_bAutoRun && services_.program_path.find(m_szBaseDir) == std::string::npos) {
-    m_szBaseDir = FolderOf(services_.program_path);
-  }
 }
 
 void CVPNClientDlg::ReadAutoConnectBox() {
@@ -99,7 +97,6 @@ void CVPNClientDlg::StartAutomatically() {
   SetCmdLine(services_.command_line);
   if (host_checks_failed_) g_szCmdLine.Clear();
   if (!IsAutoStart(g_szCmdLine.Get())) return;
-  m_szBaseDir = BaseDirFromCommandLine(g_szCmdLine.Get());
   OnBtnAction();
 }
 

@@ -1,9 +1,9 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <system_error>
 
 #include "UTAPI.h"
+#include "platform/program_path.h"
 #include "token_library.h"
 
 namespace client {
@@ -14,9 +14,8 @@ constexpr const char* kTokenLibrary = "libUTAPI.so";
 // lib/ beside the program, as the program's own RUNPATH says. The path is spelled out
 // because a dlopen wrapped by a sanitizer runtime searches that runtime's paths instead.
 std::string TokenLibraryPath() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? kTokenLibrary : (program.parent_path() / "lib" / kTokenLibrary).string();
+  const std::filesystem::path folder = platform::OwnProgramFolder();
+  return folder.empty() ? kTokenLibrary : (folder / "lib" / kTokenLibrary).string();
 }
 
 struct LoadedLibrary {

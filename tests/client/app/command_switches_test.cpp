@@ -34,7 +34,7 @@ TEST(CommandSwitches, AutoStartAndPin) {
   }
 }
 
-TEST(CommandSwitches, ThePinIsHiddenInTheProgramsOwnArguments) {
+TEST(CommandSwitches, ThePinIsTakenOutOfTheProgramsOwnArguments) {
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> hidden;
@@ -52,7 +52,7 @@ TEST(CommandSwitches, ThePinIsHiddenInTheProgramsOwnArguments) {
     std::vector<char*> argv;
     for (std::string& argument : storage) argv.push_back(argument.data());
     const std::string pin = client::AutoStartPin(client::JoinCommandLine(c.arguments));
-    client::HideAutoStartPin(argv);
+    EXPECT_EQ(client::TakeAutoStartPin(argv), pin) << client::JoinCommandLine(c.arguments);
     std::vector<std::string> after(argv.begin(), argv.end());
     EXPECT_EQ(after, c.hidden) << client::JoinCommandLine(c.arguments);
     const std::string hidden_pin = client::AutoStartPin(client::JoinCommandLine(after));
@@ -86,13 +86,28 @@ TEST(CommandSwitches, ComServerSwitchesAndStartupPath) {
   }
 }
 
-TEST(CommandSwitches, CommandLineAndBaseDirectory) {
+TEST(CommandSwitches, CommandLine) {
   EXPECT_EQ(client::JoinCommandLine({"/opt/vexakey/VexaKey", "-A", "-P:1234"}), "/opt/vexakey/VexaKey -A -P:1234");
   EXPECT_EQ(client::JoinCommandLine({"/opt/vexa key/VexaKey", "-A"}), "\"/opt/vexa key/VexaKey\" -A");
-  EXPECT_EQ(client::BaseDirFromCommandLine("/opt/vexakey/VexaKey -A"), "/opt/vexakey");
-  EXPECT_EQ(client::BaseDirFromCommandLine("\"/opt/vexa key/VexaKey\" -A"), "\"/opt/vexa key");
-  EXPECT_EQ(client::WithoutLeadingQuote("\"/opt/vexa key"), "/opt/vexa key");
-  EXPECT_EQ(client::BaseDirFromCommandLine("VexaKey -A"), "");
+}
+
+// Once the PIN left the arguments, the line the client keeps still asks for an automatic
+// start exactly when the line as given did, also when only the PIN's characters held "-A".
+TEST(CommandSwitches, TheKeptLineStaysAutomatic) {
+  const std::vector<std::vector<std::string>> given = {
+      {"VexaKey"}, {"VexaKey", "-A"}, {"VexaKey", "-A", "-P:1234"}, {"VexaKey", "-P:12", "-A"},
+      {"/home/x/my-Apps/VexaKey", "-P:1234"}, {"VexaKey", "-P:1234"}};
+  for (std::vector<std::string> arguments : given) {
+    const std::string line = client::JoinCommandLine(arguments);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    const bool automatic = client::IsAutoStart(argv);
+    EXPECT_EQ(automatic, client::IsAutoStart(line)) << line;
+    client::TakeAutoStartPin(argv);
+    const std::string kept = client::KeptCommandLine(arguments, automatic);
+    EXPECT_EQ(client::IsAutoStart(kept), automatic) << line << " kept as " << kept;
+    EXPECT_EQ(kept.find("1234"), std::string::npos) << kept;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <QThread>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "os_class.h"
+#include "client/app/command_switches.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "worker_protocol.h"
@@ -37,8 +40,15 @@ client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
   services.features = features.Parts();
   services.launcher = &launcher;
   services.os_version = vexakey::host::CurrentOsVersion;
-  services.command_line = command_line;
+  std::vector<std::string> arguments;
+  std::istringstream words(command_line);
+  for (std::string word; words >> word;) arguments.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  EXPECT_EQ(client::TakeStartCommand(argv, &start), "");
+  services.command_line = client::KeptCommandLine(arguments, start.automatic);
   services.program_path = program_path;
+  services.start_pin = &start.pin;
   services.end_process = [this] { ++process_ends; };
   dialog = std::make_unique<client::CVPNClientDlg>(edition, std::move(services));
   dialog->OnInitDialog();

@@ -1,5 +1,6 @@
 // A dialog over simulated readers, a private registry, scripted message boxes and
-// scripted features, started in a base directory of its own that has a "tools" folder.
+// scripted features, its program in a base directory of its own that has a "tools"
+// folder, started there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "client/app/edition.h"
 #include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
+#include "client/app/start_pin.h"
 #include "platform/fake_launcher.h"
 #include "scripted_features.h"
 #include "scripted_message_boxes.h"
@@ -27,7 +29,8 @@ class DialogTest : public ::testing::Test {
   DialogTest();
   ~DialogTest() override;
 
-  // Builds the dialog and runs its start-up.
+  // Builds the dialog and runs its start-up. As the program's main does, the PIN of
+  // "-P:" leaves the command line (its words the arguments) for `start` first.
   client::CVPNClientDlg& Start(const client::Edition& edition = client::kUserEdition);
 
   void Click(int id);
@@ -57,8 +60,11 @@ class DialogTest : public ::testing::Test {
   ScriptedFeatures features;
   platform::FakeLauncher launcher;
   client::TokenReaders* readers = &client::UtapiReaders();
+  std::string program_path = (base_dir.path() / "VexaKey").string();  // its folder is the base directory
+  // Not the program path: a temporary folder's name may hold "-A", which would make the
+  // start automatic.
   std::string command_line = "/opt/vexakey/VexaKey";
-  std::string program_path = "/opt/vexakey/VexaKey";
+  client::StartCommand start;
   int process_ends = 0;
   std::unique_ptr<client::CVPNClientDlg> dialog;
 };

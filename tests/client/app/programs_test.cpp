@@ -8,13 +8,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "client/app/edition.h"
 #include "platform/instance_lock.h"
 #include "sim_tokens.h"
+#include "spawned_program.h"
 #include "temp_dir.h"
 
 namespace {
@@ -115,20 +119,69 @@ TEST_F(ProgramTest, RegistrationSwitchesEndAtOnce) {
 
 namespace {
 
+std::string ProcFile(pid_t pid, const char* name) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // What the process list shows of a process: its arguments joined by blanks.
-std::string ProcessArguments(qint64 pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+std::string ProcessArguments(pid_t pid) {
+  std::string text = ProcFile(pid, "cmdline");
   std::replace(text.begin(), text.end(), '\0', ' ');
   return text;
 }
 
-TEST_F(ProgramTest, TheAutoStartPinLeavesTheProcessListOnceRead) {
-  QProcess* client = Spawn(VEXAKEY_USER_PROGRAM, {"-A", "-P:739164"});
-  ASSERT_TRUE(WaitForLock(client::kUserEdition.instance_lock_name, client));
-  const std::string shown = ProcessArguments(client->processId());
+// The arguments the system passed cannot be hidden while it loads the program and its
+// libraries; from the moment the program's own code runs they no longer hold the PIN. Its
+// first step after taking the PIN, loading the token library, shows in its memory map:
+// from then on no read of the process list may show the PIN.
+TEST_F(ProgramTest, TheAutoStartPinIsGoneBeforeTheProgramDoesAnything) {
+  const test_support::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+  const test_support::ScopedEnv registry("VEXAKEY_REGISTRY_DIR", registry_dir.path().string());
+  constexpr const char* kPin = "739164";
+  // Started without Qt's help, so that the process list is watched from the moment the
+  // system made the process.
+  test_support::SpawnedProgram client({VEXAKEY_USER_PROGRAM, "-A", std::string("-P:") + kPin});
+  ASSERT_TRUE(client.started());
+  const pid_t pid = client.pid();
+  bool library_loaded = false;
+  int shown_after_the_load = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+  while (!LockHeld(client::kUserEdition.instance_lock_name) && client.Running() &&
+         std::chrono::steady_clock::now() < deadline) {
+    const bool loaded = ProcFile(pid, "maps").find("libUTAPI.so") != std::string::npos;  // read first
+    if (loaded && ProcessArguments(pid).find(kPin) != std::string::npos) ++shown_after_the_load;
+    library_loaded = library_loaded || loaded;
+  }
+  ASSERT_TRUE(LockHeld(client::kUserEdition.instance_lock_name));
+  EXPECT_TRUE(library_loaded);
+  EXPECT_EQ(shown_after_the_load, 0);
+  const std::string shown = ProcessArguments(pid);
   EXPECT_NE(shown.find("-A -P:******"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("739164"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(kPin), std::string::npos) << shown;
+}
+
+// A script's mistake in handing over the PIN ends the start at once with the reason,
+// before the program takes its single-instance lock, and never shows a PIN.
+TEST_F(ProgramTest, APinGivenWronglyEndsTheStartWithTheReason) {
+  struct Case {
+    QStringList arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"-A", "--pin-fd", "987"}, "descriptor 987 of --pin-fd cannot be read"},
+      {{"-A", "--pin-fd"}, "--pin-fd needs the number of an open descriptor"},
+      {{"-A", "--pin-fd", "0", "-P:739164"}, "the PIN is given both by -P: and by --pin-fd"},
+  };
+  for (const Case& c : cases) {
+    QProcess* process = Spawn(VEXAKEY_USER_PROGRAM, c.arguments);
+    ASSERT_TRUE(process->waitForFinished(kStartMs)) << c.reason;
+    const std::string err = process->readAllStandardError().toStdString();
+    EXPECT_EQ(process->exitCode(), 2) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_EQ(err.find("739164"), std::string::npos) << err;
+    EXPECT_FALSE(LockHeld(client::kUserEdition.instance_lock_name)) << c.reason;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Start-up: the reader list and its failure, Run values, automatic start, soft-key
 // resume and the host checks of Windows Vista and 7.
 #include <QAbstractButton>
+#include <QDir>
+
+#include <filesystem>
 
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
@@ -49,22 +52,47 @@ TEST_F(DialogTest, DriverMissingStopsStartUp) {
 
 TEST_F(DialogTest, OrdinaryStartAddsTheTrayIconAndReadsRunValues) {
   SetRunValue("VexaKey_U", program_path);
-  SetRunValue("VexaKey_AUTOSTART", "/opt/vexakey\\AutoStart.exe -A");
+  SetRunValue("VexaKey_AUTOSTART", base_dir.path().string() + "\\AutoStart.exe -A");
   Start();
   EXPECT_FALSE(dialog->StartupStopped());
   EXPECT_TRUE(boxes.texts.empty());
   EXPECT_TRUE(features.Called("UpdateTrayIcon 1"));
   EXPECT_TRUE(dialog->AutoRun());
-  EXPECT_EQ(dialog->BaseDir(), "/opt/vexakey");  // the start directory is not part of the program path
+  EXPECT_EQ(dialog->BaseDir(), base_dir.path().string());
   EXPECT_TRUE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
   EXPECT_EQ(g_szOsClass, "other");
   EXPECT_TRUE(launcher.Calls().empty());
 }
 
-TEST_F(DialogTest, BaseDirectoryIsTheStartDirectoryWithoutRunValue) {
-  Start();
-  EXPECT_FALSE(dialog->AutoRun());
-  EXPECT_EQ(std::filesystem::path(dialog->BaseDir()), std::filesystem::current_path());
+// The working directory and the command line name the program's folder only by chance:
+// a login session starts programs in the home folder, and a script may start the
+// program by a relative path, a PATH lookup or a link.
+TEST_F(DialogTest, TheBaseDirectoryIsTheProgramsFolderHoweverItWasStarted) {
+  const test_support::TempDir elsewhere;
+  const std::string base = base_dir.path().string();
+  struct Case {
+    const char* how;
+    std::string command_line;
+    bool automatic;
+  };
+  const Case cases[] = {
+      {"by a relative path", "./VexaKey -A -P:1234", true},
+      {"by a PATH lookup", "VexaKey -A -P:1234", true},
+      {"through a link in another folder", (elsewhere.path() / "vexakey").string() + " -A -P:1234", true},
+      {"by its quoted path", "\"" + base + "/VexaKey\" -A -P:1234", true},
+      {"by hand, by a path that names another folder", "/opt/vexakey/VexaKey", false},
+  };
+  tokens.CreateInserted("key", 0);
+  for (const Case& c : cases) {
+    QDir::setCurrent(QString::fromStdString(elsewhere.path().string()));
+    command_line = c.command_line;
+    Start();
+    EXPECT_EQ(dialog->BaseDir(), base) << c.how;
+    EXPECT_FALSE(dialog->AutoRun()) << c.how;
+    if (!c.automatic) continue;
+    EXPECT_EQ(g_nPage, PAGE_CONNECTION) << c.how << (boxes.texts.empty() ? "" : " " + boxes.texts.back());
+    EXPECT_EQ(std::filesystem::current_path(), base_dir.path() / "tools") << c.how;  // entered at the login
+  }
 }
 
 TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
@@ -77,6 +105,7 @@ TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
   EXPECT_TRUE(features.Called("ConnectWorker"));
   EXPECT_FALSE(features.last_pin_was_empty);
   EXPECT_FALSE(features.Called("StoredAutoConnectPin"));
+  EXPECT_TRUE(start.pin.empty());  // wiped once the login used it
   EXPECT_TRUE(dialog->isHidden());
 }
 

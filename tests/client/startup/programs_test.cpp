@@ -1,16 +1,16 @@
-// The base directory's programs as the login session starts them: AutoStart starts the
-// client in automatic mode with no PIN on any command line, and the client logs in with
-// the PIN kept for auto connect; ipseclose removes a left-over IPsec policy and empties
-// its Run value.
+// The base directory's programs as the login session or a script starts them: AutoStart
+// starts the client beside its own file in automatic mode with no PIN on any command
+// line, and the client logs in with the PIN kept for auto connect or handed over on a
+// descriptor, using the tools folder beside its own file however it was started;
+// ipseclose removes a left-over IPsec policy and empties its Run value.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,9 +21,8 @@
 #include "client/startup/run_values.h"
 #include "e2e_world.h"
 #include "sim_tokens.h"
+#include "spawned_program.h"
 #include "startup_world.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,54 +36,11 @@ struct Finished {
   std::string err;
 };
 
-class Program {
- public:
-  // Starts `arguments` (the first names the program) without a shell, in `working_dir`,
-  // with the environment of the test and standard output and error in files.
-  Program(const std::vector<std::string>& arguments, const std::filesystem::path& output_dir)
-      : out_(output_dir / "out.txt"), err_(output_dir / "err.txt") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);  // only the process this test started
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-
-  Finished Wait() {
-    int status = 0;
-    Finished finished;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
-    pid_ = -1;
-    finished.out = FileText(out_);
-    finished.err = FileText(err_);
-    return finished;
-  }
-
-  std::string Err() const { return FileText(err_); }
-
- private:
-  pid_t pid_ = -1;
-  std::filesystem::path out_;
-  std::filesystem::path err_;
-};
-
 Finished RunToEnd(const std::vector<std::string>& arguments, const std::filesystem::path& output_dir) {
-  Program program(arguments, output_dir);
+  test_support::SpawnedProgram program(arguments, test_support::OutputIn(output_dir));
   EXPECT_TRUE(program.started()) << arguments[0];
-  return program.Wait();
+  const int exit_code = program.Wait();
+  return {exit_code, program.Out(), program.Err()};
 }
 
 // What the process list shows of a process: its arguments, each followed by a blank.
@@ -114,6 +70,64 @@ std::filesystem::path MakeBase(const StartupWorld& world, const std::string& nam
   return base;
 }
 
+// A stand-in client that records where it runs and what it was given, in VexaKey.args.
+void WriteStandInClient(const std::filesystem::path& base) {
+  const std::filesystem::path client = base / "VexaKey";
+  std::ofstream(client) << "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > \"$0.args\"\n";
+  std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+}
+
+// A copy of the build's base directory, and a simulated key in reader 0 that the client
+// logs in to with kUserPin only.
+std::filesystem::path ProvisionedBase(const StartupWorld& world, test_support::SimTokens& tokens) {
+  tokens.CreateFactoryFresh("alice", 2, e2e::kSerial);
+  tokens.Insert("alice", 0);
+  EXPECT_EQ(e2e::ProvisionKey(tokens.ReaderName(0), "127.0.0.1"), "");  // the user PIN is now kUserPin
+  const std::filesystem::path base = world.dir.path() / "base";
+  std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
+  return base;
+}
+
+// The ways a session or a script starts a program of the base directory: `name` is the
+// program's file there. Links to it wait in `home` (the working directory an autostart
+// entry gives) and in a folder at the head of PATH.
+struct StartWay {
+  const char* how;
+  std::string program;
+  std::filesystem::path working_dir;
+  bool path_lookup;
+};
+
+std::vector<StartWay> StartWays(const std::filesystem::path& base, const std::string& name,
+                                const std::filesystem::path& home, const std::filesystem::path& bin) {
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_symlink(base / name, home / "linked");
+  std::filesystem::create_symlink(base / name, bin / name);
+  return {{"by a relative path", "./" + name, base, false},
+          {"by a relative path from another folder", (std::filesystem::relative(base, home) / name).string(), home,
+           false},
+          {"through a link in another folder", (home / "linked").string(), home, false},
+          {"by a PATH lookup that finds a link", name, home, true}};
+}
+
+std::string PathWithFirst(const std::filesystem::path& folder) {
+  const char* path = std::getenv("PATH");
+  return folder.string() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+// True when `pid` holds a descriptor open on the pipe `fd` is one end of.
+bool HoldsPipeOf(pid_t pid, int fd) {
+  struct stat pipe {};
+  if (::fstat(fd, &pipe) != 0) return false;
+  const std::string name = "pipe:[" + std::to_string(pipe.st_ino) + "]";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error).string() == name) return true;
+  }
+  return false;
+}
+
 // The command the auto-connect entry starts once the client wrote its Run value.
 std::vector<std::string> AutoConnectEntryCommand(const StartupWorld& world, const std::filesystem::path& base) {
   client::WriteRunValue(client::kAutoStartValue, base.string() + std::string(client::kAutoStartCommand));
@@ -127,10 +141,7 @@ std::vector<std::string> AutoConnectEntryCommand(const StartupWorld& world, cons
 TEST(AutoStartProgram, StartsTheClientBesideItWithOnlyTheAutomaticSwitch) {
   StartupWorld world;
   const std::filesystem::path base = MakeBase(world, "base dir", {"AutoStart"});
-  // A stand-in client that records where it runs and what it was given.
-  const std::filesystem::path client = base / "VexaKey";
-  std::ofstream(client) << "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > \"$0.args\"\n";
-  std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+  WriteStandInClient(base);
   ASSERT_TRUE(client::KeepAutoConnectPin(e2e::kUserPin));
 
   const std::vector<std::string> command = AutoConnectEntryCommand(world, base);
@@ -138,6 +149,27 @@ TEST(AutoStartProgram, StartsTheClientBesideItWithOnlyTheAutomaticSwitch) {
   const Finished finished = RunToEnd(command, world.dir.path());
   EXPECT_EQ(finished.exit_code, 0) << finished.err;
   EXPECT_EQ(FileText(base / "VexaKey.args"), base.string() + "\n-A\n");
+}
+
+// Its own file as the system knows it names the client's folder: neither a link it was
+// started through nor the working directory does.
+TEST(AutoStartProgram, FindsTheClientBesideItsOwnFileHoweverItIsStarted) {
+  StartupWorld world;
+  const std::filesystem::path base = MakeBase(world, "base dir", {"AutoStart"});
+  WriteStandInClient(base);
+  const std::filesystem::path bin = world.dir.path() / "bin";
+  const std::vector<StartWay> ways = StartWays(base, "AutoStart", world.dir.path() / "home", bin);
+  const test_support::ScopedEnv path("PATH", PathWithFirst(bin));
+  for (const StartWay& way : ways) {
+    std::filesystem::remove(base / "VexaKey.args");
+    test_support::SpawnedProgram program(
+        {way.program, "-A"},
+        {.output_dir = world.dir.path(), .working_dir = way.working_dir, .path_lookup = way.path_lookup,
+         .descriptor_3 = -1});
+    ASSERT_TRUE(program.started()) << way.how;
+    EXPECT_EQ(program.Wait(), 0) << way.how << ": " << program.Err();
+    EXPECT_EQ(FileText(base / "VexaKey.args"), base.string() + "\n-A\n") << way.how;
+  }
 }
 
 TEST(AutoStartProgram, RefusesAnyOtherCommandLineAndExplainsItself) {
@@ -173,16 +205,13 @@ TEST(AutoStartProgram, TheClientItStartsLogsInWithTheKeptPinOnASimulatedKey) {
   const test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "");
   const test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.05");
   test_support::SimTokens tokens{1};
-  tokens.CreateFactoryFresh("alice", 2, e2e::kSerial);
-  tokens.Insert("alice", 0);
-  ASSERT_EQ(e2e::ProvisionKey(tokens.ReaderName(0), "127.0.0.1"), "");  // the user PIN is now kUserPin
-  const std::filesystem::path base = world.dir.path() / "base";
-  std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
+  const std::filesystem::path base = ProvisionedBase(world, tokens);
+  ASSERT_FALSE(testing::Test::HasFailure());
   ASSERT_TRUE(client::KeepAutoConnectPin(e2e::kUserPin));
 
   const std::vector<std::string> command = AutoConnectEntryCommand(world, base);
   ASSERT_EQ(command, (std::vector<std::string>{(base / "AutoStart").string(), "-A"}));
-  Program client(command, world.dir.path());
+  test_support::SpawnedProgram client(command, test_support::OutputIn(world.dir.path()));
   ASSERT_TRUE(client.started());
   // AutoStart became the client: the process list shows the client with "-A" alone.
   const bool shown = WaitUntil([&] { return ProcessArguments(client.pid()).find("/VexaKey") != std::string::npos; },
@@ -198,6 +227,47 @@ TEST(AutoStartProgram, TheClientItStartsLogsInWithTheKeptPinOnASimulatedKey) {
   EXPECT_TRUE(logged_in) << FileText(log) << client.Err();
   EXPECT_EQ(FileText(log).find(e2e::kUserPin), std::string::npos);
   EXPECT_EQ(client.Err().find(e2e::kUserPin), std::string::npos);
+}
+
+// A script hands the PIN over on a descriptor, so that it is never an argument. The
+// login needs that PIN (nothing is kept for auto connect, and the factory-default PIN is
+// not this key's); the tools folder it uses is the one beside the program's own file,
+// whatever the start; and the descriptor is not left open for the programs it starts.
+TEST(ClientProgram, AnAutomaticStartWithThePinOnADescriptorLogsInFromItsOwnFolder) {
+  StartupWorld world;
+  const test_support::TempDir locks;
+  const test_support::ScopedEnv lock_env("VEXAKEY_INSTANCE_LOCK_DIR", locks.path().string());
+  const test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "");
+  const test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.05");
+  test_support::SimTokens tokens{1};
+  const std::filesystem::path base = ProvisionedBase(world, tokens);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  const std::filesystem::path home = world.dir.path() / "home";
+  const std::filesystem::path bin = world.dir.path() / "bin";
+  const std::vector<StartWay> ways = StartWays(base, "VexaKey", home, bin);
+  const test_support::ScopedEnv path("PATH", PathWithFirst(bin));
+  const std::filesystem::path log = base / "tools" / "Vexakey.txt";
+
+  for (const StartWay& way : ways) {
+    std::filesystem::remove(log);
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);  // the client gets the read end as 3 only
+    const std::string line = std::string(e2e::kUserPin) + "\n";
+    ASSERT_EQ(::write(pipe_ends[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(pipe_ends[1]);
+    test_support::SpawnedProgram client({way.program, "-A", "--pin-fd", "3"},
+                                        {.output_dir = world.dir.path(), .working_dir = way.working_dir,
+                                         .path_lookup = way.path_lookup, .descriptor_3 = pipe_ends[0]});
+    ASSERT_TRUE(client.started()) << way.how;
+    const bool logged_in = WaitUntil(
+        [&] { return FileText(log).find("Start connection and challenge response protocol.") != std::string::npos; },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(logged_in) << way.how << ": " << FileText(log) << client.Err();
+    EXPECT_FALSE(HoldsPipeOf(client.pid(), pipe_ends[0])) << way.how;
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(client.Err().find(e2e::kUserPin), std::string::npos) << way.how;
+  }
+  EXPECT_EQ(FileText(log).find(e2e::kUserPin), std::string::npos);
 }
 
 TEST(IpsecloseProgram, RemovesTheLeftOverPolicyWithTheClientsToolAndEmptiesItsRunValue) {

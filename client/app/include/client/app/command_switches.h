@@ -14,18 +14,22 @@
 namespace client {
 
 inline constexpr std::size_t kAutoStartPinMax = 19;
+inline constexpr std::string_view kPinSwitch = "-P:";
 
 // "-A" anywhere in the line: start hidden, log in and connect without a click.
 bool IsAutoStart(std::string_view command_line);
+// The same asked of the arguments the line is joined from.
+bool IsAutoStart(std::span<char* const> arguments);
 
 // The text after the first "-P:" up to the end of the line, cut to 19 characters;
 // "" when there is no "-P:" or nothing follows it.
 std::string AutoStartPin(std::string_view command_line);
 
-// Overwrites with '*', in the program's own argument strings, the characters
-// AutoStartPin takes from the line JoinCommandLine makes of them, so that the PIN no
-// longer shows in the process list.
-void HideAutoStartPin(std::span<char*> arguments);
+// Takes the PIN out of the program's own argument strings: returns what AutoStartPin
+// reads from the line JoinCommandLine makes of them and overwrites those characters with
+// '*' in place, so that the PIN no longer shows in the process list. The caller wipes
+// the text it gets.
+std::string TakeAutoStartPin(std::span<char*> arguments);
 
 // What the COM server switches ask of start-up.
 enum class ComSwitch {
@@ -44,11 +48,9 @@ ComSwitch FindComSwitch(std::string_view command_line);
 // single spaces; the program is quoted when it contains a blank.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
-// The base directory an automatic start names: the line before its last '/' (the
-// program's folder, with a leading quote when the program was quoted). "" without '/'.
-std::string BaseDirFromCommandLine(std::string_view command_line);
-
-// A leading double quote dropped.
-std::string WithoutLeadingQuote(std::string_view text);
+// The command line the client keeps once TakeAutoStartPin took the PIN out of
+// `arguments`. `automatic` is IsAutoStart of the arguments as they were given: when only
+// the PIN's characters held the "-A", " -A" is added, so that the start stays automatic.
+std::string KeptCommandLine(const std::vector<std::string>& arguments, bool automatic);
 
 }  // namespace client

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "client/app/edition.h"
+#include "client/app/start_pin.h"
+#include "client/key/secret_text.h"
 
 namespace client {
 
@@ -25,11 +27,12 @@ class CVPNClientApp {
  public:
   explicit CVPNClientApp(const Edition& edition) : edition_(edition) {}
 
-  // InitInstance and the main loop; returns the process's exit code.
-  int Run(int argc, char** argv);
+  // InitInstance and the main loop; returns the process's exit code. `argv` no longer
+  // holds the PIN: main took it into `start` before anything else.
+  int Run(int argc, char** argv, StartCommand& start);
 
  private:
-  int RunDialog(const std::string& command_line);
+  int RunDialog(const std::string& command_line, vexakey::SecretText& start_pin);
 
   Edition edition_;
 };

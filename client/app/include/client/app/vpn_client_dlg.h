@@ -25,6 +25,7 @@ class QKeyEvent;
 #include "client/app/edition.h"
 #include "client/app/message_boxes.h"
 #include "client/app/token_readers.h"
+#include "client/key/secret_text.h"
 #include "platform/launcher.h"
 #include "platform/os_version.h"
 #include "request_dispatch.h"
@@ -48,8 +49,9 @@ struct DialogServices {
   DialogFeatures features;
   platform::Launcher* launcher = nullptr;  // runs the host checks' commands
   std::function<std::optional<platform::OsVersion>()> os_version;
-  std::string command_line;  // the process command line
-  std::string program_path;  // full path of the running program
+  std::string command_line;  // the process command line, without the PIN of "-P:"
+  std::string program_path;  // full path of the running program; its folder is the base directory
+  vexakey::SecretText* start_pin = nullptr;  // the command line's PIN, taken by the automatic login
   std::function<void()> end_process;  // the last step of ExitClient: exit code 0
 };
 
@@ -157,6 +159,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool SoftKeyFieldsAccepted();
   bool NetworkAdapterReady();
   bool PinLoginSucceeded();
+  std::string TakeStartPin();  // the command line's PIN, wiped where it was kept
   bool ToolsDirectoryEntered();
   void StoreAutoConnectSetting(const std::string& pin);
   void ConnectOrDisconnect();

@@ -1,0 +1,15 @@
+#include "platform/program_path.h"
+
+#include <system_error>
+
+namespace platform {
+
+std::filesystem::path OwnProgramPath() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
+
+std::filesystem::path OwnProgramFolder() { return OwnProgramPath().parent_path(); }
+
+}  // namespace platform

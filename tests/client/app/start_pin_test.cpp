@@ -1,0 +1,195 @@
+// The start's PIN: "-P:" taken out of the program's own arguments, "--pin-fd N" read as
+// one line from the descriptor, which is given up afterwards, and a command line that
+// gives the PIN wrongly refused without ever showing it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/app/start_pin.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Arguments as main gets them: strings it may change in place.
+class Arguments {
+ public:
+  explicit Arguments(std::vector<std::string> texts) : texts_(std::move(texts)) {
+    for (std::string& text : texts_) argv_.push_back(text.data());
+  }
+  std::span<char*> argv() { return argv_; }
+  std::vector<std::string> Now() const { return {argv_.begin(), argv_.end()}; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> argv_;
+};
+
+// A pipe whose write end has had `text` written and is closed.
+int PipeHolding(const std::string& text) {
+  int ends[2] = {-1, -1};
+  if (::pipe(ends) != 0) return -1;
+  const bool written = ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(ends[1]);
+  return written ? ends[0] : -1;
+}
+
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+TEST(StartPin, TheDescriptorSwitch) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<int> fd;
+    bool problem;
+  };
+  const Case cases[] = {
+      {{"VexaKey", "-A"}, std::nullopt, false},
+      {{"VexaKey", "-A", "--pin-fd", "3"}, 3, false},
+      {{"VexaKey", "--pin-fd", "0", "-A"}, 0, false},
+      {{"VexaKey", "--pin-fd", "1023"}, 1023, false},
+      {{"--pin-fd", "3"}, std::nullopt, false},  // the program's own name is no switch
+      {{"VexaKey", "-A", "--pin-fd=3"}, std::nullopt, false},  // not the switch
+      {{"VexaKey", "-A", "--pin-fd"}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", ""}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", "-3"}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", "+3"}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", "3x"}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", "1024"}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", "99999999999"}, std::nullopt, true},
+      {{"VexaKey", "--pin-fd", "3", "--pin-fd", "4"}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    Arguments arguments(c.arguments);
+    const client::PinDescriptor found = client::FindPinDescriptor(arguments.argv());
+    const std::string line = testing::PrintToString(c.arguments);
+    EXPECT_EQ(!found.problem.empty(), c.problem) << line << found.problem;
+    if (!c.problem) {
+      EXPECT_EQ(found.fd, c.fd) << line;
+    }
+  }
+}
+
+TEST(StartPin, TheLineOfTheDescriptor) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> pin;
+  };
+  const Case cases[] = {
+      {"739164\n", "739164"},
+      {"739164\r\n", "739164"},
+      {"739164", "739164"},  // the end of input ends the line too
+      {"73 91\t64\n", "73 91\t64"},
+      {"\n", ""},  // as "-P:" with nothing after it
+      {"1234567890123456789\n", "1234567890123456789"},
+      {"12345678901234567890\n", std::nullopt},  // longer than "-P:" takes
+      {std::string("73\0" "9164\n", 7), std::nullopt},
+      {"739164\r\r\n", "739164\r"},  // only the '\r' of the line end goes
+  };
+  for (const Case& c : cases) EXPECT_EQ(client::PinOfLine(c.line), c.pin) << testing::PrintToString(c.line);
+}
+
+TEST(StartPin, TheDescriptorIsReadUpToItsLineAndGivenUp) {
+  const int fd = PipeHolding("739164\nthe next line stays unread\n");
+  ASSERT_GE(fd, 0);
+  vexakey::SecretText pin;
+  std::string problem;
+  ASSERT_TRUE(client::ReadPinDescriptor(fd, &pin, &problem)) << problem;
+  EXPECT_EQ(pin.str(), "739164");
+  EXPECT_FALSE(IsOpen(fd));
+}
+
+TEST(StartPin, AStandardDescriptorIsLeftOpenOnDevNull) {
+  const int saved = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  const int fd = PipeHolding("739164\n");
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+  ::close(fd);
+  vexakey::SecretText pin;
+  std::string problem;
+  const bool read = client::ReadPinDescriptor(STDIN_FILENO, &pin, &problem);
+  struct stat now {}, null {};
+  const bool on_null = ::fstat(STDIN_FILENO, &now) == 0 && ::stat("/dev/null", &null) == 0 &&
+                       S_ISCHR(now.st_mode) && now.st_rdev == null.st_rdev;
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  EXPECT_TRUE(read) << problem;
+  EXPECT_EQ(pin.str(), "739164");
+  EXPECT_TRUE(on_null);
+}
+
+TEST(StartPin, ADescriptorThatGivesNoPinIsRefusedWithoutShowingWhatItGave) {
+  const test_support::TempDir dir;
+  struct Case {
+    const char* what;
+    int fd;
+    const char* problem;
+  };
+  const int closed = PipeHolding("");
+  ::close(closed);
+  const Case cases[] = {
+      {"not open", closed, "cannot be read"},
+      {"a folder", ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY), "cannot be read"},
+      {"empty", PipeHolding(""), "gave no line"},
+      {"too long", PipeHolding("7391647391647391647391647391647391647391647391647391647391647391647391\n"),
+       "no PIN"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(c.fd, 0) << c.what;
+    vexakey::SecretText pin;
+    std::string problem;
+    EXPECT_FALSE(client::ReadPinDescriptor(c.fd, &pin, &problem)) << c.what;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+    EXPECT_NE(problem.find("descriptor " + std::to_string(c.fd)), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("739164"), std::string::npos) << problem;
+    EXPECT_TRUE(pin.empty()) << c.what;
+    EXPECT_FALSE(IsOpen(c.fd)) << c.what;
+  }
+}
+
+TEST(StartPin, TakenFromTheSwitchOrTheDescriptor) {
+  const int fd = PipeHolding("246810\n");
+  ASSERT_GE(fd, 0);
+  const std::string fd_text = std::to_string(fd);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> left;  // what the process list then shows
+    std::string pin;
+    bool automatic;
+    const char* problem;  // "" for none
+  };
+  const Case cases[] = {
+      {{"VexaKey", "-A"}, {"VexaKey", "-A"}, "", true, ""},
+      {{"VexaKey"}, {"VexaKey"}, "", false, ""},
+      {{"VexaKey", "-A", "-P:739164"}, {"VexaKey", "-A", "-P:******"}, "739164", true, ""},
+      {{"VexaKey", "-P:7391", "-A"}, {"VexaKey", "-P:****", "**"}, "7391 -A", true, ""},  // the "-A" in the PIN counts
+      {{"VexaKey", "-A", "--pin-fd", fd_text}, {"VexaKey", "-A", "--pin-fd", fd_text}, "246810", true, ""},
+      {{"VexaKey", "-A", "--pin-fd", fd_text, "-P:739164"}, {"VexaKey", "-A", "--pin-fd", fd_text, "-P:******"}, "",
+       true, "both"},
+      {{"VexaKey", "-A", "-P:739164", "--pin-fd"}, {"VexaKey", "-A", "-P:******", "********"}, "", true,
+       "--pin-fd needs"},
+  };
+  for (const Case& c : cases) {
+    Arguments arguments(c.arguments);
+    client::StartCommand start;
+    const std::string problem = client::TakeStartCommand(arguments.argv(), &start);
+    const std::string line = testing::PrintToString(c.arguments);
+    EXPECT_EQ(arguments.Now(), c.left) << line;
+    EXPECT_EQ(start.pin.str(), c.pin) << line;
+    EXPECT_EQ(start.automatic, c.automatic) << line;
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "") << line;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << line << ": " << problem;
+    }
+    EXPECT_EQ(problem.find("739164"), std::string::npos) << problem;
+  }
+  EXPECT_FALSE(IsOpen(fd));
+}
+
+}  // namespace
