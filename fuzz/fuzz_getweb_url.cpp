@@ -2,12 +2,16 @@
 // any text must be read or refused. A URL that is read must put together again into
 // exactly the text given (apart from the scheme's letter case and a "/" for an empty
 // target), and the address getweb fetches must be a plain URL with no credentials.
+// The same text, handed over on a descriptor (-u), must give the URL of its first line
+// or an error, never both, and a URL only when the line is complete, short enough and
+// free of NUL bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "url_input.h"
 #include "url_parts.h"
 
 namespace {
@@ -36,10 +40,23 @@ bool IsPlain(std::string_view address) {
   return true;
 }
 
+void CheckHandedOver(std::string_view text) {
+  const std::size_t line_end = text.find('\n');
+  for (const bool at_end : {false, true}) {
+    const getweb::UrlInput judged = getweb::JudgeUrlInput(text, at_end);
+    if (judged.url && !judged.error.empty()) std::abort();
+    if (at_end && !judged.url && judged.error.empty()) std::abort();  // nothing more comes: decided
+    if (!judged.url) continue;
+    if (line_end == std::string_view::npos || *judged.url != text.substr(0, line_end)) std::abort();
+    if (judged.url->size() > getweb::kMaxUrlLine || judged.url->find('\0') != std::string::npos) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckHandedOver(text);
   const auto parts = getweb::ParseUrl(text);
   if (!parts) return 0;
   const std::string given = LowerScheme(text);

@@ -52,15 +52,18 @@ void CheckProposals(const ResponseReply& response) {
 }
 
 // A value from a reply put into a request: the command splits into exactly the intended
-// arguments, with the URL whole as the last.
+// arguments, the last two "-u 3", none of them the URL, which goes to getweb whole, as one
+// line, beside the command.
 void CheckCommand(const std::optional<std::string>& url, WebRequest kind) {
   if (!url) return;
   const auto command = ComposeGetwebCommand(kind, *url, 1);
   if (!command) return;
-  Require(command->text.size() <= kCommandTextMax);
+  Require(command->text.size() <= kCommandTextMax && command->url == *url &&
+          url->find_first_of(std::string_view("\n\0", 2)) == std::string::npos);
   const auto plan = platform::PlanCommand(command->text);
-  Require(plan && plan->arguments.size() == 10 && plan->arguments.back() == *url &&
+  Require(plan && plan->arguments.size() == 11 && plan->arguments[9] == "-u" && plan->arguments[10] == "3" &&
           plan->arguments[8] == command->reply_file && plan->output_file.empty());
+  Require(command->text.find("://") == std::string::npos);
 }
 
 void CheckLoginReplies(std::string_view reply) {

@@ -29,11 +29,11 @@ constexpr int kReadAgainMs = 1000;
 // getweb with the echo request, give it time, fill the record, tell the dialog, wait.
 // The echo waits on a record of its own, so an earlier echo still waiting reads nothing
 // this one writes; only the newest echo's outcome reaches the record the dialog polls.
-void RunEcho(const std::string& command, router::WebRequestRunner runner, const std::function<void()>& started,
-             int attempt) {
+void RunEcho(const std::optional<router::GetwebCommand>& command, router::WebRequestRunner runner,
+             const std::function<void()>& started, int attempt) {
   const std::uint64_t echo = router::g_EchoWait.Begin();
   router::WaitRequest wait;
-  if (!command.empty()) runner.StartAndGiveTime(command);
+  if (command) wait.getweb = runner.StartAndGiveTime(*command);
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
   wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
@@ -44,10 +44,9 @@ void RunEcho(const std::string& command, router::WebRequestRunner runner, const 
   router::g_EchoWait.Publish(echo, router::WaitForGetwebThread(&wait));
 }
 
-std::string EchoCommand() {
+std::optional<router::GetwebCommand> EchoCommand() {
   const std::optional<std::string> url = router::EchoUrl({AccountInUse(), g_szLanIp, KeyInUse()});
-  const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kEcho, *url) : std::nullopt;
-  return command ? command->text : std::string();
+  return url ? router::ComposeGetwebCommand(router::WebRequest::kEcho, *url) : std::nullopt;
 }
 
 }  // namespace

@@ -169,10 +169,14 @@ std::optional<GetwebCommand> ComposeGetwebCommand(WebRequest kind, std::string_v
     if (state_try < 1 || state_try > kStateTries) return std::nullopt;
     timeout_s = state_try * 10;
   }
-  std::string text = Concat({"getweb -t ", std::to_string(row.tries), " -T ", std::to_string(timeout_s),
-                             " -o getweb.log -O ", row.reply_file, " ", QuoteArgument(url)});
-  if (text.size() > kCommandTextMax) return std::nullopt;
-  return GetwebCommand{std::move(text), row.reply_file};
+  const std::string options = Concat({"getweb -t ", std::to_string(row.tries), " -T ", std::to_string(timeout_s),
+                                      " -o getweb.log -O ", row.reply_file});
+  const std::size_t one_line = options.size() + 1 + QuoteArgument(url).size();
+  if (one_line > kCommandTextMax || url.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return GetwebCommand{Concat({options, " -u ", std::to_string(kGetwebUrlDescriptor)}), row.reply_file,
+                       std::string(url)};
 }
 
 std::string QuoteArgument(std::string_view argument) {

@@ -1,5 +1,5 @@
-// The requests the client sends to the router: their URLs and the getweb command lines
-// that carry them. Every value is checked for what it is (router_values.h) before it
+// The requests the client sends to the router: their URLs and the getweb runs that carry
+// them. Every value is checked for what it is (router_values.h) before it
 // goes into a URL; a builder refuses (returns nothing) rather than send a request whose
 // meaning a value could change. Values are inserted as they stand, without
 // percent-encoding, as the router expects them.
@@ -128,20 +128,30 @@ enum class WebRequest {
 // The reply file getweb writes for a kind of request.
 std::string_view ReplyFileOf(WebRequest kind);
 
-// A command text for the launcher and the reply file its run writes.
+// The descriptor on which getweb reads the URL of a run (getweb -u).
+inline constexpr int kGetwebUrlDescriptor = 3;
+
+// One getweb run: the command text for the launcher, the reply file the run writes, and
+// the URL, which getweb reads on descriptor kGetwebUrlDescriptor. The URL carries the
+// router's password in its user part (and some queries carry it, or a soft key's serial
+// made of it), so it never stands in a command line, which every user of the machine can
+// read; the command text names no URL.
 struct GetwebCommand {
   std::string text;
   std::string_view reply_file;
+  std::string url;
 };
 
-// A command text holds at most this many characters; a longer one is refused.
+// A request holds at most this many characters, counted as one command line would hold
+// it (the command text without "-u 3", then the URL as one argument); a longer one is
+// refused.
 inline constexpr std::size_t kCommandTextMax = 399;
 
-// "getweb -t <tries> -T <seconds> -o getweb.log -O <reply file> <URL>". The URL is
-// quoted by the Windows rules when it holds a blank, so it always reaches getweb as
-// exactly one argument. `state_try` (1 to 3) is the try number of a connection state
-// query, whose time-out is the try number followed by "0"; other kinds ignore it.
-// Nothing when the text would be too long or the try number is out of range.
+// "getweb -t <tries> -T <seconds> -o getweb.log -O <reply file> -u 3" and `url`.
+// `state_try` (1 to 3) is the try number of a connection state query, whose time-out is
+// the try number followed by "0"; other kinds ignore it. Nothing when the request would
+// be too long, the URL holds a line end or NUL byte (getweb reads it as one line), or
+// the try number is out of range.
 std::optional<GetwebCommand> ComposeGetwebCommand(WebRequest kind, std::string_view url, int state_try = 1);
 
 // `argument` written so that the Windows command-line rules read it back as exactly

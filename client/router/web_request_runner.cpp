@@ -38,6 +38,7 @@ struct WaitInputs {
   int timeout_s;
   int language;
   std::filesystem::path directory;
+  platform::StartedProgram* getweb;
 };
 
 // Up to `cap` bytes of a file, and whether it holds more; nothing when it cannot be read.
@@ -79,14 +80,23 @@ void ClearFailureTexts() {
   g_szProgressText.Set({});
 }
 
+// The log shows the saved line, and getweb, which ends right after writing it, has ended
+// with status 0 within `grace_ms` (real milliseconds).
+bool ReplySaved(const std::optional<FileText>& log, const std::string& saved_line, platform::StartedProgram* getweb,
+                int grace_ms) {
+  if (!log || log->text.size() < kMinLogSize || log->text.find(saved_line) == std::string::npos) return false;
+  return getweb && getweb->WaitForExit(grace_ms) && getweb->ExitCode() == 0;
+}
+
 int PollLog(const WaitInputs& in, WaitVariant variant) {
   ClearFailureTexts();
   const std::string saved_line = "`" + in.reply_file + "' saved";
   const bool last_try = in.attempt >= in.last_attempt;
   const std::filesystem::path log_path = in.directory / kGetwebLog;
+  const int grace_ms = platform::ScaledMs(PollPauseMs(in.timeout_s));
   for (int poll = 1; poll <= kPolls; ++poll) {
     const auto log = ReadCapped(log_path, kMaxLogSize);
-    if (log && log->text.size() >= kMinLogSize && log->text.find(saved_line) != std::string::npos) return 1;
+    if (ReplySaved(log, saved_line, in.getweb, grace_ms)) return 1;
     if (poll == kPolls) {
       if (!last_try) return variant == WaitVariant::kThread ? 1 : 0;
       const bool driver_missing = !log || variant == WaitVariant::kThread;
@@ -121,6 +131,7 @@ void WaitRequest::Clear() {
   result.store(0);
   dialog = nullptr;
   directory.clear();
+  getweb.reset();
 }
 
 void WaitRequest::SetReplyFile(std::string_view name) { reply_file = name.substr(0, kReplyFileMax); }
@@ -137,16 +148,18 @@ void WaitRequest::Publish(std::uint64_t echo, std::int32_t outcome) {
 }
 
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
-                  const std::filesystem::path& directory) {
+                  const std::filesystem::path& directory, platform::StartedProgram* getweb) {
   const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, client::g_nLanguage.load(),
-                          directory};
+                          directory, getweb};
   return PollLog(inputs, WaitVariant::kWorker);
 }
 
 int WaitForGetwebThread(WaitRequest* request) {
   if (!request) return 0;
+  // The thread's own hold on the run, whatever becomes of the record meanwhile.
+  const std::shared_ptr<platform::StartedProgram> getweb = request->getweb;
   const WaitInputs inputs{request->reply_file.substr(0, kReplyFileMax), request->attempt, request->last_attempt,
-                          request->timeout_s, request->language, request->directory};
+                          request->timeout_s, request->language, request->directory, getweb.get()};
   const int result = PollLog(inputs, WaitVariant::kThread);
   request->result.store(result);
   return result;
@@ -161,9 +174,14 @@ std::optional<std::string> ReadReplyFile(const std::filesystem::path& directory,
 WebRequestRunner::WebRequestRunner(platform::Launcher& launcher, std::filesystem::path directory)
     : launcher_(launcher), directory_(std::move(directory)) {}
 
+platform::DescriptorInput GetwebInput(const GetwebCommand& command) {
+  return {kGetwebUrlDescriptor, command.url + "\n"};
+}
+
 RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
-  StartAndGiveTime(command.text);
-  const int waited = WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_);
+  const std::unique_ptr<platform::StartedProgram> getweb = StartAndGiveTime(command);
+  const int waited =
+      WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_, getweb.get());
   RunResult result;
   result.wait_succeeded = waited == 1;
   if (!result.wait_succeeded) result.certificate_refused = LogTellsOfRefusedCertificate(directory_);
@@ -172,18 +190,24 @@ RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& pl
   return result;
 }
 
-void WebRequestRunner::StartAndGiveTime(std::string_view command_text) {
+std::unique_ptr<platform::StartedProgram> WebRequestRunner::StartAndGiveTime(const GetwebCommand& command) {
   // A getweb that cannot be started shows as a log that never appears. The pause only
   // gives getweb time to fetch, so it ends when getweb has.
-  platform::StartAndGiveTime(launcher_, command_text, directory_, kStartPauseMs, GetwebEnvironment(router_certificate_));
+  std::unique_ptr<platform::StartedProgram> getweb = StartWatched(command);
+  platform::GiveTime(getweb.get(), kStartPauseMs);
+  return getweb;
 }
 
 void WebRequestRunner::StartUnwaited(const GetwebCommand& command) {
-  launcher_.Start(command.text, directory_, GetwebEnvironment(router_certificate_));
+  // Watched only because that start hands the URL over; nobody waits for the run.
+  StartWatched(command);
   DeleteFile(kGetwebLog);
 }
 
-
+std::unique_ptr<platform::StartedProgram> WebRequestRunner::StartWatched(const GetwebCommand& command) {
+  return launcher_.StartWatched(command.text, directory_, GetwebEnvironment(router_certificate_),
+                                GetwebInput(command));
+}
 
 bool WebRequestRunner::DeleteFile(std::string_view name) const {
   std::error_code error;

@@ -1,28 +1,29 @@
 // Running getweb: every request to the router is one run of it. The client starts it
-// hidden with a URL, a log file and a reply file, polls the log until it shows the reply
-// saved or a time budget runs out, and reads the reply file whole.
+// hidden with a log file and a reply file, hands it the URL on a descriptor, polls the
+// log until it shows the reply saved or a time budget runs out, and reads the reply file
+// whole.
 //
 // File names are relative to a working directory: the current directory by default,
 // which the dialog makes the tools folder at login. The log is "getweb.log"; getweb
-// writes the line "`<reply file>' saved" into it once the reply is saved.
+// writes the line "`<reply file>' saved" into it once the reply is saved, and then ends
+// with status 0. A reply counts as saved only when both are true: a line in the log alone
+// is no proof, whoever may have written it.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/launcher.h"
 #include "router_requests.h"
 
 class QObject;
-
-namespace platform {
-class Launcher;
-}
 
 namespace vexakey::router {
 
@@ -46,6 +47,7 @@ struct WaitRequest {
   std::atomic<std::int32_t> result{0};  // 0 until the thread ends, then 1 done or 0 failed
   QObject* dialog = nullptr;         // the main dialog
   std::filesystem::path directory;   // where the log and reply live; empty: current
+  std::shared_ptr<platform::StartedProgram> getweb;  // the run waited for; null: none started
 
   // Empties the record: every field back to its initial value.
   void Clear();
@@ -69,19 +71,24 @@ struct WaitRequest {
 extern WaitRequest g_EchoWait;
 
 // Polls the log at most 10 times, pausing a tenth of the time-out between polls, until it
-// holds the saved line for `reply_file`: returns 1 then, else 0. Empties
-// g_szMsgBoxText and g_szProgressText first; only when attempt >= last_attempt does a
-// failure leave a text in them (localized and English): "The necessary driver or file
-// didn't exist." without a log, "Connection fail from program to router with HTTPS."
-// with a log that never showed the line. Texts in the language g_nLanguage.
+// holds the saved line for `reply_file` and `getweb`, the run that writes it, has ended
+// with status 0: returns 1 then, else 0. getweb ends right after it writes the line, so a
+// poll that finds the line gives it up to a tenth of the time-out to do so; a line with
+// getweb still running after that, ended otherwise or never started (null) does not
+// count, and the polls go on as if the log did not show it. Empties g_szMsgBoxText and
+// g_szProgressText first; only when attempt >= last_attempt does a failure leave a text
+// in them (localized and English): "The necessary driver or file didn't exist." without
+// a log, "Connection fail from program to router with HTTPS." with a log that never
+// showed the reply saved. Texts in the language g_nLanguage.
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
-                  const std::filesystem::path& directory = {});
+                  const std::filesystem::path& directory, platform::StartedProgram* getweb);
 
-// Thread entry of the echo monitor's wait, with the same polling. It differs in three
-// points: the language comes from the record; a log that never showed the line on the
-// last attempt gives the driver message too; and before the last attempt the tenth poll
-// ends the thread with result 1 whatever the log said (the echo monitor then judges the
-// reply itself). Stores the result in the record and returns it.
+// Thread entry of the echo monitor's wait, with the same polling (the getweb run is the
+// record's). It differs in three points: the language comes from the record; a log that
+// never showed the reply saved on the last attempt gives the driver message too; and
+// before the last attempt the tenth poll ends the thread with result 1 whatever the log
+// said (the echo monitor then judges the reply itself). Stores the result in the record
+// and returns it.
 int WaitForGetwebThread(WaitRequest* request);
 
 // A whole reply file: nothing when it cannot be read, is shorter than 5 bytes or larger
@@ -90,7 +97,7 @@ std::optional<std::string> ReadReplyFile(const std::filesystem::path& directory,
 
 // How one request ended.
 struct RunResult {
-  bool wait_succeeded = false;      // the log showed the reply saved
+  bool wait_succeeded = false;      // the log showed the reply saved and getweb ended with status 0
   std::optional<std::string> reply; // the reply text when it was saved and is usable
   bool certificate_refused = false; // the wait failed and getweb's log says it refused the router's certificate
 };
@@ -102,7 +109,11 @@ struct WaitPlan {
   int timeout_s = 0;
 };
 
-// Starts getweb runs in one working directory through a launcher.
+// What a getweb run finds on its descriptor kGetwebUrlDescriptor: the URL and a line end.
+platform::DescriptorInput GetwebInput(const GetwebCommand& command);
+
+// Starts getweb runs in one working directory through a launcher, each watched, with
+// its URL on its descriptor (GetwebInput), never in its command line.
 //
 // A key's profile may carry its router's certificate; the runner then pins every getweb
 // run to it, through getweb's environment (getweb/router_certificate.h), so getweb takes
@@ -117,13 +128,14 @@ class WebRequestRunner {
   void PinRouterCertificate(std::string certificate_text) { router_certificate_ = std::move(certificate_text); }
 
   // One request, in this order: start the command hidden without waiting for it, pause
-  // 1000 ms, wait for the reply, delete the log, read the reply when the wait succeeded.
-  // Deleting the reply file is the caller's choice.
+  // 1000 ms, wait for the reply (WaitForGetweb), delete the log, read the reply when the
+  // wait succeeded. Deleting the reply file is the caller's choice.
   RunResult Run(const GetwebCommand& command, const WaitPlan& plan);
 
-  // The first two steps of Run: getweb started with `command_text`, then the pause of
-  // 1000 ms, which ends early when getweb has ended.
-  void StartAndGiveTime(std::string_view command_text);
+  // The first two steps of Run: getweb started for `command`, then the pause of 1000 ms,
+  // which ends early when getweb has ended. The run, for the wait; null when getweb
+  // could not be started.
+  std::unique_ptr<platform::StartedProgram> StartAndGiveTime(const GetwebCommand& command);
 
   // The stolen-key report: started and not waited for; the log is deleted at once and
   // the reply file neither read nor deleted.
@@ -135,6 +147,8 @@ class WebRequestRunner {
   const std::filesystem::path& directory() const { return directory_; }
 
  private:
+  std::unique_ptr<platform::StartedProgram> StartWatched(const GetwebCommand& command);
+
   platform::Launcher& launcher_;
   std::filesystem::path directory_;
   std::string router_certificate_;

@@ -14,6 +14,7 @@
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
 #include "client/texts/captions.h"
+#include "command_line_watch.h"
 #include "e2e_fixture.h"
 #include "e2e_window.h"
 #include "host_state.h"
@@ -111,6 +112,45 @@ TEST_F(WindowTest, ConnectThenDisconnectAsAUserWould) {
   EXPECT_EQ(Requests("echo"), echoes) << "the echo stops with the connection";
   EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
   ExpectNoSecretIn(ClientLog(), "the client's log");
+}
+
+// Every program the client starts through a connect, the echoes and a disconnect is
+// watched while it runs: none shows the router password, the PIN, the preshared key or
+// the access code in its command line, which every user of the machine can read. getweb
+// lives for milliseconds, so the watch must have seen it run for a clean result to count.
+TEST_F(WindowTest, NoSecretStandsInAnyCommandLineThroughAConnectTheEchoesAndADisconnect) {
+  const std::map<std::string, std::string> secrets = {
+      {"router password", kRouterPassword}, {"PIN", kUserPin}, {"preshared key", kPsk}, {"access code", kAccessCode}};
+  {
+    // The watch sees a secret where one stands.
+    CommandLineWatch planted(secrets);
+    const auto program = platform::SystemLauncher().StartWatched(std::string("sh -c \"sleep 0.3\" ") + kPsk, base);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->WaitForExit(10000));
+    planted.Stop();
+    const std::vector<std::string> found = planted.Findings();
+    ASSERT_EQ(found.size(), 1u) << "the watch cannot see command lines: " << ::testing::PrintToString(found);
+    EXPECT_TRUE(found[0].starts_with("preshared key in sh (pid ")) << found[0];
+  }
+  CommandLineWatch watch(secrets);
+  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
+  Click(1025);  // log in
+  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  Click(1025);  // connect
+  ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs))
+      << ClientLog() << router->LogText();
+  EXPECT_TRUE(WaitUntil([&] { return Requests("echo") >= 2; }, kEchoesMs)) << router->LogText();
+  Click(1025);  // disconnect
+  ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("Disconnect VPN OK.") != std::string::npos; }, kConnectMs))
+      << ClientLog() << router->LogText();
+  watch.Stop();
+
+  const std::vector<std::string> findings = watch.Findings();
+  EXPECT_TRUE(findings.empty()) << ::testing::PrintToString(findings);
+  const std::map<std::string, int> programs = watch.ProgramsSeen();
+  const auto getweb = programs.find("getweb");
+  EXPECT_TRUE(getweb != programs.end() && getweb->second >= 1)
+      << "the watch never saw getweb run (" << watch.Rounds() << " rounds): " << ::testing::PrintToString(programs);
 }
 
 // The router now shows another certificate, issued by the very CA getweb's trust file

@@ -96,7 +96,7 @@ std::string SubjectAltNames(const CertificateNames& names) {
 }
 
 Certificate NewServerCertificate(EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, const CertificateNames& names) {
-  Certificate cert = NewCertificate(key, "VexaKey Test Server");
+  Certificate cert = NewCertificate(key, names.common_name.c_str());
   Check(X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer)) == 1, "issuer name");
   AddExtension(cert.get(), issuer, NID_basic_constraints, "critical,CA:FALSE");
   AddExtension(cert.get(), issuer, NID_key_usage, "critical,digitalSignature");

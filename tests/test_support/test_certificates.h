@@ -18,6 +18,7 @@ namespace test_support {
 struct CertificateNames {
   std::vector<std::string> ip_addresses = {"127.0.0.1"};  // subjectAltName IP entries
   std::vector<std::string> dns_names = {"localhost"};     // subjectAltName DNS entries
+  std::string common_name = "VexaKey Test Server";        // of the server certificate's subject
 };
 
 class TestCertificates {

@@ -1,7 +1,6 @@
 #include "fetch.h"
 
 #include <memory>
-#include <string_view>
 
 #include "stop_signal.h"
 #include "system_trust.h"
@@ -31,21 +30,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-// Keeps the status text of the last response ("HTTP/1.1 404 Not Found" -> "404 Not
-// Found"); a body that came with an earlier interim response is not kept apart, as
-// getweb asks for no interim responses.
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    const std::size_t blank = line.find(' ');
-    std::string_view status = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-    while (!status.empty() && (status.back() == '\r' || status.back() == '\n')) status.remove_suffix(1);
-    transfer->result->status_line = std::string(status);
-  }
-  return size * count;
-}
-
 // Called by libcurl at least once a second and after every piece of data; a non-zero
 // answer ends the transfer.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -54,18 +38,15 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 1;
 }
 
-void SetTransferOptions(CURL* curl, const FetchRequest& request, Transfer& transfer, char* error_buffer) {
+void SetTransferOptions(CURL* curl, const FetchRequest& request, Transfer& transfer) {
   curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeout_seconds));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout_seconds));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
@@ -116,16 +97,16 @@ FetchResult FetchOnce(const FetchRequest& request, DocumentFile& document) {
     result.code = CURLE_FAILED_INIT;
     return result;
   }
-  char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer{&document, &result};
-  SetTransferOptions(curl.get(), request, transfer, error_buffer);
+  SetTransferOptions(curl.get(), request, transfer);
   TurnProxiesOff(curl.get());
   SetCredentials(curl.get(), request);
   SetVerification(curl.get(), request);
   result.code = curl_easy_perform(curl.get());
   if (result.code == CURLE_FILESIZE_EXCEEDED) result.too_large = true;  // announced by Content-Length
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.http_status);
-  result.error_text = error_buffer;
+  curl_easy_getinfo(curl.get(), CURLINFO_SSL_VERIFYRESULT, &result.verify_result);
+  curl_easy_getinfo(curl.get(), CURLINFO_OS_ERRNO, &result.os_error);
   return result;
 }
 

@@ -1,6 +1,8 @@
 // One try of a request with libcurl: the reply body goes to the document file, the
 // user name and password go to libcurl apart from the URL (HTTP basic
-// authentication), so they never show in libcurl's own messages. Proxy settings in the
+// authentication). What the try came to is kept as numbers only (libcurl's code, the
+// HTTP status, the certificate check's result, the system's error), never as text from
+// the server or libcurl's detailed message, which may quote the server. Proxy settings in the
 // environment are ignored: the request carries the router's credentials and goes to
 // the router directly. A body larger than the client reads ends the try, as does a
 // stop signal.
@@ -31,9 +33,9 @@ struct FetchRequest {
 
 struct FetchResult {
   CURLcode code = CURLE_OK;
-  std::string error_text;   // libcurl's detailed message, when it gave one
   long http_status = 0;     // 0: no response
-  std::string status_line;  // "404 Not Found", as the server sent it
+  long verify_result = 0;   // OpenSSL's result of the certificate check (X509_V_OK: passed or not made)
+  long os_error = 0;        // the errno behind a failed connection, 0 when none
   long long body_bytes = 0;
   bool too_large = false;   // the body went beyond kMaxBodyBytes; the try was ended
   bool stopped = false;     // a stop signal ended the try

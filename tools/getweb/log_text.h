@@ -1,9 +1,8 @@
-// Text from outside getweb on its way into the log. The server's status line and
-// libcurl's messages (which may quote the server) are the server's words, and the URL
-// the client composed carries the password in its query, so such text may hold the
-// password, control characters or line ends. The log shows it only as printable
-// characters with every form of the password masked; getweb's own texts (above all the
-// saved line the client searches for) never pass through here and stay as written.
+// Text from outside getweb on its way into the log: the URL the client composed, which
+// carries the password in the query of some requests and may hold control characters.
+// The log shows it only as printable characters with every form of the password masked;
+// getweb's own texts (above all the saved line the client searches for) never pass
+// through here and stay as written.
 #pragma once
 
 #include <string>

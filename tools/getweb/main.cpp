@@ -1,6 +1,6 @@
 // getweb: fetches one URL into a document file and says so in its log. The VexaKey
-// client starts it for every request to the router and waits for the line
-// "`<document>' saved" in the log.
+// client starts it for every request to the router, hands it the URL on a descriptor
+// (-u), and waits for the line "`<document>' saved" in the log and for exit status 0.
 #include <curl/curl.h>
 
 #include <cstdio>

@@ -7,12 +7,18 @@ namespace getweb {
 
 const char* const kUsage =
     "usage: getweb [-t tries] [-T seconds] [-o log-file] -O document-file URL\n"
-    "  URL: http:// or https://, optionally user:password@ before the host, optional :port\n";
+    "       getweb [-t tries] [-T seconds] [-o log-file] -O document-file -u descriptor\n"
+    "  URL: http:// or https://, optionally user:password@ before the host, optional :port\n"
+    "  -u: the URL is read as one line (at most 4096 bytes and a line end) from that open\n"
+    "      descriptor (0, or 3 and above), which is then closed; so neither the password\n"
+    "      nor the query shows in the command line\n";
 
 namespace {
 
 constexpr int kMaxTries = 100;
 constexpr int kMaxTimeoutSeconds = 3600;
+constexpr int kMaxDescriptor = 65535;
+constexpr std::string_view kDescriptorOption = "-u";
 
 struct NumberOption {
   std::string_view name;
@@ -47,10 +53,26 @@ std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// Standard input, or a descriptor beyond the standard ones: getweb's own output and
+// errors are never taken for the URL.
+bool ReadDescriptor(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
+         (value == 0 || (value >= 3 && value <= kMaxDescriptor));
+}
+
 // Reads the option at argv[i] (and its value); returns an error text or "".
 std::string ReadOption(int argc, const char* const* argv, int& i, Options& options) {
   const std::string_view name = argv[i];
   const bool has_value = i + 1 < argc;
+  if (name == kDescriptorOption) {
+    const std::string wanted = "-u needs a descriptor number: 0, or 3 to " + std::to_string(kMaxDescriptor);
+    if (!has_value) return wanted;
+    const std::string_view text = argv[++i];
+    if (ReadDescriptor(text, options.url_descriptor)) return "";
+    options.url_descriptor = -1;
+    return wanted + ", not " + Quoted(text);
+  }
   for (const auto& option : kNumberOptions) {
     if (name != option.name) continue;
     if (!has_value) return std::string(name) + " needs a number";
@@ -89,7 +111,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     if (!error.empty() && parsed.error.empty()) parsed.error = error;
   }
   if (parsed.error.empty() && options.document_file.empty()) parsed.error = "-O document-file is missing";
-  if (parsed.error.empty() && options.url_index == 0) parsed.error = "the URL is missing";
+  const bool url_given = options.url_index != 0;
+  const bool url_handed_over = options.url_descriptor >= 0;
+  if (parsed.error.empty() && url_given && url_handed_over) parsed.error = "a URL and -u may not both be given";
+  if (parsed.error.empty() && !url_given && !url_handed_over) parsed.error = "the URL is missing";
   return parsed;
 }
 

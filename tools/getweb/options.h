@@ -1,5 +1,6 @@
 // The command line of getweb:
 //   getweb [-t tries] [-T seconds] [-o log-file] -O document-file URL
+//   getweb [-t tries] [-T seconds] [-o log-file] -O document-file -u descriptor
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@ struct Options {
   std::string log_file;      // -o: written afresh; empty: messages go to standard error
   std::string document_file; // -O: where the reply goes
   std::string url;
-  int url_index = 0;         // where the URL stands in argv
+  int url_index = 0;         // where the URL stands in argv; 0: not there
+  int url_descriptor = -1;   // -u: the URL is read from this descriptor; -1: from argv
 };
 
 struct ParsedOptions {

@@ -1,9 +1,13 @@
 #include "outcome.h"
 
+#include <openssl/x509.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "getweb/router_certificate.h"
+#include "status_text.h"
 
 namespace getweb {
 
@@ -26,48 +30,52 @@ bool IsOneOf(CURLcode code, const std::array<CURLcode, N>& codes) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-// libcurl's fixed text for the code, and its detailed message, which may quote the
-// server.
-std::string CurlReason(const FetchResult& result, const OutsideText& outside) {
+// libcurl's fixed text for the code, and the system's for the error behind it. libcurl's
+// detailed message is left out: it may quote the server (the names in its certificate).
+std::string CurlReason(const FetchResult& result) {
   std::string reason = curl_easy_strerror(result.code);
-  if (!result.error_text.empty()) reason += " (" + outside(result.error_text) + ")";
+  if (result.os_error != 0) reason += std::string(" (") + std::strerror(static_cast<int>(result.os_error)) + ")";
   return reason;
 }
 
+// OpenSSL's text for a chain that did not verify. libcurl checks the address against
+// the certificate's names before it records the chain's result, which stays "unspecified"
+// when that check refuses the certificate.
+std::string CertificateReason(const FetchResult& result) {
+  const bool chain_failed = result.verify_result != X509_V_OK && result.verify_result != X509_V_ERR_UNSPECIFIED;
+  if (chain_failed) return X509_verify_cert_error_string(result.verify_result);
+  if (result.code == CURLE_PEER_FAILED_VERIFICATION) return "the certificate does not name the address asked for";
+  return curl_easy_strerror(result.code);
+}
+
 // A complete response: 2xx is saved, anything else is the server's refusal.
-Verdict JudgeResponse(const FetchResult& result, const OutsideText& outside) {
+Verdict JudgeResponse(const FetchResult& result) {
   if (result.http_status >= 200 && result.http_status < 300) return {};
   const ExitStatus status = result.http_status == 401 ? ExitStatus::kAuthentication : ExitStatus::kServerError;
-  return {status, false, "server answered " + StatusText(result, outside) + "; nothing saved"};
+  return {status, false, "server answered " + StatusText(result.http_status) + "; nothing saved"};
 }
 
 }  // namespace
 
-std::string StatusText(const FetchResult& result, const OutsideText& outside) {
-  return result.status_line.empty() ? std::to_string(result.http_status) : outside(result.status_line);
-}
-
-Verdict Judge(const FetchResult& result, const OutsideText& outside) {
+Verdict Judge(const FetchResult& result) {
   if (result.stopped) return {ExitStatus::kStopped, false, "stopped by a signal; nothing saved"};
   if (result.too_large) {
     return {ExitStatus::kTooLarge, false,
             "the reply is larger than " + std::to_string(kMaxBodyBytes) + " bytes; nothing saved"};
   }
-  if (result.code == CURLE_OK) return JudgeResponse(result, outside);
+  if (result.code == CURLE_OK) return JudgeResponse(result);
   if (IsOneOf(result.code, kCertificateCodes)) {
     if (result.pinned) {
       return {ExitStatus::kCertificate, false,
               std::string("certificate verification failed: the server's certificate is not the one pinned by ") +
                   kRouterCertificateVariable};
     }
-    const std::string detail =
-        result.error_text.empty() ? curl_easy_strerror(result.code) : outside(result.error_text);
-    return {ExitStatus::kCertificate, false, "certificate verification failed: " + detail};
+    return {ExitStatus::kCertificate, false, "certificate verification failed: " + CertificateReason(result)};
   }
   if (result.code == CURLE_WRITE_ERROR) {
-    return {ExitStatus::kFile, false, "cannot write the reply: " + CurlReason(result, outside)};
+    return {ExitStatus::kFile, false, "cannot write the reply: " + CurlReason(result)};
   }
-  return {ExitStatus::kNetwork, IsOneOf(result.code, kRetryableCodes), "failed: " + CurlReason(result, outside)};
+  return {ExitStatus::kNetwork, IsOneOf(result.code, kRetryableCodes), "failed: " + CurlReason(result)};
 }
 
 }  // namespace getweb

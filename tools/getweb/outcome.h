@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fetch.h"
-#include "log_text.h"
 
 namespace getweb {
 
@@ -28,11 +27,9 @@ struct Verdict {
   std::string reason;  // for the log; empty when the reply is to be saved
 };
 
-// `outside` shapes the server's and libcurl's words for the reason.
-Verdict Judge(const FetchResult& result, const OutsideText& outside);
-
-// The server's status as it sent it ("404 Not Found"), or the bare number, shaped by
-// `outside`.
-std::string StatusText(const FetchResult& result, const OutsideText& outside);
+// The reason holds getweb's words, libcurl's fixed text for its code, OpenSSL's for a
+// certificate check and the system's for an error number, never words of the server:
+// nothing in it can carry the router's credentials or look like the saved line.
+Verdict Judge(const FetchResult& result);
 
 }  // namespace getweb

@@ -12,8 +12,10 @@
 #include "options.h"
 #include "pin.h"
 #include "platform/clock.h"
+#include "status_text.h"
 #include "stop_signal.h"
 #include "trust.h"
+#include "url_input.h"
 #include "url_parts.h"
 
 namespace getweb {
@@ -70,7 +72,7 @@ void LogTry(LogFile& log, const UrlParts& parts, int attempt, int tries, const F
   log.Line("Connecting to " + log.outside()(HostAndPort(parts)) + " (try " + std::to_string(attempt) + " of " +
            std::to_string(tries) + ")...");
   if (result.http_status > 0) {
-    log.Line("HTTP request sent, awaiting response... " + StatusText(result, log.outside()));
+    log.Line("HTTP request sent, awaiting response... " + StatusText(result.http_status));
   }
   if (verdict.reason.empty()) {
     log.Line("Length: " + std::to_string(result.body_bytes));
@@ -135,7 +137,7 @@ ExitStatus Fetch(LogFile& log, const Options& options, const UrlParts& parts, co
     if (!document.Begin(error)) return Refuse(log, ExitStatus::kFile, error);
     FetchResult result = FetchOnce(fetch, document);
     result.stopped = result.stopped || StopSignal() != 0;  // also when it came after the last byte
-    verdict = Judge(result, log.outside());
+    verdict = Judge(result);
     LogTry(log, parts, attempt, options.tries, result, verdict);
     if (verdict.reason.empty()) {
       if (!document.Commit(error)) return Refuse(log, ExitStatus::kFile, error);
@@ -167,9 +169,16 @@ ExitStatus Run(int argc, char** argv) {
   if (!options.document_file.empty() && !document.RemoveOld(error)) return Refuse(log, ExitStatus::kFile, error);
   if (!parsed.error.empty()) return UsageError(log, parsed.error);
 
-  const std::optional<UrlParts> parts = ParseUrl(options.url);
+  std::string url = options.url;
+  if (options.url_descriptor >= 0) {
+    UrlInput input = ReadUrlFromDescriptor(options.url_descriptor, [] { return StopSignal() != 0; });
+    if (StopSignal() != 0) return Refuse(log, ExitStatus::kStopped, "stopped by a signal; nothing saved");
+    if (!input.url) return UsageError(log, input.error);
+    url = std::move(*input.url);
+  }
+  const std::optional<UrlParts> parts = ParseUrl(url);
   if (!parts) return UsageError(log, "the URL is not of the form http[s]://[user:password@]host[:port][/path]");
-  HidePasswordInArguments(argv[options.url_index], parts->password);
+  if (options.url_index != 0) HidePasswordInArguments(argv[options.url_index], parts->password);
   log.SetSecrets({parts->password, EncodeUnsafeBytes(parts->password)});
 
   FetchRequest fetch = MakeFetchRequest(options, *parts);

@@ -22,15 +22,19 @@ struct UnwatchedChild {
 std::mutex g_mutex;
 std::vector<UnwatchedChild> g_unwatched;  // children no thread could be made for
 
-void MarkIfWatched(const std::shared_ptr<ExitSignal>& exit) {
-  if (exit) exit->MarkExited();
+constexpr int kUnknownExit = -1;
+constexpr int kSignalBase = 128;
+
+void MarkIfWatched(const std::shared_ptr<ExitSignal>& exit, int exit_code) {
+  if (exit) exit->MarkExited(exit_code);
 }
 
 void WaitFor(pid_t pid, const std::shared_ptr<ExitSignal>& exit) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = -1;
+  while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
-  MarkIfWatched(exit);
+  MarkIfWatched(exit, waited == pid ? ExitCodeOf(status) : kUnknownExit);
 }
 
 // Collects the unwatched children that have ended; waitpid() answers 0 for one that
@@ -39,18 +43,25 @@ void CollectUnwatched() {
   const std::lock_guard lock(g_mutex);
   std::erase_if(g_unwatched, [](const UnwatchedChild& child) {
     int status = 0;
-    if (::waitpid(child.pid, &status, WNOHANG) == 0) return false;
-    MarkIfWatched(child.exit);
+    const pid_t waited = ::waitpid(child.pid, &status, WNOHANG);
+    if (waited == 0) return false;
+    MarkIfWatched(child.exit, waited == child.pid ? ExitCodeOf(status) : kUnknownExit);
     return true;
   });
 }
 
 }  // namespace
 
-void ExitSignal::MarkExited() {
+int ExitCodeOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return kSignalBase + WTERMSIG(wait_status);
+  return kUnknownExit;
+}
+
+void ExitSignal::MarkExited(int exit_code) {
   {
     const std::lock_guard lock(mutex_);
-    exited_ = true;
+    exit_code_ = exit_code;
   }
   changed_.notify_all();
 }
@@ -58,7 +69,12 @@ void ExitSignal::MarkExited() {
 bool ExitSignal::WaitFor(int timeout_ms) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
-                           [this] { return exited_; });
+                           [this] { return exit_code_.has_value(); });
+}
+
+std::optional<int> ExitSignal::ExitCode() {
+  const std::lock_guard lock(mutex_);
+  return exit_code_;
 }
 
 void ReapInBackground(pid_t pid, std::shared_ptr<ExitSignal> exit) {

@@ -6,21 +6,28 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
 // Set once by whoever collects a child's exit; waited on by whoever wants to know.
 class ExitSignal {
  public:
-  void MarkExited();
+  // `exit_code` as StartedProgram::ExitCode tells it.
+  void MarkExited(int exit_code);
   // True once marked; waits at most `timeout_ms` for that.
   bool WaitFor(int timeout_ms);
+  // The code marked; nothing before.
+  std::optional<int> ExitCode();
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool exited_ = false;
+  std::optional<int> exit_code_;
 };
+
+// A status of waitpid() as StartedProgram::ExitCode tells it.
+int ExitCodeOf(int wait_status);
 
 // Waits for `pid` on a detached thread of its own and then marks `exit` (when given).
 // Only that process is waited for, so children that other code (a GUI toolkit's process

@@ -32,11 +32,13 @@ namespace {
 
 class FakeStartedProgram final : public StartedProgram {
  public:
-  explicit FakeStartedProgram(bool exited) : exited_(exited) {}
+  FakeStartedProgram(bool exited, int exit_code) : exited_(exited), exit_code_(exit_code) {}
   bool WaitForExit(int) override { return exited_; }
+  std::optional<int> ExitCode() override { return exited_ ? std::optional<int>(exit_code_) : std::nullopt; }
 
  private:
   bool exited_;
+  int exit_code_;
 };
 
 }  // namespace
@@ -51,12 +53,28 @@ bool FakeLauncher::DoStart(std::string_view command_text, const std::filesystem:
   return Play({Kind::kStart, std::string(command_text), working_dir, environment});
 }
 
+void FakeLauncher::SetWatchedExitCode(int exit_code) {
+  const std::lock_guard lock(mutex_);
+  watched_exit_code_ = exit_code;
+}
+
 std::unique_ptr<StartedProgram> FakeLauncher::DoStartWatched(std::string_view command_text,
                                                              const std::filesystem::path& working_dir,
                                                              const ExtraEnvironment& environment) {
-  if (!Play({Kind::kStartWatched, std::string(command_text), working_dir, environment})) return nullptr;
+  return PlayWatched({Kind::kStartWatched, std::string(command_text), working_dir, environment});
+}
+
+std::unique_ptr<StartedProgram> FakeLauncher::DoStartWatchedWithInput(std::string_view command_text,
+                                                                      const std::filesystem::path& working_dir,
+                                                                      const ExtraEnvironment& environment,
+                                                                      const DescriptorInput& input) {
+  return PlayWatched({Kind::kStartWatched, std::string(command_text), working_dir, environment, input});
+}
+
+std::unique_ptr<StartedProgram> FakeLauncher::PlayWatched(Call call) {
+  if (!Play(std::move(call))) return nullptr;
   const std::lock_guard lock(mutex_);
-  return std::make_unique<FakeStartedProgram>(watched_exit_);
+  return std::make_unique<FakeStartedProgram>(watched_exit_, watched_exit_code_);
 }
 
 bool FakeLauncher::Play(Call call) {
@@ -66,7 +84,8 @@ bool FakeLauncher::Play(Call call) {
     calls_.push_back(call);
     handler = on_start_;
   }
-  if (!IsUsableEnvironment(call.environment)) return false;  // as the real launcher starts nothing
+  // As the real launcher starts nothing.
+  if (!IsUsableEnvironment(call.environment) || (call.input && !IsUsableInput(*call.input))) return false;
   // Outside the lock: the handler may well call back into this launcher.
   return handler ? handler(call) : true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_reaper.h"
+#include "descriptor_input.h"
 #include "extra_environment.h"
 #include "platform/command_line.h"
 #include "platform/launcher.h"
@@ -54,6 +55,16 @@ class UniqueFd {
 // SIGPIPE or catch SIGCHLD, which would confuse the programs it starts.
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2};
 
+// The first descriptor that is not a standard one.
+constexpr int kFirstOwnDescriptor = 3;
+
+// Where a program's DescriptorInput comes from in the client, and where the program
+// finds it.
+struct InputSource {
+  int source;
+  int target;
+};
+
 // Everything posix_spawn needs to start a child hidden, freed in step.
 class SpawnSettings {
  public:
@@ -69,13 +80,15 @@ class SpawnSettings {
   SpawnSettings& operator=(const SpawnSettings&) = delete;
 
   // Standard input from /dev/null; `output` and `errors` become standard output and
-  // error (-1: /dev/null); then the working directory, and no other descriptor.
-  bool Prepare(int output, int errors, const std::filesystem::path& working_dir) {
+  // error (-1: /dev/null); `input` (when given) becomes its target descriptor; then the
+  // working directory, and no other descriptor.
+  bool Prepare(int output, int errors, const std::filesystem::path& working_dir, const InputSource* input) {
     if (!actions_ok_ || !attributes_ok_) return false;
     bool ok = ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
               Redirect(1, output) && Redirect(2, errors) &&
+              (!input || ::posix_spawn_file_actions_adddup2(&actions_, input->source, input->target) == 0) &&
               (working_dir.empty() || ::posix_spawn_file_actions_addchdir_np(&actions_, working_dir.c_str()) == 0) &&
-              ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+              CloseAllBut(input ? input->target : -1);
     sigset_t none;
     sigset_t defaults;
     sigemptyset(&none);
@@ -110,6 +123,17 @@ class SpawnSettings {
     return pointers;
   }
 
+  // Closes every descriptor from 3 on, except `kept` (-1: none).
+  bool CloseAllBut(int kept) {
+    if (kept < kFirstOwnDescriptor) {
+      return ::posix_spawn_file_actions_addclosefrom_np(&actions_, kFirstOwnDescriptor) == 0;
+    }
+    for (int fd = kFirstOwnDescriptor; fd < kept; ++fd) {
+      if (::posix_spawn_file_actions_addclose(&actions_, fd) != 0) return false;
+    }
+    return ::posix_spawn_file_actions_addclosefrom_np(&actions_, kept + 1) == 0;
+  }
+
   bool Redirect(int target, int source) {
     if (source < 0) return ::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", O_WRONLY, 0) == 0;
     return ::posix_spawn_file_actions_adddup2(&actions_, source, target) == 0;
@@ -129,7 +153,17 @@ struct PreparedCommand {
   std::filesystem::path working_dir;  // absolute, or empty for the current directory
   UniqueFd output_file;
   std::optional<std::vector<std::string>> environment;  // nothing: the client's own
+  UniqueFd input_pipe;                                  // -1: no DescriptorInput
+  int input_target = -1;
 };
+
+// The filled pipe of `input`, numbered apart from its target: a descriptor duplicated
+// onto itself would keep its close-on-exec mark with some C libraries.
+UniqueFd InputPipe(const DescriptorInput& input) {
+  UniqueFd pipe(FilledPipe(input.data));
+  if (pipe.get() != input.fd) return pipe;
+  return UniqueFd(::fcntl(pipe.get(), F_DUPFD_CLOEXEC, input.fd + 1));
+}
 
 UniqueFd OpenOutputFile(const std::filesystem::path& working_dir, const CommandPlan& plan) {
   const std::filesystem::path path = working_dir.empty() ? std::filesystem::path(plan.output_file)
@@ -141,12 +175,12 @@ UniqueFd OpenOutputFile(const std::filesystem::path& working_dir, const CommandP
 // Nothing when the command cannot start: the output file is made only for a program
 // that exists, as nothing at all happens for one that does not.
 std::optional<PreparedCommand> Prepare(std::string_view command_text, const std::filesystem::path& working_dir,
-                                       const ExtraEnvironment& environment) {
+                                       const ExtraEnvironment& environment, const DescriptorInput* input = nullptr) {
   std::optional<CommandPlan> plan = PlanCommand(command_text);
-  if (!plan || !IsUsableEnvironment(environment)) return std::nullopt;
+  if (!plan || !IsUsableEnvironment(environment) || (input && !IsUsableInput(*input))) return std::nullopt;
   std::optional<std::filesystem::path> program = FindProgram(plan->arguments[0], working_dir);
   if (!program) return std::nullopt;
-  PreparedCommand command{std::move(*plan), std::move(*program), {}, {}, std::nullopt};
+  PreparedCommand command{std::move(*plan), std::move(*program), {}, {}, std::nullopt, {}, -1};
   if (!environment.empty()) command.environment = ChildEnvironment(environ, environment);
   if (!working_dir.empty()) {
     std::error_code error;
@@ -157,6 +191,11 @@ std::optional<PreparedCommand> Prepare(std::string_view command_text, const std:
     command.output_file = OpenOutputFile(command.working_dir, command.plan);
     if (command.output_file.get() < 0) return std::nullopt;
   }
+  if (input) {
+    command.input_pipe = InputPipe(*input);
+    command.input_target = input->fd;
+    if (command.input_pipe.get() < 0) return std::nullopt;
+  }
   return command;
 }
 
@@ -165,8 +204,9 @@ std::optional<PreparedCommand> Prepare(std::string_view command_text, const std:
 // program has ended.
 bool SpawnPrepared(const PreparedCommand& command, int capture, std::shared_ptr<ExitSignal> exit = nullptr) {
   const int output = command.output_file.get() >= 0 ? command.output_file.get() : capture;
+  const InputSource input{command.input_pipe.get(), command.input_target};
   SpawnSettings settings;
-  if (!settings.Prepare(output, capture, command.working_dir)) return false;
+  if (!settings.Prepare(output, capture, command.working_dir, input.source >= 0 ? &input : nullptr)) return false;
   const pid_t pid =
       settings.Spawn(command.program, command.plan.arguments, command.environment ? &*command.environment : nullptr);
   if (pid <= 0) return false;
@@ -206,12 +246,20 @@ class WatchedChild final : public StartedProgram {
  public:
   explicit WatchedChild(std::shared_ptr<ExitSignal> exit) : exit_(std::move(exit)) {}
   bool WaitForExit(int timeout_ms) override { return exit_->WaitFor(timeout_ms); }
+  std::optional<int> ExitCode() override { return exit_->ExitCode(); }
 
  private:
   std::shared_ptr<ExitSignal> exit_;
 };
 
 class PosixLauncher final : public Launcher {
+ private:
+  static std::unique_ptr<StartedProgram> Watch(const std::optional<PreparedCommand>& command) {
+    auto exit = std::make_shared<ExitSignal>();
+    if (!command || !SpawnPrepared(*command, -1, exit)) return nullptr;
+    return std::make_unique<WatchedChild>(std::move(exit));
+  }
+
  protected:
   bool DoStart(std::string_view command_text, const std::filesystem::path& working_dir,
                const ExtraEnvironment& environment) override {
@@ -222,10 +270,16 @@ class PosixLauncher final : public Launcher {
   std::unique_ptr<StartedProgram> DoStartWatched(std::string_view command_text,
                                                  const std::filesystem::path& working_dir,
                                                  const ExtraEnvironment& environment) override {
-    const std::optional<PreparedCommand> command = Prepare(command_text, working_dir, environment);
-    auto exit = std::make_shared<ExitSignal>();
-    if (!command || !SpawnPrepared(*command, -1, exit)) return nullptr;
-    return std::make_unique<WatchedChild>(std::move(exit));
+    return Watch(Prepare(command_text, working_dir, environment));
+  }
+
+  std::unique_ptr<StartedProgram> DoStartWatchedWithInput(std::string_view command_text,
+                                                          const std::filesystem::path& working_dir,
+                                                          const ExtraEnvironment& environment,
+                                                          const DescriptorInput& input) override {
+    // The client's end of the pipe closes when the prepared command goes, right after the
+    // start: only the program holds it then.
+    return Watch(Prepare(command_text, working_dir, environment, &input));
   }
 
   CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,

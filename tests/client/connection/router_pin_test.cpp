@@ -1,6 +1,8 @@
 // A key's profile may carry its router's certificate: every getweb run to that router
 // (start, response, stolen-key report, state query, echo, stop and its response) is then
 // pinned to it through getweb's environment, and the command lines stay as they were.
+// None of those command lines holds the router password (nor a soft key's): each run
+// finds its URL on descriptor 3.
 // First with a launcher that plays getweb, then with the real getweb and the router
 // emulator.
 #include <fstream>
@@ -125,6 +127,13 @@ TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate)
       EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{getweb::kRouterCertificateVariable, c.pin}}))
           << call.command_text;
       EXPECT_EQ(call.command_text.find("VEXAKEY"), std::string::npos) << call.command_text;
+      EXPECT_EQ(call.command_text.find("Adm1nPass"), std::string::npos) << call.command_text;
+      EXPECT_EQ(call.command_text.find("admin"), std::string::npos) << call.command_text;
+      EXPECT_TRUE(call.command_text.ends_with(" -u 3")) << call.command_text;
+      ASSERT_TRUE(call.input) << call.command_text;
+      EXPECT_EQ(call.input->fd, 3);
+      EXPECT_NE(call.input->data.find("Adm1nPass"), std::string::npos) << call.input->data;
+      EXPECT_TRUE(call.input->data.ends_with("\n")) << call.input->data;
     }
     EXPECT_EQ(replies, c.replies);
   }

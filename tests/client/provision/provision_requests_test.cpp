@@ -1,5 +1,5 @@
 // What the fetches send and how often: a launcher that plays getweb records every
-// command line, and pauses return at once.
+// command line and the URL handed over beside it, and pauses return at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,10 +30,10 @@ std::string ReplyFileOf(const std::string& command) {
 
 class ProvisionRequestsTest : public ::testing::Test {
  protected:
-  // `answer` gives the reply for a command line; "" plays a router that does not answer.
+  // `answer` gives the reply for a URL; "" plays a router that does not answer.
   void PlayGetweb(std::function<std::string(const std::string&)> answer) {
     launcher.OnStart([this, answer](const platform::FakeLauncher::Call& call) {
-      const std::string reply = answer(call.command_text);
+      const std::string reply = answer(UrlOf(call));
       const std::string file = ReplyFileOf(call.command_text);
       if (reply.empty()) {
         WriteFile(call.working_dir / "getweb.log", "ERROR: Couldn't connect to server\n");
@@ -46,6 +46,16 @@ class ProvisionRequestsTest : public ::testing::Test {
   }
 
   std::vector<std::string> Commands() const { return launcher.CommandTexts(); }
+  // The URLs getweb was handed on its descriptor, in order.
+  std::vector<std::string> Urls() const {
+    std::vector<std::string> urls;
+    for (const auto& call : launcher.Calls()) urls.push_back(UrlOf(call));
+    return urls;
+  }
+  static std::string UrlOf(const platform::FakeLauncher::Call& call) {
+    if (!call.input || call.input->fd != 3 || !call.input->data.ends_with("\n")) return "(no URL handed over)";
+    return call.input->data.substr(0, call.input->data.size() - 1);
+  }
 
   RouterLink Link() { return {launcher, dir.path(), [this](const Message& m) { notices.push_back(m.en); }}; }
 
@@ -65,28 +75,30 @@ TEST_F(ProvisionRequestsTest, GroupListTriesThreeTimesOnEachPort) {
   PlayGetweb([](const std::string&) { return std::string(); });
   const GroupListResult result = FetchGroupList(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, kSerial);
   EXPECT_EQ(result.outcome, Outcome::kNoAnswer);
-  const auto commands = Commands();
-  ASSERT_EQ(commands.size(), 6u);
-  EXPECT_EQ(CountWith({commands.begin(), commands.begin() + 3}, "@10.0.0.1:443/"), 3u);
-  EXPECT_EQ(CountWith({commands.begin() + 3, commands.end()}, "@10.0.0.1:10443/"), 3u);
-  EXPECT_EQ(commands.front(),
-            "getweb -t 1 -T 45 -o getweb.log -O loadgrouplist.txt https://admin:Adm1nPass@10.0.0.1:443/"
+  const auto urls = Urls();
+  ASSERT_EQ(urls.size(), 6u);
+  EXPECT_EQ(CountWith({urls.begin(), urls.begin() + 3}, "@10.0.0.1:443/"), 3u);
+  EXPECT_EQ(CountWith({urls.begin() + 3, urls.end()}, "@10.0.0.1:10443/"), 3u);
+  EXPECT_EQ(urls.front(),
+            "https://admin:Adm1nPass@10.0.0.1:443/"
             "usbPrivilege.htm?version=2&username=admin&password=Adm1nPass&usbsn=0102030405060708&cmd=loadgrouplist");
+  // The password is in the URL, twice, and in no command line.
+  EXPECT_EQ(Commands(), std::vector<std::string>(6, "getweb -t 1 -T 45 -o getweb.log -O loadgrouplist.txt -u 3"));
   EXPECT_EQ(notices, std::vector<std::string>{"Connection fail from program to router with HTTPS."});
 }
 
 TEST_F(ProvisionRequestsTest, VersionDowngradeAsksOnceMoreOnTheSamePort) {
-  PlayGetweb([](const std::string& command) -> std::string {
-    if (command.find(":443/") != std::string::npos) return "";
-    return command.find("version=2") != std::string::npos ? "version=1&status=-2&\n"
-                                                           : "version=1&status=0&group_number=1&grpname_1=Sales\n";
+  PlayGetweb([](const std::string& url) -> std::string {
+    if (url.find(":443/") != std::string::npos) return "";
+    return url.find("version=2") != std::string::npos ? "version=1&status=-2&\n"
+                                                   : "version=1&status=0&group_number=1&grpname_1=Sales\n";
   });
   const GroupListResult result = FetchGroupList(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, kSerial);
   ASSERT_EQ(result.outcome, Outcome::kDone);
-  const auto commands = Commands();
-  ASSERT_EQ(commands.size(), 5u);
-  EXPECT_EQ(CountWith(commands, ":10443/usbPrivilege.htm?version=2&"), 1u);
-  EXPECT_EQ(CountWith(commands, ":10443/usbPrivilege.htm?version=1&"), 1u);
+  const auto urls = Urls();
+  ASSERT_EQ(urls.size(), 5u);
+  EXPECT_EQ(CountWith(urls, ":10443/usbPrivilege.htm?version=2&"), 1u);
+  EXPECT_EQ(CountWith(urls, ":10443/usbPrivilege.htm?version=1&"), 1u);
   EXPECT_EQ(result.session.port, "10443");
   EXPECT_EQ(result.session.version, "1");
   EXPECT_TRUE(notices.empty());
@@ -144,10 +156,9 @@ TEST_F(ProvisionRequestsTest, MacBindingTravelsInTheProvisioningForm) {
     const UserConfResult result =
         FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"10443", "2"}, kSerial, page);
     ASSERT_EQ(result.outcome, Outcome::kDone);
-    const auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0],
-              "getweb -t 1 -T 45 -o getweb.log -O loaduserconf2.txt https://admin:Adm1nPass@10.0.0.1:10443/"
+    ASSERT_EQ(Commands(), std::vector<std::string>{"getweb -t 1 -T 45 -o getweb.log -O loaduserconf2.txt -u 3"});
+    EXPECT_EQ(Urls().at(0),
+              "https://admin:Adm1nPass@10.0.0.1:10443/"
               "usbPrivilege.htm?version=2&username=admin&password=Adm1nPass&cmd=loaduserconf&" +
                   std::string(c.query) + "Sales&usbsn=0102030405060708&accountname=alice");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "loaduserconf2.txt"));
@@ -162,10 +173,10 @@ TEST_F(ProvisionRequestsTest, UserConfGoesBackFrom10443To443AndNoFurther) {
   const UserConfResult result = FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"10443", "2"}, kSerial, page);
   EXPECT_EQ(result.outcome, Outcome::kNoAnswer);
   EXPECT_FALSE(result.message);
-  const auto commands = Commands();
-  ASSERT_EQ(commands.size(), 6u);
-  EXPECT_EQ(CountWith({commands.begin(), commands.begin() + 3}, ":10443/"), 3u);
-  EXPECT_EQ(CountWith({commands.begin() + 3, commands.end()}, ":443/"), 3u);
+  const auto urls = Urls();
+  ASSERT_EQ(urls.size(), 6u);
+  EXPECT_EQ(CountWith({urls.begin(), urls.begin() + 3}, ":10443/"), 3u);
+  EXPECT_EQ(CountWith({urls.begin() + 3, urls.end()}, ":443/"), 3u);
   // Told once, after the last try on 10443; the final failure on 443 says nothing.
   EXPECT_EQ(notices, std::vector<std::string>{"Connection fail from program to router with HTTPS."});
 
@@ -173,7 +184,7 @@ TEST_F(ProvisionRequestsTest, UserConfGoesBackFrom10443To443AndNoFurther) {
   notices.clear();
   const UserConfResult on_443 = FetchUserConf(Link(), {"10.0.0.1", "admin", "Adm1nPass"}, {"443", "2"}, kSerial, page);
   EXPECT_EQ(on_443.outcome, Outcome::kNoAnswer);
-  EXPECT_EQ(Commands().size(), 3u);
+  EXPECT_EQ(Urls().size(), 3u);
   EXPECT_TRUE(notices.empty());
 }
 

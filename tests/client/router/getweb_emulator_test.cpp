@@ -109,11 +109,18 @@ TEST_F(GetwebEmulatorTest, ChallengeAndResponseOverHttps) {
   EXPECT_TRUE(ReportsTunnelUp(*state.reply));
 }
 
+// The real getweb, started as the runner starts it: the URL on its descriptor.
+std::unique_ptr<platform::StartedProgram> StartGetweb(const GetwebCommand& command,
+                                                      const std::filesystem::path& tools_dir) {
+  return platform::SystemLauncher().StartWatched(command.text, tools_dir, {}, GetwebInput(command));
+}
+
 TEST_F(GetwebEmulatorTest, OnlyTheSavedLineOfTheAwaitedFileEndsTheWait) {
   StartRouter();
   const auto start = StartCommand();
   ASSERT_TRUE(start);
-  ASSERT_TRUE(platform::SystemLauncher().Start(start->text, tools_dir));
+  const auto getweb = StartGetweb(*start, tools_dir);
+  ASSERT_NE(getweb, nullptr);
   std::string log;
   for (int i = 0; i < 200 && (log = ReadText(tools_dir / "getweb.log")).find("saved") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -121,9 +128,10 @@ TEST_F(GetwebEmulatorTest, OnlyTheSavedLineOfTheAwaitedFileEndsTheWait) {
   ASSERT_NE(log.find("`startvpn.txt' saved"), std::string::npos) << log;
   // The line is there: the first poll ends the wait, before any pause (600 ms here).
   const auto begun = std::chrono::steady_clock::now();
-  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 30, tools_dir), 1);
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 30, tools_dir, getweb.get()), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
-  EXPECT_EQ(WaitForGetweb("stopvpn.txt", 1, 1, 1, tools_dir), 0);
+  EXPECT_EQ(getweb->ExitCode(), 0);
+  EXPECT_EQ(WaitForGetweb("stopvpn.txt", 1, 1, 1, tools_dir, getweb.get()), 0);
   EXPECT_EQ(g_szProgressText.Get(), "Connection fail from program to router with HTTPS.");
 }
 
@@ -147,8 +155,9 @@ TEST_F(GetwebEmulatorTest, ThreadedWaitBeforeTheLastTryEndsWithResultOne) {
   ASSERT_TRUE(echo_url);
   const auto echo = ComposeGetwebCommand(WebRequest::kEcho, *echo_url);
   ASSERT_TRUE(echo);
-  ASSERT_TRUE(platform::SystemLauncher().Start(echo->text, tools_dir));
   WaitRequest request;
+  request.getweb = StartGetweb(*echo, tools_dir);
+  ASSERT_NE(request.getweb, nullptr);
   request.SetReplyFile("getconninfo.txt");
   request.attempt = 1;
   request.last_attempt = 3;
@@ -163,9 +172,10 @@ TEST_F(GetwebEmulatorTest, UnverifiableCertificateFailsTheRequest) {
   StartRouter("", false);
   const auto start = StartCommand();
   ASSERT_TRUE(start);
-  ASSERT_TRUE(platform::SystemLauncher().Start(start->text, tools_dir));
+  const auto getweb = StartGetweb(*start, tools_dir);
+  ASSERT_NE(getweb, nullptr);
   platform::Pause(1000);
-  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 2, tools_dir), 0);
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 1, 2, tools_dir, getweb.get()), 0);
   // getweb may still be on its way to the failure when the short wait gives up.
   std::string log;
   for (int i = 0; i < 100 && (log = ReadText(tools_dir / "getweb.log")).find("ERROR") == std::string::npos; ++i) {

@@ -1,5 +1,6 @@
-// Router request URLs and the getweb command lines that carry them, read back through the
-// launcher's own command-line parser.
+// Router request URLs and the getweb runs that carry them: command lines read back
+// through the launcher's own command-line parser, which name no URL, and the URL
+// handed over apart from them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,9 +68,9 @@ TEST(RouterRequests, MacBindingParameterForms) {
   EXPECT_FALSE(MacBindingParameter({2, "00-1A-2B-3C-4D-5E", "zz"}));
 }
 
-Argv GetwebArgv(std::string_view tries, std::string_view timeout, std::string_view reply_file, std::string url) {
+Argv GetwebArgv(std::string_view tries, std::string_view timeout, std::string_view reply_file) {
   return {"getweb", "-t", std::string(tries), "-T", std::string(timeout), "-o", "getweb.log", "-O",
-          std::string(reply_file), std::move(url)};
+          std::string(reply_file), "-u", "3"};
 }
 
 TEST(RouterRequests, CommandLinesAreComposedExactlyAndSplitIntoTheirArguments) {
@@ -81,33 +82,34 @@ TEST(RouterRequests, CommandLinesAreComposedExactlyAndSplitIntoTheirArguments) {
     Argv argv;
   };
   const Row rows[] = {
-      {WebRequest::kStart, 1, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt " + url,
-       GetwebArgv("1", "30", "startvpn.txt", url)},
-      {WebRequest::kResponse, 1, "getweb -t 1 -T 45 -o getweb.log -O startvpn2.txt " + url,
-       GetwebArgv("1", "45", "startvpn2.txt", url)},
-      {WebRequest::kStolenKeyReport, 1, "getweb -t 10 -T 20 -o getweb.log -O erase.txt " + url,
-       GetwebArgv("10", "20", "erase.txt", url)},
-      {WebRequest::kConnectionState, 1, "getweb -t 1 -T 10 -o getweb.log -O getsysinfo.txt " + url,
-       GetwebArgv("1", "10", "getsysinfo.txt", url)},
-      {WebRequest::kConnectionState, 2, "getweb -t 1 -T 20 -o getweb.log -O getsysinfo.txt " + url,
-       GetwebArgv("1", "20", "getsysinfo.txt", url)},
-      {WebRequest::kConnectionState, 3, "getweb -t 1 -T 30 -o getweb.log -O getsysinfo.txt " + url,
-       GetwebArgv("1", "30", "getsysinfo.txt", url)},
-      {WebRequest::kEcho, 1, "getweb -t 1 -T 20 -o getweb.log -O getconninfo.txt " + url,
-       GetwebArgv("1", "20", "getconninfo.txt", url)},
-      {WebRequest::kStop, 1, "getweb -t 1 -T 30 -o getweb.log -O stopvpn.txt " + url,
-       GetwebArgv("1", "30", "stopvpn.txt", url)},
-      {WebRequest::kStopResponse, 1, "getweb -t 1 -T 45 -o getweb.log -O stopvpn2.txt " + url,
-       GetwebArgv("1", "45", "stopvpn2.txt", url)},
-      {WebRequest::kGroupList, 1, "getweb -t 1 -T 45 -o getweb.log -O loadgrouplist.txt " + url,
-       GetwebArgv("1", "45", "loadgrouplist.txt", url)},
-      {WebRequest::kUserConf, 1, "getweb -t 1 -T 45 -o getweb.log -O loaduserconf2.txt " + url,
-       GetwebArgv("1", "45", "loaduserconf2.txt", url)},
+      {WebRequest::kStart, 1, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt -u 3",
+       GetwebArgv("1", "30", "startvpn.txt")},
+      {WebRequest::kResponse, 1, "getweb -t 1 -T 45 -o getweb.log -O startvpn2.txt -u 3",
+       GetwebArgv("1", "45", "startvpn2.txt")},
+      {WebRequest::kStolenKeyReport, 1, "getweb -t 10 -T 20 -o getweb.log -O erase.txt -u 3",
+       GetwebArgv("10", "20", "erase.txt")},
+      {WebRequest::kConnectionState, 1, "getweb -t 1 -T 10 -o getweb.log -O getsysinfo.txt -u 3",
+       GetwebArgv("1", "10", "getsysinfo.txt")},
+      {WebRequest::kConnectionState, 2, "getweb -t 1 -T 20 -o getweb.log -O getsysinfo.txt -u 3",
+       GetwebArgv("1", "20", "getsysinfo.txt")},
+      {WebRequest::kConnectionState, 3, "getweb -t 1 -T 30 -o getweb.log -O getsysinfo.txt -u 3",
+       GetwebArgv("1", "30", "getsysinfo.txt")},
+      {WebRequest::kEcho, 1, "getweb -t 1 -T 20 -o getweb.log -O getconninfo.txt -u 3",
+       GetwebArgv("1", "20", "getconninfo.txt")},
+      {WebRequest::kStop, 1, "getweb -t 1 -T 30 -o getweb.log -O stopvpn.txt -u 3",
+       GetwebArgv("1", "30", "stopvpn.txt")},
+      {WebRequest::kStopResponse, 1, "getweb -t 1 -T 45 -o getweb.log -O stopvpn2.txt -u 3",
+       GetwebArgv("1", "45", "stopvpn2.txt")},
+      {WebRequest::kGroupList, 1, "getweb -t 1 -T 45 -o getweb.log -O loadgrouplist.txt -u 3",
+       GetwebArgv("1", "45", "loadgrouplist.txt")},
+      {WebRequest::kUserConf, 1, "getweb -t 1 -T 45 -o getweb.log -O loaduserconf2.txt -u 3",
+       GetwebArgv("1", "45", "loaduserconf2.txt")},
   };
   for (const Row& row : rows) {
     const auto command = ComposeGetwebCommand(row.kind, url, row.state_try);
     ASSERT_TRUE(command) << row.text;
     EXPECT_EQ(command->text, row.text);
+    EXPECT_EQ(command->url, url);
     EXPECT_EQ(command->reply_file, row.argv[8]);
     EXPECT_EQ(ReplyFileOf(row.kind), row.argv[8]);
     const auto plan = platform::PlanCommand(command->text);
@@ -117,18 +119,61 @@ TEST(RouterRequests, CommandLinesAreComposedExactlyAndSplitIntoTheirArguments) {
   }
 }
 
+// The router password stands in the URL's user part and in the provisioning queries, a
+// soft key's password in its serial: no command text of any request holds them.
+TEST(RouterRequests, NoCommandTextHoldsTheCredentials) {
+  const std::optional<std::string> urls[] = {
+      StartConnectionUrl({kAccount, kEndpoint, {"2", "101", "softkey_admin_secret"}, "xp", "00-1a-2b-3c-4d-5e"}),
+      ResponseUrl({kAccount, kEndpoint, "sales", "0123456789ABCDEF", "0a1b2c3d", "192.168.1.10"}),
+      StolenKeyReportUrl({kAccount, kEndpoint, "sales", "0123456789ABCDEF", 1}),
+      ConnectionStateUrl({kAccount, "10.0.0.1", kKey}),
+      EchoUrl({kAccount, "10.0.0.1", kKey}),
+      StopConnectionUrl({kAccount, kEndpoint, kKey}),
+      GroupListUrl({kAccount, kEndpoint, "2", "0123456789ABCDEF"}),
+      UserConfUrl({kAccount, kEndpoint, "2", {0, "", ""}, "sales", "0123456789ABCDEF", "pc01"}),
+  };
+  const WebRequest kinds[] = {WebRequest::kStart,           WebRequest::kResponse, WebRequest::kStolenKeyReport,
+                              WebRequest::kConnectionState, WebRequest::kEcho,     WebRequest::kStop,
+                              WebRequest::kStopResponse,    WebRequest::kGroupList, WebRequest::kUserConf};
+  for (const auto& url : urls) {
+    ASSERT_TRUE(url);
+    for (const WebRequest kind : kinds) {
+      const auto command = ComposeGetwebCommand(kind, *url);
+      ASSERT_TRUE(command) << *url;
+      EXPECT_EQ(command->url, *url);
+      for (const char* part : {"secret", "admin", "://", "203.0.113.7", "usbsn"}) {
+        EXPECT_EQ(command->text.find(part), std::string::npos) << part << " in " << command->text;
+      }
+    }
+  }
+}
+
 TEST(RouterRequests, StateQueryTriesOneToThreeOnly) {
   EXPECT_FALSE(ComposeGetwebCommand(WebRequest::kConnectionState, "http://a:b@10.0.0.1/x", 0));
   EXPECT_FALSE(ComposeGetwebCommand(WebRequest::kConnectionState, "http://a:b@10.0.0.1/x", 4));
 }
 
-TEST(RouterRequests, CommandTextsOver399CharactersAreRefusedNotCut) {
+// Counted as one command line would hold the request, the URL quoted as one argument.
+TEST(RouterRequests, RequestsOver399CharactersAreRefusedNotCut) {
   const std::string prefix = "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt ";
   const std::string fits(399 - prefix.size(), 'u');
   const auto longest = ComposeGetwebCommand(WebRequest::kStart, fits);
   ASSERT_TRUE(longest);
-  EXPECT_EQ(longest->text.size(), 399u);
+  EXPECT_EQ(longest->url, fits);
+  EXPECT_EQ(longest->text, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt -u 3");
   EXPECT_FALSE(ComposeGetwebCommand(WebRequest::kStart, fits + "u"));
+  const std::string quoted_fits(399 - prefix.size() - 2, ' ');  // with its two quotes
+  EXPECT_TRUE(ComposeGetwebCommand(WebRequest::kStart, quoted_fits));
+  EXPECT_FALSE(ComposeGetwebCommand(WebRequest::kStart, quoted_fits + " "));
+}
+
+// getweb reads the URL as one line: a line end or a NUL byte would cut it short.
+TEST(RouterRequests, AUrlThatIsNotOneLineIsRefused) {
+  for (const std::string& url : {std::string("https://a:b@h/x\ny"), std::string("https://a:b@h/x\0y", 17),
+                                  std::string("https://a:b@h/x\n")}) {
+    EXPECT_FALSE(ComposeGetwebCommand(WebRequest::kStart, url)) << url;
+  }
+  EXPECT_TRUE(ComposeGetwebCommand(WebRequest::kStart, "https://a:b@h/x\ry"));
 }
 
 // An argument quoted for the command line comes back from the parser as exactly itself.
@@ -142,18 +187,19 @@ TEST(RouterRequests, QuotedArgumentsComeBackAsExactlyOneArgument) {
   }
 }
 
-// Values the login pages allow and that hold a blank: the URL is quoted and still reaches
-// getweb as one argument, the last one.
-TEST(RouterRequests, BlankInCredentialsIsQuotedIntoOneArgument) {
+// Values the login pages allow and that hold a blank: the URL goes to getweb as it is,
+// on its descriptor, and the command line stays the same.
+TEST(RouterRequests, BlankInCredentialsTravelsInTheUrlAlone) {
   const auto url = StartConnectionUrl({{"the admin", "pass word"}, kEndpoint,
                                        {"2", "101", "softkey_the admin_pass word"}, "xp", "001A2B3C4D5E"});
   ASSERT_TRUE(url);
   const auto command = ComposeGetwebCommand(WebRequest::kStart, *url);
   ASSERT_TRUE(command);
-  EXPECT_EQ(command->text, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt \"" + *url + "\"");
+  EXPECT_EQ(command->text, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt -u 3");
+  EXPECT_EQ(command->url, *url);
   const auto plan = platform::PlanCommand(command->text);
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->arguments, GetwebArgv("1", "30", "startvpn.txt", *url));
+  EXPECT_EQ(plan->arguments, GetwebArgv("1", "30", "startvpn.txt"));
 }
 
 // Every builder, with one of its inputs replaced by `value`; nothing when it refuses.
@@ -228,7 +274,8 @@ TEST(RouterRequests, OverLongValuesAreRefusedBeforeTheCommandLine) {
   }
 }
 
-// Whatever passes the checks, the command splits into the ten intended arguments.
+// Whatever passes the checks, the command splits into the eleven intended arguments, none
+// of them the URL or a value of it, and the URL goes over whole.
 TEST(RouterRequests, AcceptedValuesKeepTheArgumentsIntact) {
   const std::string odd[] = {"a b", "x", "pass:word!", "a  b  ", " lead", "=x", "+1", "销售"};
   for (const Input& input : Inputs()) {
@@ -239,7 +286,8 @@ TEST(RouterRequests, AcceptedValuesKeepTheArgumentsIntact) {
       ASSERT_TRUE(command);
       const auto plan = platform::PlanCommand(command->text);
       ASSERT_TRUE(plan);
-      EXPECT_EQ(plan->arguments, GetwebArgv("1", "30", "stopvpn.txt", *url)) << input.name << ": " << value;
+      EXPECT_EQ(plan->arguments, GetwebArgv("1", "30", "stopvpn.txt")) << input.name << ": " << value;
+      EXPECT_EQ(command->url, *url) << input.name << ": " << value;
     }
   }
 }

@@ -1,5 +1,7 @@
 // The getweb runner: the waits' polling and texts, and one request from start to reply,
-// with a fake launcher, files in a temporary directory and recorded pauses.
+// with a fake launcher, files in a temporary directory and recorded pauses. A saved line
+// counts only for a getweb run that ended with status 0; the URL goes to getweb on its
+// descriptor and never into the command text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -87,14 +89,21 @@ class WaitTest : public ::testing::Test {
     g_szProgressText.Set("stale");
   }
   fs::path Log() const { return dir_.path() / "getweb.log"; }
+  // A getweb run as the fake launcher plays it: ended with `exit_code`, or still running.
+  std::unique_ptr<platform::StartedProgram> Getweb(std::optional<int> exit_code = 0) {
+    launcher_.SetWatchedProgramsExit(exit_code.has_value());
+    launcher_.SetWatchedExitCode(exit_code.value_or(0));
+    return launcher_.StartWatched("getweb -u 3", dir_.path(), {}, {3, "https://u:p@10.0.0.1/x\n"});
+  }
 
   test_support::TempDir dir_;
+  platform::FakeLauncher launcher_;
 };
 
 TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
   ScriptedPauses pauses;
   pauses.At(1, [&] { WriteFile(Log(), "connecting\n`startvpn.txt' saved [120/120]\n"); });
-  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path()), 1);
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), Getweb().get()), 1);
   EXPECT_EQ(pauses.Pauses(), std::vector<int>{3000});
   EXPECT_EQ(g_szMsgBoxText.Get(), "");  // emptied first
   EXPECT_EQ(g_szProgressText.Get(), "");
@@ -103,8 +112,58 @@ TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
 TEST_F(WaitTest, AnotherFilesSavedLineDoesNotEndTheWait) {
   platform::PauseRecorder pauses;
   WriteFile(Log(), "`startvpn2.txt' saved\n`stopvpn.txt' saved\n");
-  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path()), 0);
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), Getweb().get()), 0);
   EXPECT_EQ(pauses.Pauses().size(), 9u);
+}
+
+// The saved line alone proves nothing: the server could have had it written (getweb once
+// logged its reason phrase), or a getweb that then failed. Such a wait polls and fails as
+// one whose log never showed the line, with the same polls and texts.
+TEST_F(WaitTest, ASavedLineCountsOnlyForAGetwebThatEndedWithStatusZero) {
+  const struct {
+    const char* name;
+    bool started;
+    std::optional<int> exit_code;  // nothing: still running
+    int result;
+  } cases[] = {
+      {"ended with status 0", true, 0, 1},
+      {"ended with an HTTP refusal", true, 8, 0},
+      {"ended with a certificate failure", true, 5, 0},
+      {"ended by a signal", true, 128 + 15, 0},
+      {"still running", true, std::nullopt, 0},
+      {"never started", false, 0, 0},
+  };
+  WriteFile(Log(), "HTTP request sent, awaiting response... 404 `startvpn.txt' saved [120/120]\n"
+                   "`getconninfo.txt' saved [12]\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool threaded : {false, true}) {
+      SCOPED_TRACE(threaded ? "threaded" : "worker");
+      platform::PauseRecorder pauses;
+      std::shared_ptr<platform::StartedProgram> getweb = c.started ? Getweb(c.exit_code) : nullptr;
+      int result = -1;
+      if (threaded) {
+        WaitRequest request;
+        request.SetReplyFile("getconninfo.txt");
+        request.attempt = 6;
+        request.last_attempt = 6;
+        request.timeout_s = 30;
+        request.directory = dir_.path();
+        request.getweb = getweb;
+        result = WaitForGetwebThread(&request);
+      } else {
+        result = WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path(), getweb.get());
+      }
+      EXPECT_EQ(result, c.result);
+      if (c.result == 1) {
+        EXPECT_TRUE(pauses.Pauses().empty());
+        EXPECT_EQ(g_szProgressText.Get(), "");
+      } else {
+        EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, 3000));  // ten polls, nine pauses
+        EXPECT_EQ(g_szProgressText.Get(), threaded ? kDriverMissing.en : kHttpsConnectionFail.en);
+      }
+    }
+  }
 }
 
 // How a wait ends without the saved line, per variant, try and log.
@@ -146,10 +205,11 @@ TEST_F(WaitTest, FailuresLeaveTheirTextsOnlyOnTheLastTry) {
       request.last_attempt = c.last_attempt;
       request.timeout_s = 30;
       request.directory = dir_.path();
+      request.getweb = Getweb(8);
       result = WaitForGetwebThread(&request);
       EXPECT_EQ(request.result.load(), result);
     } else {
-      result = WaitForGetweb("startvpn.txt", c.attempt, c.last_attempt, 30, dir_.path());
+      result = WaitForGetweb("startvpn.txt", c.attempt, c.last_attempt, 30, dir_.path(), Getweb(8).get());
     }
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, 3000));  // ten polls, nine pauses
@@ -162,7 +222,7 @@ TEST_F(WaitTest, TextsInTheLanguageOfTheVariant) {
   for (int language = 0; language < client::texts::kLanguageCount; ++language) {
     platform::PauseRecorder pauses;
     client::g_nLanguage = language;
-    EXPECT_EQ(WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path()), 0);
+    EXPECT_EQ(WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path(), nullptr), 0);
     EXPECT_EQ(g_szMsgBoxText.Get(), Pick(kDriverMissing, language));
     EXPECT_EQ(g_szProgressText.Get(), kDriverMissing.en);
 
@@ -184,7 +244,7 @@ TEST_F(WaitTest, PauseBetweenPollsIsATenthOfTheTimeOut) {
   const std::pair<int, int> cases[] = {{30, 3000}, {20, 2000}, {45, 4500}, {10, 1000}};
   for (const auto& [timeout_s, pause_ms] : cases) {
     platform::PauseRecorder pauses;
-    WaitForGetweb("getsysinfo.txt", 2, 6, timeout_s, dir_.path());
+    WaitForGetweb("getsysinfo.txt", 2, 6, timeout_s, dir_.path(), Getweb(4).get());
     EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, pause_ms)) << timeout_s;
   }
 }
@@ -226,10 +286,12 @@ class RunnerTest : public ::testing::Test {
     });
   }
   GetwebCommand Command(WebRequest kind) {
-    auto command = ComposeGetwebCommand(kind, "https://u:p@10.0.0.1:443/usbStartConnection.htm?version=2");
+    auto command = ComposeGetwebCommand(kind, kUrl);
     EXPECT_TRUE(command);
     return command.value_or(GetwebCommand{});
   }
+
+  static constexpr const char* kUrl = "https://u:Pa55word@10.0.0.1:443/usbStartConnection.htm?version=2";
 
   test_support::TempDir dir_;
   platform::FakeLauncher launcher_;
@@ -243,9 +305,11 @@ TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
   const RunResult result = runner_.Run(command, {1, 3, 30});
   EXPECT_TRUE(result.wait_succeeded);
   EXPECT_EQ(result.reply, "version=2&status=0&challenge=0123456789abcdef\r\n");
-  // Watched, so the 1000 ms pause can end as soon as getweb has; no pin, stated empty.
+  // Watched, so the 1000 ms pause can end as soon as getweb has; no pin, stated empty;
+  // the URL on descriptor 3, as one line.
   const std::vector<platform::FakeLauncher::Call> expected = {
-      {platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path(), {{"VEXAKEY_ROUTER_CERT", ""}}}};
+      {platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path(), {{"VEXAKEY_ROUTER_CERT", ""}},
+       platform::DescriptorInput{3, std::string(kUrl) + "\n"}}};
   EXPECT_EQ(launcher_.Calls(), expected);
   EXPECT_EQ(pauses.Pauses(), std::vector<int>{1000});
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
@@ -320,16 +384,56 @@ TEST_F(RunnerTest, EveryRunCarriesThePinnedCertificate) {
   runner_.PinRouterCertificate("MIIBpinned");
   runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
   runner_.StartUnwaited(Command(WebRequest::kStolenKeyReport));
-  runner_.StartAndGiveTime("getweb -t 1 -T 20 -o getweb.log -O getconninfo.txt http://u:p@10.0.0.2/x");
+  runner_.StartAndGiveTime(Command(WebRequest::kEcho));
   runner_.PinRouterCertificate("");
   runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
   const auto calls = launcher_.Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].environment, pinned);
   EXPECT_EQ(calls[1].environment, pinned);
-  EXPECT_EQ(calls[1].kind, platform::FakeLauncher::Kind::kStart);
+  EXPECT_EQ(calls[1].kind, platform::FakeLauncher::Kind::kStartWatched);  // to hand the URL over; not waited for
   EXPECT_EQ(calls[2].environment, pinned);
   EXPECT_EQ(calls[3].environment, none);
+}
+
+// Every start of getweb: the password in the URL on its descriptor, none in the command
+// text, which every user of the machine could read.
+TEST_F(RunnerTest, ThePasswordTravelsOnTheDescriptorNeverInTheCommandText) {
+  platform::PauseRecorder pauses;
+  PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
+  runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
+  runner_.StartUnwaited(Command(WebRequest::kStolenKeyReport));
+  runner_.StartAndGiveTime(Command(WebRequest::kEcho));
+  const auto calls = launcher_.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const platform::FakeLauncher::Call& call : calls) {
+    EXPECT_EQ(call.command_text.find("Pa55word"), std::string::npos) << call.command_text;
+    EXPECT_EQ(call.command_text.find("10.0.0.1"), std::string::npos) << call.command_text;
+    EXPECT_TRUE(call.command_text.ends_with(" -u 3")) << call.command_text;
+    ASSERT_TRUE(call.input) << call.command_text;
+    EXPECT_EQ(call.input->fd, 3);
+    EXPECT_EQ(call.input->data, std::string(kUrl) + "\n");
+  }
+}
+
+// getweb once wrote the server's reason phrase into its log, which a server could make
+// "`startvpn.txt' saved": a run that ended with a failure has saved nothing, whatever
+// its log shows, and an old reply file is not read.
+TEST_F(RunnerTest, ASavedLineOfAGetwebThatFailedIsNoReply) {
+  platform::PauseRecorder pauses;
+  PlayGetweb("startvpn.txt", "version=2&status=0&challenge=planted\r\n");
+  launcher_.SetWatchedExitCode(8);
+  const RunResult result = runner_.Run(Command(WebRequest::kStart), {3, 3, 30});
+  EXPECT_FALSE(result.wait_succeeded);
+  EXPECT_FALSE(result.reply);
+  EXPECT_EQ(g_szProgressText.Get(), kHttpsConnectionFail.en);
+  std::vector<int> expected(10, 3000);
+  expected.front() = 1000;
+  EXPECT_EQ(pauses.Pauses(), expected);
+  EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+
+  launcher_.SetWatchedExitCode(0);
+  EXPECT_EQ(runner_.Run(Command(WebRequest::kStart), {3, 3, 30}).reply, "version=2&status=0&challenge=planted\r\n");
 }
 
 TEST_F(RunnerTest, StolenKeyReportIsNotWaitedFor) {

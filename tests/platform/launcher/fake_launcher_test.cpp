@@ -40,6 +40,27 @@ TEST(FakeLauncher, RecordsTheExtraEnvironmentOfEachStart) {
   EXPECT_FALSE(launcher.Start("getweb", "/t", {{"A=B", "x"}}));
 }
 
+TEST(FakeLauncher, RecordsTheDescriptorInputApartFromTheCommandText) {
+  FakeLauncher launcher;
+  const platform::DescriptorInput url{3, "https://admin:S3cret@r/\n"};
+  std::optional<platform::DescriptorInput> seen;
+  launcher.OnStart([&seen](const FakeLauncher::Call& call) {
+    seen = call.input;
+    return true;
+  });
+  const auto program = launcher.StartWatched("getweb -O startvpn.txt -u 3", "/t", {}, url);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(seen, url);  // the handler plays the program with it
+  launcher.StartWatched("SetIPSec -w REG", "/t");
+  EXPECT_EQ(launcher.Calls(), (std::vector<FakeLauncher::Call>{
+                                  {FakeLauncher::Kind::kStartWatched, "getweb -O startvpn.txt -u 3", "/t", {}, url},
+                                  {FakeLauncher::Kind::kStartWatched, "SetIPSec -w REG", "/t", {}, std::nullopt},
+                              }));
+  // What the real launcher cannot hand over starts nothing here either.
+  EXPECT_EQ(launcher.StartWatched("getweb", "/t", {}, {2, "x"}), nullptr);
+  EXPECT_EQ(launcher.StartWatched("getweb", "/t", {}, {3, std::string(platform::kMaxInputBytes + 1, 'x')}), nullptr);
+}
+
 TEST(FakeLauncher, AnswersScriptedCapturesAndTreatsOthersAsMissing) {
   FakeLauncher launcher;
   launcher.AnswerCapture("cmd /c sc query scardsvr", "STATE : 4 RUNNING");
@@ -75,11 +96,13 @@ TEST(FakeLauncher, WatchedProgramsHaveExitedUnlessTold) {
   const auto ended = launcher.StartWatched("SetIPSec -w REG -p To_Router -y", "/base/tools");
   ASSERT_NE(ended, nullptr);
   EXPECT_TRUE(ended->WaitForExit(0));
+  EXPECT_EQ(ended->ExitCode(), 0);
 
   launcher.SetWatchedProgramsExit(false);
   const auto running = launcher.StartWatched("SetIPSec -w REG -p To_Router -o");
   ASSERT_NE(running, nullptr);
   EXPECT_FALSE(running->WaitForExit(200));
+  EXPECT_EQ(running->ExitCode(), std::nullopt);
 
   launcher.OnStart([](const FakeLauncher::Call&) { return false; });
   EXPECT_EQ(launcher.StartWatched("missing"), nullptr);
@@ -88,6 +111,17 @@ TEST(FakeLauncher, WatchedProgramsHaveExitedUnlessTold) {
                                   {FakeLauncher::Kind::kStartWatched, "SetIPSec -w REG -p To_Router -o", ""},
                                   {FakeLauncher::Kind::kStartWatched, "missing", ""},
                               }));
+}
+
+TEST(FakeLauncher, WatchedProgramsEndWithTheExitCodeTheTestSets) {
+  FakeLauncher launcher;
+  launcher.SetWatchedExitCode(8);
+  const auto failed = launcher.StartWatched("getweb -u 3", "/base/tools", {}, {3, "url\n"});
+  ASSERT_NE(failed, nullptr);
+  EXPECT_TRUE(failed->WaitForExit(0));
+  EXPECT_EQ(failed->ExitCode(), 8);
+  launcher.SetWatchedExitCode(0);
+  EXPECT_EQ(launcher.StartWatched("getweb -u 3", "/base/tools", {}, {3, "url\n"})->ExitCode(), 0);
 }
 
 }  // namespace

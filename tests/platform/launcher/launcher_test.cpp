@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -188,8 +189,83 @@ TEST_F(LauncherTest, AWatchedProgramTellsWhenItHasEnded) {
   const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched("sleep 1", Work());
   ASSERT_NE(program, nullptr);
   EXPECT_FALSE(program->WaitForExit(0));
+  EXPECT_EQ(program->ExitCode(), std::nullopt);
   EXPECT_TRUE(program->WaitForExit(10000));
   EXPECT_TRUE(program->WaitForExit(0));  // and stays ended
+  EXPECT_EQ(program->ExitCode(), 0);
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
+TEST_F(LauncherTest, AWatchedProgramTellsHowItEnded) {
+  WriteScript(Work() / "fails", "exit 7");
+  WriteScript(Work() / "killed", "kill -TERM $$; sleep 5");
+  const struct {
+    const char* command;
+    int exit_code;
+  } cases[] = {{"true", 0}, {"false", 1}, {"fails", 7}, {"killed", 128 + SIGTERM}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched(c.command, Work());
+    ASSERT_NE(program, nullptr) << c.command;
+    ASSERT_TRUE(program->WaitForExit(10000)) << c.command;
+    EXPECT_EQ(program->ExitCode(), c.exit_code) << c.command;
+  }
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
+// The input waits on the chosen descriptor and ends there; of the client's descriptors
+// the program has none, neither one numbered below that descriptor nor one above it.
+TEST_F(LauncherTest, AProgramReadsItsInputOnTheChosenDescriptorAndHasNoOtherOfTheClient) {
+  // Deliberately without O_CLOEXEC.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 0);
+  const int below = ::fcntl(opened, F_DUPFD, 3);
+  const int above = ::dup2(opened, 200);
+  ::close(opened);
+  ASSERT_GE(below, 3);
+  ASSERT_EQ(above, 200);
+  const platform::DescriptorInput input{below + 2, "https://admin:S3cret@10.0.0.1/x\n"};
+  const std::string target = std::to_string(input.fd);
+  // The shell lists its own descriptors, which are the ones it was started with.
+  WriteScript(Work() / "reader", "cat /dev/fd/" + target + " > input.tmp; ls -1 /proc/$$/fd > fds.tmp; " +
+                                     "mv input.tmp input.txt; mv fds.tmp fds.txt; exit 3");
+  const auto program = SystemLauncher().StartWatched("reader --from " + target, Work(), {}, input);
+  ::close(below);
+  ::close(above);
+  ASSERT_NE(program, nullptr);
+  ASSERT_TRUE(program->WaitForExit(10000)) << "the input never ended";
+  EXPECT_EQ(program->ExitCode(), 3);
+  EXPECT_EQ(FileText(Work() / "input.txt"), input.data);
+  const std::string listed = "\n" + FileText(Work() / "fds.txt");
+  EXPECT_NE(listed.find("\n" + target + "\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("\n" + std::to_string(below) + "\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("\n200\n"), std::string::npos) << listed;
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
+TEST_F(LauncherTest, InputThatCannotBeHandedOverStartsNothing) {
+  std::filesystem::create_directories(Work());
+  const std::string full(platform::kMaxInputBytes, 'x');
+  const struct {
+    const char* name;
+    platform::DescriptorInput input;
+    bool starts;
+  } cases[] = {
+      {"a standard descriptor", {2, "x"}, false},
+      {"standard input", {0, "x"}, false},
+      {"beyond the highest", {platform::kMaxInputDescriptor + 1, "x"}, false},
+      {"more than a pipe holds at the least", {3, full + "x"}, false},
+      {"the most a pipe holds at the least", {3, full}, true},
+      {"the highest descriptor", {platform::kMaxInputDescriptor, "x"}, true},
+      {"nothing to read", {3, ""}, true},
+  };
+  for (const auto& c : cases) {
+    const auto program = SystemLauncher().StartWatched("true", Work(), {}, c.input);
+    EXPECT_EQ(program != nullptr, c.starts) << c.name;
+    if (program) {
+      EXPECT_TRUE(program->WaitForExit(10000)) << c.name;
+    }
+  }
+  EXPECT_EQ(SystemLauncher().StartWatched("no-such-program-vexakey", Work(), {}, {3, "x"}), nullptr);
   EXPECT_TRUE(AwaitNoChildren());
 }
 

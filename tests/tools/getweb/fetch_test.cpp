@@ -2,6 +2,7 @@
 // logs, and how it fails.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -186,6 +187,43 @@ TEST_F(GetwebTest, WritesTheLogAfresh) {
   EXPECT_EQ(log.find(kSavedLine), std::string::npos) << log;
   EXPECT_EQ(log.find("xxxx"), std::string::npos);
   EXPECT_NE(log.find("server answered 404"), std::string::npos) << log;
+}
+
+// The log tells which requests the user made and when: it is the user's alone, whatever
+// the umask and whatever the mode of the log an earlier run (or someone else) left.
+TEST_F(GetwebTest, TheLogIsTheUsersAlone) {
+  const struct {
+    const char* name;
+    std::optional<mode_t> old_log_mode;  // nothing: no old log
+    mode_t umask;
+  } cases[] = {
+      {"a new log, the usual umask", std::nullopt, 022},
+      {"a new log, no umask", std::nullopt, 0},
+      {"a new log, a umask that takes the user's own rights", std::nullopt, 0277},
+      {"an old log open to everyone", 0666, 022},
+      {"an old log the user cannot write", 0444, 022},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server;
+    server.SetReply(200, "status=0\n");
+    std::filesystem::remove(work() / kLogName);
+    if (c.old_log_mode) {
+      WriteFile(kLogName, "old line\n");
+      ::chmod((work() / kLogName).c_str(), *c.old_log_mode);
+    }
+    const mode_t umask_before = ::umask(c.umask);
+    const DescriptorText url = HandedOverUrl(StartUrl("http", server.authority()));
+    const Finished run = Run(HandOverArguments(1, 10), &url);
+    ::umask(umask_before);
+
+    EXPECT_EQ(run.exit_code, 0) << run.error_output << Log();
+    struct stat log {};
+    ASSERT_EQ(::stat((work() / kLogName).c_str(), &log), 0);
+    EXPECT_EQ(log.st_mode & 07777, 0600u);
+    EXPECT_EQ(Log().find("old line"), std::string::npos) << Log();
+    EXPECT_NE(Log().find(kSavedLine), std::string::npos) << Log();
+  }
 }
 
 TEST_F(GetwebTest, RefusesALogNameThatIsASymbolicLink) {

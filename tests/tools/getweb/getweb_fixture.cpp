@@ -28,6 +28,13 @@ std::vector<std::string> ClientArguments(int tries, int timeout_seconds, const s
   return {"-t", std::to_string(tries), "-T", std::to_string(timeout_seconds), "-o", kLogName, "-O", kReplyName, url};
 }
 
+std::vector<std::string> HandOverArguments(int tries, int timeout_seconds) {
+  return {"-t", std::to_string(tries), "-T", std::to_string(timeout_seconds), "-o", kLogName, "-O", kReplyName,
+          "-u", "3"};
+}
+
+DescriptorText HandedOverUrl(const std::string& url) { return {3, url + "\n"}; }
+
 const std::filesystem::path& BuiltProgram() {
   static const std::filesystem::path program = VEXAKEY_GETWEB_PROGRAM;
   return program;
@@ -51,8 +58,8 @@ ProgramCopy::ProgramCopy(TrustFile trust, const test_support::TestCertificates& 
   }
 }
 
-Finished GetwebTest::Run(const std::vector<std::string>& arguments) const {
-  return RunProgram(BuiltProgram(), arguments);
+Finished GetwebTest::Run(const std::vector<std::string>& arguments, const DescriptorText* input) const {
+  return RunGetweb(BuiltProgram(), arguments, work(), input);
 }
 
 Finished GetwebTest::RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) const {

@@ -27,8 +27,13 @@ std::string StartUrl(const std::string& scheme, const std::string& authority, co
 // The getweb of this build.
 const std::filesystem::path& BuiltProgram();
 
-// "-t tries -T seconds -o getweb.log -O startvpn.txt url", as the client composes it.
+// "-t tries -T seconds -o getweb.log -O startvpn.txt url", as typed by hand.
 std::vector<std::string> ClientArguments(int tries, int timeout_seconds, const std::string& url);
+
+// "-t tries -T seconds -o getweb.log -O startvpn.txt -u 3", as the client composes it;
+// the URL goes on descriptor 3 (HandedOverUrl).
+std::vector<std::string> HandOverArguments(int tries, int timeout_seconds);
+DescriptorText HandedOverUrl(const std::string& url);
 
 enum class TrustFile { kNone, kServerAuthority, kOtherAuthority, kNoCertificate };
 
@@ -45,7 +50,7 @@ class ProgramCopy {
 
 class GetwebTest : public ::testing::Test {
  protected:
-  Finished Run(const std::vector<std::string>& arguments) const;
+  Finished Run(const std::vector<std::string>& arguments, const DescriptorText* input = nullptr) const;
   Finished RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) const;
 
   const std::filesystem::path& work() const { return work_.path(); }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -34,10 +35,21 @@ class SpawnActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// The read end of a pipe that holds `text` and whose write end is closed again (the
+// text must fit into the pipe).
+int FilledPipe(const std::string& text) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  const bool written = ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(ends[1]);
+  if (!written) throw std::runtime_error("cannot fill a pipe");
+  return ends[0];
+}
+
 }  // namespace
 
 GetwebProcess::GetwebProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& working_dir) {
+                             const std::filesystem::path& working_dir, const DescriptorText* input) {
   std::vector<std::string> texts = {program.string()};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -49,7 +61,11 @@ GetwebProcess::GetwebProcess(const std::filesystem::path& program, const std::ve
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(actions.get(), working_dir.c_str());
-  if (posix_spawn(&pid_, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) {
+  const int pipe = input ? FilledPipe(input->text) : -1;
+  if (input) posix_spawn_file_actions_adddup2(actions.get(), pipe, input->fd);
+  const int started = posix_spawn(&pid_, argv[0], actions.get(), nullptr, argv.data(), environ);
+  if (pipe >= 0) ::close(pipe);
+  if (started != 0) {
     pid_ = -1;
     throw std::runtime_error("cannot start " + program.string());
   }
@@ -79,8 +95,8 @@ Finished GetwebProcess::Wait() {
 }
 
 Finished RunGetweb(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& working_dir) {
-  return GetwebProcess(program, arguments, working_dir).Wait();
+                   const std::filesystem::path& working_dir, const DescriptorText* input) {
+  return GetwebProcess(program, arguments, working_dir, input).Wait();
 }
 
 }  // namespace getweb_test

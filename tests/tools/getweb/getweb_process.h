@@ -12,6 +12,13 @@
 
 namespace getweb_test {
 
+// Text the program finds waiting on one of its descriptors (what the client hands over
+// with -u), followed by end of file.
+struct DescriptorText {
+  int fd = 3;
+  std::string text;
+};
+
 struct Finished {
   int exit_code = -1;  // 128 + signal number when a signal ended it
   std::string error_output;
@@ -21,7 +28,7 @@ class GetwebProcess {
  public:
   // Throws std::runtime_error when the program cannot be started.
   GetwebProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                const std::filesystem::path& working_dir);
+                const std::filesystem::path& working_dir, const DescriptorText* input = nullptr);
   ~GetwebProcess();
   GetwebProcess(const GetwebProcess&) = delete;
   GetwebProcess& operator=(const GetwebProcess&) = delete;
@@ -39,6 +46,6 @@ class GetwebProcess {
 
 // Starts, waits, returns.
 Finished RunGetweb(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& working_dir);
+                   const std::filesystem::path& working_dir, const DescriptorText* input = nullptr);
 
 }  // namespace getweb_test

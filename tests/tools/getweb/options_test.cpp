@@ -67,12 +67,40 @@ TEST(ParseOptions, NamesTheFirstFaultAndStillFindsTheLog) {
       {{"-o", "log", "-O", "x", "--insecure=yes", "http://h/"}, "unknown option --insecure=yes", "log"},
       {{"-o", "log", "-O", "x", "--insecure", "http://h/"}, "unknown option --insecure", "log"},
       {{"-o", "log", "-O", "x", "http://h/", "http://i/"}, "only one URL may be given", "log"},
+      {{"-o", "log", "-O", "x", "-u", "3", "http://h/"}, "a URL and -u may not both be given", "log"},
+      {{"-o", "log", "-O", "x", "-u"}, "-u needs a descriptor number: 0, or 3 to 65535", "log"},
+      {{"-o", "log", "-O", "x", "-u", "1"}, "-u needs a descriptor number: 0, or 3 to 65535, not \"1\"", "log"},
+      {{"-o", "log", "-O", "x", "-u", "2"}, "-u needs a descriptor number: 0, or 3 to 65535, not \"2\"", "log"},
+      {{"-o", "log", "-O", "x", "-u", "-1"}, "-u needs a descriptor number: 0, or 3 to 65535, not \"-1\"", "log"},
+      {{"-o", "log", "-O", "x", "-u", "65536"}, "-u needs a descriptor number: 0, or 3 to 65535, not \"65536\"",
+       "log"},
+      {{"-o", "log", "-O", "x", "-u", "3x"}, "-u needs a descriptor number: 0, or 3 to 65535, not \"3x\"", "log"},
   };
   for (const auto& c : cases) {
     const ParsedOptions parsed = Parse(c.arguments);
     EXPECT_EQ(parsed.error, c.error);
     EXPECT_EQ(parsed.options.log_file, c.log) << c.error;
   }
+}
+
+TEST(ParseOptions, TakesTheDescriptorThatCarriesTheUrl) {
+  const struct {
+    std::vector<const char*> arguments;
+    int descriptor;
+  } cases[] = {
+      {{"-t", "1", "-T", "30", "-o", "getweb.log", "-O", "startvpn.txt", "-u", "3"}, 3},
+      {{"-u", "0", "-O", "out.txt"}, 0},
+      {{"-O", "out.txt", "-u", "65535"}, 65535},
+      {{"-O", "out.txt", "-u", "9", "-u", "4"}, 4},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.error, "") << c.descriptor;
+    EXPECT_EQ(parsed.options.url_descriptor, c.descriptor);
+    EXPECT_EQ(parsed.options.url_index, 0);
+    EXPECT_EQ(parsed.options.url, "");
+  }
+  EXPECT_EQ(Parse({"-O", "out.txt", "http://h/"}).options.url_descriptor, -1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// What getweb writes into its log from outside: the URL it echoes and the server's
-// status text show the password masked and nothing but printable characters, while
-// getweb's own words, the saved line above all, stay exactly as written whatever the
-// password is.
+// What getweb writes into its log from outside: the URL it echoes shows the password
+// masked and nothing but printable characters, while getweb's own words, the saved line
+// above all, stay exactly as written whatever the password is. The server's words never
+// go in: a status is logged with getweb's own text for it, whatever reason phrase the
+// server sent, and a certificate's names are not quoted either.
 #include <algorithm>
 
 #include "getweb_fixture.h"
@@ -47,30 +48,72 @@ TEST_F(GetwebTest, KeepsItsOwnWordsIntactWhateverThePasswordIs) {
     EXPECT_TRUE(url_echo.starts_with("http://")) << log;
     EXPECT_NE(url_echo.find("********"), std::string::npos) << "the query carries the password: " << log;
     EXPECT_EQ(url_echo.find(password), std::string::npos) << log;
-    const std::string status_echo = AfterMarker(log, kStatusEcho);
-    EXPECT_NE(status_echo.find("********"), std::string::npos) << log;
-    EXPECT_EQ(status_echo.find(password), std::string::npos) << log;
+    // getweb's own text for the status, unmasked: the server's reason phrase is dropped.
+    EXPECT_EQ(AfterMarker(log, kStatusEcho), "200 OK") << log;
   }
 }
 
-TEST_F(GetwebTest, ShowsTheServersStatusTextOnlyAsPrintableCharactersWithThePasswordMasked) {
+// The reason phrase is the server's text: a router, or whoever answers in its place,
+// could put the credentials there in any encoding, or a line the client would take for
+// getweb's saved line.
+TEST_F(GetwebTest, LogsAStatusWithItsOwnTextNeverTheServersReasonPhrase) {
+  const std::string forged_line = kSavedLine;
+  const std::string encoded_credentials = "YWRtaW46UzNjcmV0LVB3IQ==";  // base64("admin:S3cret-Pw!")
+  const std::string encoded_password = "S3cret-Pw%21";
+  const struct {
+    const char* name;
+    std::string status_line;
+    int exit_code;
+    const char* shown;
+  } cases[] = {
+      {"a forged saved line", "HTTP/1.1 404 " + forged_line + " [33]", 8, "404 Not Found"},
+      {"the credentials in base64", "HTTP/1.1 401 Basic " + encoded_credentials, 6, "401 Unauthorized"},
+      {"the password percent-encoded", "HTTP/1.1 403 password=" + encoded_password, 8, "403 Forbidden"},
+      {"the password and controls", std::string("HTTP/1.1 500 Not\x01\x1b[2J\x7f\xff ") + kPassword + "\r" +
+                                        forged_line, 8, "500 Internal Server Error"},
+      {"a status without a text of ours", "HTTP/1.1 599 " + forged_line, 8, "599"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawReply reply;
+    reply.head = c.status_line + "\r\n";
+    RawServer server(reply);
+
+    const DescriptorText url = HandedOverUrl(StartUrl("http", server.authority()));
+    const Finished run = Run(HandOverArguments(1, 10), &url);
+
+    const std::string log = Log();
+    EXPECT_EQ(run.exit_code, c.exit_code) << log;
+    EXPECT_TRUE(AllPrintableLines(log)) << log;
+    EXPECT_EQ(AfterMarker(log, kStatusEcho), c.shown) << log;
+    EXPECT_NE(log.find(std::string("ERROR: server answered ") + c.shown + "; nothing saved"), std::string::npos)
+        << log;
+    for (const std::string& outside : {std::string("' saved"), encoded_credentials, encoded_password,
+                                       std::string(kPassword), std::string("[2J")}) {
+      EXPECT_EQ(log.find(outside), std::string::npos) << outside << " in " << log;
+    }
+    EXPECT_EQ(FileNames(), std::vector<std::string>{kLogName});
+  }
+}
+
+// A 200 whose reason phrase is a saved line of another reply: the log holds the one
+// saved line of getweb's own, for the reply it saved.
+TEST_F(GetwebTest, AReasonPhraseCannotAddASavedLine) {
   RawReply reply;
-  reply.head = std::string("HTTP/1.1 404 Not\x01" "Found\x1b[2J\x7f\xff for ") + kPassword +
-               "\r`startvpn.txt' kept\r\n";
+  reply.head = "HTTP/1.1 200 `startvpn2.txt' saved [33]\r\n";
+  reply.body = kBody;
   RawServer server(reply);
 
-  const Finished run = Run(ClientArguments(1, 10, StartUrl("http", server.authority())));
+  const DescriptorText url = HandedOverUrl(StartUrl("http", server.authority()));
+  const Finished run = Run(HandOverArguments(1, 10), &url);
 
   const std::string log = Log();
-  EXPECT_EQ(run.exit_code, 8) << log;
-  EXPECT_TRUE(AllPrintableLines(log)) << log;
-  EXPECT_EQ(AfterMarker(log, kStatusEcho), "404 Not?Found?[2J?? for ********?`startvpn.txt' kept") << log;
-  EXPECT_NE(log.find("ERROR: server answered 404 Not?Found?[2J?? for ********?`startvpn.txt' kept; nothing saved"),
+  EXPECT_EQ(run.exit_code, 0) << log;
+  EXPECT_EQ(CountOf(log, "' saved"), 1u) << log;
+  EXPECT_EQ(log.find("startvpn2.txt"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string(kSavedLine) + " [" + std::to_string(std::string(kBody).size()) + "]"),
             std::string::npos)
       << log;
-  EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
-  EXPECT_EQ(log.find("' saved"), std::string::npos) << log;
-  EXPECT_EQ(FileNames(), std::vector<std::string>{kLogName});
 }
 
 }  // namespace

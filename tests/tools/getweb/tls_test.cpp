@@ -70,6 +70,27 @@ TEST_F(GetwebTest, VerifiesTheServerCertificateAgainstTheTrustFileBesideIt) {
   }
 }
 
+// libcurl's message for a certificate that does not name the address quotes the names
+// it does hold, which are whatever its maker chose: the log gives getweb's own text.
+TEST_F(GetwebTest, DoesNotQuoteTheNamesOfACertificateItRefuses) {
+  const std::string forged = std::string(kSavedLine) + " YWRtaW46UzNjcmV0LVB3IQ==";  // base64("admin:S3cret-Pw!")
+  const TestCertificates certificates(CertificateNames{{}, {}, forged});
+  TestServer server(certificates);
+  server.SetReply(200, "status=0\n");
+  const ProgramCopy copy(TrustFile::kServerAuthority, certificates);
+
+  const Finished run = RunProgram(copy.program(), ClientArguments(1, 10, StartUrl("https", server.authority())));
+
+  const std::string log = Log();
+  EXPECT_EQ(run.exit_code, 5) << log;
+  EXPECT_NE(log.find(std::string(kVerifyFailed) + "the certificate does not name the address asked for"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("' saved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("YWRtaW46"), std::string::npos) << log;
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 }  // namespace
 
 }  // namespace getweb_test

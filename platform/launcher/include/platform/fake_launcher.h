@@ -1,13 +1,14 @@
 // A launcher for tests of callers: starts nothing, records every command text it is
-// given with its working directory and extra environment, and answers captures from a
-// script. A watched program has already exited
-// unless a test says it keeps running.
+// given with its working directory, extra environment and descriptor input, and answers
+// captures from a script. A watched program has already exited, with status 0, unless a
+// test says it keeps running or ends otherwise.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class FakeLauncher final : public Launcher {
     std::string command_text;
     std::filesystem::path working_dir;
     ExtraEnvironment environment = {};
+    std::optional<DescriptorInput> input = std::nullopt;  // what the program would read
 
     bool operator==(const Call&) const = default;
   };
@@ -37,6 +39,9 @@ class FakeLauncher final : public Launcher {
   // Whether the handles of later watched starts report an exit (the default) or a
   // program that keeps running; they never block.
   void SetWatchedProgramsExit(bool exit);
+  // The exit code the handles of later watched starts report once they have exited
+  // (default 0).
+  void SetWatchedExitCode(int exit_code);
 
   std::vector<Call> Calls() const;
   std::vector<std::string> CommandTexts() const;  // of every call, in order
@@ -50,6 +55,10 @@ class FakeLauncher final : public Launcher {
                                                  const ExtraEnvironment& environment) override;
   CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
                           const std::filesystem::path& working_dir, const ExtraEnvironment& environment) override;
+  std::unique_ptr<StartedProgram> DoStartWatchedWithInput(std::string_view command_text,
+                                                          const std::filesystem::path& working_dir,
+                                                          const ExtraEnvironment& environment,
+                                                          const DescriptorInput& input) override;
 
  private:
   mutable std::mutex mutex_;
@@ -57,8 +66,10 @@ class FakeLauncher final : public Launcher {
   std::map<std::string, std::string> captures_;
   StartHandler on_start_;
   bool watched_exit_ = true;
+  int watched_exit_code_ = 0;
 
   bool Play(Call call);
+  std::unique_ptr<StartedProgram> PlayWatched(Call call);
 };
 
 }  // namespace platform

@@ -14,7 +14,8 @@
 //
 // A started program gets /dev/null as standard input, its own session (no terminal, so
 // a Ctrl-C meant for the client does not reach it), default signal handling, and no
-// descriptor of the client beyond the three standard ones. Every child is waited for
+// descriptor of the client beyond the three standard ones (and the one that carries its
+// DescriptorInput, when it is given one). Every child is waited for
 // by a thread of its own that waits for that process only, so none lingers as a zombie
 // and no other code's children are reaped behind its back.
 #pragma once
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,23 @@ using ExtraEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 // Whether every name of `environment` may be given to a program.
 bool IsUsableEnvironment(const ExtraEnvironment& environment);
+
+// Data for a started program that must not stand in its command line or environment,
+// where other users of the machine could read it (a URL that carries a password): the
+// program finds `data` waiting on its descriptor `fd`, followed by end of file. The data
+// goes into a pipe before the program starts and nothing else ever writes there.
+struct DescriptorInput {
+  int fd = 3;         // kMinInputDescriptor to kMaxInputDescriptor: never a standard one
+  std::string data;   // at most kMaxInputBytes, what a pipe holds at the least
+
+  bool operator==(const DescriptorInput&) const = default;
+};
+inline constexpr int kMinInputDescriptor = 3;
+inline constexpr int kMaxInputDescriptor = 255;
+inline constexpr std::size_t kMaxInputBytes = 4096;
+
+// Whether `input` can be handed to a program; a start with any other starts nothing.
+bool IsUsableInput(const DescriptorInput& input);
 
 struct CaptureLimits {
   std::size_t max_bytes = 64 * 1024;  // output beyond this is not kept
@@ -58,6 +77,10 @@ class StartedProgram {
   // True once the program has ended; waits for that at most `timeout_ms` real
   // milliseconds (the caller scales them). 0 only looks.
   virtual bool WaitForExit(int timeout_ms) = 0;
+  // How it ended, once it has: its exit status (0 to 255), 128 plus the number of the
+  // signal that ended it, or -1 when that could not be learnt. Nothing while it runs.
+  // Only looks; WaitForExit waits.
+  virtual std::optional<int> ExitCode() = 0;
 };
 
 class Launcher {
@@ -79,6 +102,13 @@ class Launcher {
     return DoStartWatched(command_text, working_dir, environment);
   }
 
+  // StartWatched, with `input` waiting for the program on its descriptor. Null as well
+  // when the input cannot be handed over (IsUsableInput).
+  std::unique_ptr<StartedProgram> StartWatched(std::string_view command_text, const std::filesystem::path& working_dir,
+                                               const ExtraEnvironment& environment, const DescriptorInput& input) {
+    return DoStartWatchedWithInput(command_text, working_dir, environment, input);
+  }
+
   // Starts the command with its standard output and standard error on one pipe and
   // collects what arrives until the program closes them, the limit is reached or the
   // time runs out. The program is not waited for and not stopped: it goes on (or ends
@@ -96,6 +126,12 @@ class Launcher {
                                                          const ExtraEnvironment& environment) = 0;
   virtual CaptureResult DoCapture(std::string_view command_text, const CaptureLimits& limits,
                                   const std::filesystem::path& working_dir, const ExtraEnvironment& environment) = 0;
+  // A launcher that cannot hand input to a program starts nothing: the program would
+  // miss what it was meant to read.
+  virtual std::unique_ptr<StartedProgram> DoStartWatchedWithInput(std::string_view, const std::filesystem::path&,
+                                                                   const ExtraEnvironment&, const DescriptorInput&) {
+    return nullptr;
+  }
 };
 
 // The launcher that starts real programs.
@@ -107,5 +143,9 @@ Launcher& SystemLauncher();
 // failed start would have waited. True when a program was started.
 bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const std::filesystem::path& working_dir,
                       int pause_ms, const ExtraEnvironment& environment = {});
+
+// The pause of StartAndGiveTime for a program already started (null: none was): the
+// whole `pause_ms` (scaled), cut short when the program ends.
+void GiveTime(StartedProgram* program, int pause_ms);
 
 }  // namespace platform
