@@ -421,6 +421,64 @@ INSTANTIATE_TEST_SUITE_P(Signals, TunnelEndSignalTest,
                            return std::string(param_info.param.name);
                          });
 
+// Without a strongSwan it may use, the client fails closed: it says what is missing and
+// sends nothing to the router's LAN side, where only the tunnel may carry its credentials.
+struct UnusableCharon {
+  const char* name;
+  std::function<void(TunnelTest&)> arrange;
+  const char* box_start;
+};
+
+void PrintTo(const UnusableCharon& row, std::ostream* out) { *out << row.name; }
+
+class TunnelFailsClosedTest : public TunnelTest, public ::testing::WithParamInterface<UnusableCharon> {
+ public:
+  void PointAtNoCharon() {
+    uri_env = std::make_unique<test_support::ScopedEnv>("VEXAKEY_VICI_URI",
+                                                        "unix://" + (dir.path() / "nowhere.vici").string());
+  }
+  void LoadAnotherConnection() {
+    const std::filesystem::path file = dir.path() / "office.conf";
+    std::ofstream(file) << "connections {\n  office {\n    remote_addrs = 10.99.99.99\n"
+                           "    local { auth = psk }\n    remote { auth = psk }\n"
+                           "    children { office { remote_ts = 10.99.0.0/16 } }\n  }\n}\n";
+    ASSERT_EQ(charon->Swanctl({"--load-conns", "--file", file.string()}), 0);
+  }
+};
+
+TEST_P(TunnelFailsClosedTest, NothingGoesToTheLanAndTheUserLearnsWhatIsMissing) {
+  GetParam().arrange(*this);
+  UserWindow window(base);
+  qobject_cast<QLineEdit*>(window.dialog->Control(1007))->setText(kUserPin);
+  window.Click(1025);  // log in
+  window.Click(1025);  // connect
+  const bool told = WaitUntil([&] { return !window.boxes.texts.empty(); }, kConnectMs);
+  const auto counters = TunnelWorld::Counters();
+  ASSERT_TRUE(told) << ClientLog() << router->LogText();
+  EXPECT_EQ(window.boxes.texts.size(), 1u);
+  EXPECT_EQ(window.boxes.texts.front().rfind(GetParam().box_start, 0), 0u) << window.boxes.texts.front();
+  EXPECT_EQ(Requests("getconnstat"), 0) << router->LogText();
+  EXPECT_EQ(counters.at("clear_wan_to_lan"), 0);
+  EXPECT_EQ(counters.at("clear_wan_to_lan_forward"), 0);
+  EXPECT_EQ(counters.at("tunnel_in") + counters.at("tunnel_in_kernel"), 0);
+  EXPECT_EQ(ClientLog().find("VPN connection OK."), std::string::npos) << ClientLog();
+  EXPECT_EQ(ClientSas().find("vexakey"), std::string::npos) << ClientSas();
+  EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf"));
+  EXPECT_EQ(window.dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
+                                                                               client::g_nLanguage)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strongswan, TunnelFailsClosedTest,
+    ::testing::Values(
+        UnusableCharon{"CharonNotRunning",
+                       [](TunnelTest& test) { static_cast<TunnelFailsClosedTest&>(test).PointAtNoCharon(); },
+                       "無法建立VPN通道：strongSwan的charon未執行"},
+        UnusableCharon{"CharonHoldsOtherConnections",
+                       [](TunnelTest& test) { static_cast<TunnelFailsClosedTest&>(test).LoadAnotherConnection(); },
+                       "無法建立VPN通道：strongSwan的charon已載有其他連線"}),
+    [](const ::testing::TestParamInfo<UnusableCharon>& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   UserWindow window(base);
   EXPECT_EQ(client::g_szOsClass, "linux");
