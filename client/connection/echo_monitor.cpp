@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "router_replies.h"
 #include "router_requests.h"
+#include "swanctl_tool.h"
 #include "vpn_result.h"
 #include "web_request_runner.h"
 #include "worker_dialog.h"
@@ -30,10 +31,11 @@ constexpr int kReadAgainMs = 1000;
 // The echo waits on a record of its own, so an earlier echo still waiting reads nothing
 // this one writes; only the newest echo's outcome reaches the record the dialog polls.
 void RunEcho(const std::optional<router::GetwebCommand>& command, router::WebRequestRunner runner,
-             const std::function<void()>& started, int attempt) {
+             const std::function<void()>& started, int attempt, const std::function<bool()>& tunnel_up) {
   const std::uint64_t echo = router::g_EchoWait.Begin();
   router::WaitRequest wait;
-  if (command) wait.getweb = runner.StartAndGiveTime(*command);
+  // An echo without its tunnel is not sent: it carries the router's credentials.
+  if (command && tunnel_up()) wait.getweb = runner.StartAndGiveTime(*command);
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
   wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
@@ -50,6 +52,14 @@ std::optional<router::GetwebCommand> EchoCommand() {
 }
 
 }  // namespace
+
+// With strongSwan the tunnel is charon's to keep: it is asked before each echo. The other
+// classes have no way to ask.
+std::function<bool()> EchoMonitor::TunnelCheck() const {
+  if (client::g_szOsClass != "linux") return [] { return true; };
+  platform::Launcher& launcher = host_.launcher;
+  return [&launcher] { return host::SwanctlTunnelInstalled(launcher); };
+}
 
 void EchoMonitor::OnEchoTimer(int timer_id, ConnectionWindow& window) {
   if (timer_id != kEchoTimerId && timer_id != kPollTimerId) return;
@@ -70,7 +80,9 @@ void EchoMonitor::StartEcho() {
   router::WebRequestRunner runner(host_.launcher, host_.directory);
   runner.PinRouterCertificate(RouterCertificateInUse());
   try {
-    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started), g_nEchoFailures.load()).detach();
+    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started), g_nEchoFailures.load(),
+                TunnelCheck())
+        .detach();
   } catch (const std::system_error&) {
     // No thread for the echo: it counts as failed.
     if (g_nEchoFailures >= kMaxEchoFailures) {

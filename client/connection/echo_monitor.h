@@ -8,6 +8,8 @@
 // dialog note the start and start the poll timer, in the order the dialog would have.
 #pragma once
 
+#include <functional>
+
 #include <chrono>
 #include <cstdint>
 
@@ -32,6 +34,8 @@ class EchoMonitor {
 
  private:
   void StartEcho();
+  // What the echo's thread asks before it sends: whether the tunnel still stands.
+  std::function<bool()> TunnelCheck() const;
   void OnEchoStarted(std::uint64_t generation);
   void CountFailure();  // one more failed echo; the sixth ends the connection
   void Poll();

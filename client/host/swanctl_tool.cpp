@@ -123,6 +123,18 @@ bool WriteConnection(const Swanctl& swanctl, const IpsecValues& values, IpsecHos
 
 }  // namespace
 
+bool SwanctlTunnelInstalled(platform::Launcher& launcher) {
+  const std::optional<Swanctl> swanctl = FindSwanctl();
+  if (!swanctl) return false;
+  platform::CaptureLimits limits;
+  limits.timeout_ms = kCommandMs;
+  const std::string listing =
+      launcher.Capture(swanctl->Command("--list-sas --ike " + std::string(kSwanctlConnection) + " --raw"), limits)
+          .output;
+  return listing.find("list-sa event {" + std::string(kSwanctlConnection) + " {") != std::string::npos &&
+         listing.find("state=INSTALLED") != std::string::npos;
+}
+
 void SwanctlTool::Install(const IpsecValues& given, TunnelParameters& tunnel, IpsecHost& host) const {
   g_bIpsecApplied = true;
   host.tunnel_failed = false;

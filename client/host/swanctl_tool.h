@@ -20,6 +20,11 @@ namespace vexakey::host {
 inline constexpr std::string_view kConnectionFileName = "vexakey.conf";
 inline constexpr std::string_view kEmptyFileName = "vexakey-empty.conf";
 
+// Whether charon still holds the client's tunnel with its child SA installed; false too
+// when strongSwan cannot be asked. Traffic for the router's LAN goes only while it does:
+// without the tunnel it would leave in clear.
+bool SwanctlTunnelInstalled(platform::Launcher& launcher);
+
 class SwanctlTool final : public IpsecTool {
  public:
   // Sets g_bIpsecApplied, as every class does; on a failure sets host.tunnel_failed,

@@ -516,6 +516,7 @@ TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
   EXPECT_TRUE(up) << ClientLog() << router->LogText();
   if (up) {
     EXPECT_TRUE(TunnelUp()) << ClientSas();
+    const long clear_before = TunnelWorld::Counters()["clear_wan_to_lan"];
     charon.reset();  // stopped, and waited for
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -526,6 +527,8 @@ TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
     const std::string stopped(
         client::texts::Pick(vexakey::connection::kVpnConnectionStopped, client::g_nLanguage));
     EXPECT_EQ(window.boxes.texts, std::vector<std::string>{stopped});
+    // The echoes carry the router's credentials: without the tunnel they are not sent.
+    EXPECT_EQ(TunnelWorld::Counters()["clear_wan_to_lan"], clear_before);
     EXPECT_EQ(window.dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
                                                                          client::g_nLanguage)));
     EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf")) << "the key stays in the tunnel's file";
