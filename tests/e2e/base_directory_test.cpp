@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kConnectMs = 60000;
 
-bool HasNetwork() {
-  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
-}
-
 std::string CloseEntry() {
   const std::optional<std::string> name = client::autostart::EntryFileName(client::kCloseValue);
   std::ifstream in(client::autostart::AutostartFolder() / name.value_or(""), std::ios::binary);

@@ -32,10 +32,6 @@ namespace {
 constexpr int kConnectMs = 60000;
 constexpr int kEchoesMs = 30000;
 
-bool HasNetwork() {
-  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
-}
-
 std::string Caption(const client::texts::Triple& caption) {
   return std::string(client::texts::Pick(caption, client::g_nLanguage));
 }

@@ -8,10 +8,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "adapter_list.h"
+#include "platform/adapters.h"
 #include "test_certificates.h"
 
-
 namespace e2e {
+
+bool HasNetwork() {
+  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
+}
 
 EndToEndTest::EndToEndTest() = default;
 

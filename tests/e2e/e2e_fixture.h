@@ -18,6 +18,9 @@
 
 namespace e2e {
 
+// Whether this machine has an adapter with an address: the client logs in only then.
+bool HasNetwork();
+
 class EndToEndTest : public ::testing::Test {
  protected:
   EndToEndTest();

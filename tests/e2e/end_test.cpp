@@ -33,10 +33,6 @@ namespace {
 constexpr int kConnectMs = 60000;
 constexpr int kEndMs = 30000;
 
-bool HasNetwork() {
-  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
-}
-
 // What a getweb run may leave in the client's tools folder.
 std::vector<std::string> LeftInTools(const std::filesystem::path& tools) {
   std::vector<std::string> left;

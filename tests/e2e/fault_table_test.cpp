@@ -85,10 +85,6 @@ struct FaultCase {
 
 std::string Pick(const Triple& text) { return std::string(client::texts::Pick(text, client::g_nLanguage)); }
 
-bool HasNetwork() {
-  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
-}
-
 // The processes running `program`.
 std::vector<pid_t> ProcessesOf(const fs::path& program) {
   std::vector<pid_t> found;

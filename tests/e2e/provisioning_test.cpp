@@ -39,10 +39,6 @@ constexpr const char* kAliceSerial = "A1A2A3A4A5A6A7A8";
 constexpr const char* kBobSerial = "B1B2B3B4B5B6B7B8";
 constexpr int kStepMs = 60000;
 
-bool HasNetwork() {
-  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
-}
-
 class ProvisioningTest : public EndToEndTest {
  protected:
   ProvisioningTest() { provision_key = false; }
