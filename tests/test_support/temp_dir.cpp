@@ -6,7 +6,9 @@
 namespace test_support {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vexakey-test-XXXXXX").string();
+  // The random part follows a dot: after a '-', a random "A" would make "-A", which the
+  // client still finds anywhere in its command line, program path included.
+  std::string pattern = (std::filesystem::temp_directory_path() / "vexakey-test.XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
