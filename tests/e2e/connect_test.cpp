@@ -45,12 +45,7 @@ void ExpectNoSecretIn(const std::string& text, const std::string& where) {
 TEST_F(EndToEndTest, TheAutomaticStartConnectsAndTheEchoKeepsWatching) {
   if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
   QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  client.setProcessEnvironment(env);
-  client.setWorkingDirectory(QString::fromStdString(base.string()));
-  client.start(QString::fromStdString((base / "VexaKey").string()),
-               {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
+  StartAutomatically(client);
   ASSERT_TRUE(client.waitForStarted());
   const bool connected = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
   const bool echoing = connected && WaitUntil([&] { return Requests("echo") >= 2; }, kEchoesMs);

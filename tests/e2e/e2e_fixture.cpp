@@ -1,6 +1,7 @@
 #include "e2e_fixture.h"
 
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <unistd.h>
@@ -19,6 +20,16 @@ bool HasNetwork() {
 }
 
 EndToEndTest::EndToEndTest() = default;
+
+void EndToEndTest::StartAutomatically(QProcess& client, const char* own_time_scale) const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  if (own_time_scale) env.insert("VEXAKEY_TIME_SCALE", own_time_scale);
+  client.setProcessEnvironment(env);
+  client.setWorkingDirectory(QString::fromStdString(base.string()));
+  client.start(QString::fromStdString((base / "VexaKey").string()),
+               {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
+}
 
 EndToEndTest::~EndToEndTest() = default;
 

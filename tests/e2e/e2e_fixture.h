@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +37,10 @@ class EndToEndTest : public ::testing::Test {
   // The router started again on its address, its server certificate issued anew by its
   // CA (which getweb's trust file holds): what a key provisioned before does not accept.
   void RestartRouterWithANewCertificate();
+
+  // Starts the built user edition as the auto-connect entry would, with the key's PIN,
+  // offscreen, in the base directory; `own_time_scale` replaces the test's own when not empty.
+  void StartAutomatically(QProcess& client, const char* own_time_scale = nullptr) const;
 
   // The message log the client writes in its tools folder.
   std::string ClientLog() const;

@@ -55,14 +55,8 @@ class EndSignalTest : public EndToEndTest, public ::testing::WithParamInterface<
 TEST_P(EndSignalTest, WhileConnectedTheClientStopsTheConnectionOnTheRouterAndEnds) {
   if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
   QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
   // The stop dialogue's waits are scaled too: enough for getweb on a loaded machine.
-  env.insert("VEXAKEY_TIME_SCALE", "0.2");
-  client.setProcessEnvironment(env);
-  client.setWorkingDirectory(QString::fromStdString(base.string()));
-  client.start(QString::fromStdString((base / "VexaKey").string()),
-               {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
+  StartAutomatically(client, "0.2");
   ASSERT_TRUE(client.waitForStarted());
   const bool connected = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
   if (!connected) client.kill();
