@@ -15,6 +15,9 @@ void Connection::Connect(ConnectionWindow& window) {
 
 void Connection::Disconnect(ConnectionWindow& window) {
   ResetRetryState();
+  // No echo beside the stop dialogue: both would use getweb's one log. A stop that fails
+  // leaves the connection up, and the worker has the echo start again.
+  window.StopEchoTimers();
   window.StartWorker([this] {
     PostedWorkerDialog dialog;
     DisconnectWorker(host_, dialog);
@@ -24,6 +27,7 @@ void Connection::Disconnect(ConnectionWindow& window) {
 void Connection::Disconnect(ConnectionWindow& window, const DisconnectLimits& limits,
                             std::function<void()> finished) {
   ResetRetryState();
+  window.StopEchoTimers();
   window.StartWorker([this, &window, limits, finished = std::move(finished)] {
     PostedWorkerDialog dialog;
     DisconnectWorker(host_, dialog, limits);

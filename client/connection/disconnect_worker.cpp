@@ -145,6 +145,7 @@ class DisconnectRun {
     dialog_.Post(REQ_ENABLE_BUTTONS, 0);
     dialog_.Post(REQ_SET_CAPTIONS, 3);
     dialog_.MenuRefresh();
+    dialog_.Post(REQ_START_ECHO, 0);  // still connected: the echo goes on
     return Step::kEnded;
   }
 

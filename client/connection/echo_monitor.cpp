@@ -35,7 +35,11 @@ void RunEcho(const std::optional<router::GetwebCommand>& command, router::WebReq
   const std::uint64_t echo = router::g_EchoWait.Begin();
   router::WaitRequest wait;
   // An echo without its tunnel is not sent: it carries the router's credentials.
-  if (command && tunnel_up()) wait.getweb = runner.StartAndGiveTime(*command);
+  if (command && tunnel_up()) {
+    wait.getweb = runner.StartAndGiveTime(*command, [echo](const std::shared_ptr<platform::StartedProgram>& getweb) {
+      router::g_EchoWait.Track(echo, getweb);
+    });
+  }
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
   wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
@@ -91,6 +95,11 @@ void EchoMonitor::StartEcho() {
       ++g_nEchoFailures;
     }
   }
+}
+
+void EchoMonitor::Forget() {
+  ++generation_;
+  router::g_EchoWait.EndInFlight();
 }
 
 void EchoMonitor::OnEchoStarted(std::uint64_t generation) {

@@ -28,9 +28,9 @@ class EchoMonitor {
   // The dialog's timer handler for 1222 and 1223; other ids do nothing. The window must
   // outlive the monitor's work: an echo in flight reports to it later.
   void OnEchoTimer(int timer_id, ConnectionWindow& window);
-  // Forget an echo in flight: its start no longer starts the poll timer. The dialog
-  // calls it whenever it stops the echo timers.
-  void Forget() { ++generation_; }
+  // Forget an echo in flight: its start no longer starts the poll timer, and its getweb
+  // ends. The dialog calls it whenever it stops the echo timers.
+  void Forget();
 
  private:
   void StartEcho();

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kPolls = 10;
 constexpr int kStartPauseMs = 1000;
+// How long a getweb given up on has to end after SIGTERM (and again after SIGKILL), real
+// milliseconds: it only removes its unfinished reply.
+constexpr int kGivenUpStopMs = 2000;
 constexpr std::size_t kReplyFileMax = 31;
 // A log this short shows nothing yet.
 constexpr std::size_t kMinLogSize = 5;
@@ -147,6 +150,27 @@ void WaitRequest::Publish(std::uint64_t echo, std::int32_t outcome) {
   if (echo == newest_echo_) result.store(outcome);
 }
 
+void WaitRequest::Track(std::uint64_t echo, std::shared_ptr<platform::StartedProgram> run) {
+  {
+    const std::lock_guard lock(echo_mutex_);
+    if (echo > ended_through_) {
+      in_flight_ = std::move(run);
+      return;
+    }
+  }
+  if (run) run->Stop(kGivenUpStopMs);
+}
+
+void WaitRequest::EndInFlight() {
+  std::shared_ptr<platform::StartedProgram> run;
+  {
+    const std::lock_guard lock(echo_mutex_);
+    ended_through_ = newest_echo_;
+    run = std::move(in_flight_);
+  }
+  if (run) run->Stop(kGivenUpStopMs);
+}
+
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
                   const std::filesystem::path& directory, platform::StartedProgram* getweb) {
   const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, client::g_nLanguage.load(),
@@ -179,21 +203,26 @@ platform::DescriptorInput GetwebInput(const GetwebCommand& command) {
 }
 
 RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
-  const std::unique_ptr<platform::StartedProgram> getweb = StartAndGiveTime(command);
+  const std::shared_ptr<platform::StartedProgram> getweb = StartAndGiveTime(command);
   const int waited =
       WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_, getweb.get());
   RunResult result;
   result.wait_succeeded = waited == 1;
+  // A request given up on must not reach the router after the caller has moved on to a
+  // retry or a fallback: its getweb ends here.
+  if (!result.wait_succeeded && getweb) getweb->Stop(kGivenUpStopMs);
   if (!result.wait_succeeded) result.certificate_refused = LogTellsOfRefusedCertificate(directory_);
   DeleteFile(kGetwebLog);
   if (result.wait_succeeded) result.reply = ReadReplyFile(directory_, command.reply_file);
   return result;
 }
 
-std::unique_ptr<platform::StartedProgram> WebRequestRunner::StartAndGiveTime(const GetwebCommand& command) {
+std::shared_ptr<platform::StartedProgram> WebRequestRunner::StartAndGiveTime(const GetwebCommand& command,
+                                                                             const StartedHook& started) {
   // A getweb that cannot be started shows as a log that never appears. The pause only
   // gives getweb time to fetch, so it ends when getweb has.
-  std::unique_ptr<platform::StartedProgram> getweb = StartWatched(command);
+  const std::shared_ptr<platform::StartedProgram> getweb = StartWatched(command);
+  if (started) started(getweb);
   platform::GiveTime(getweb.get(), kStartPauseMs);
   return getweb;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,9 +63,18 @@ struct WaitRequest {
   std::uint64_t Begin();
   void Publish(std::uint64_t echo, std::int32_t outcome);
 
+  // The getweb run of an echo, from its start on, so that it can be ended: an echo must
+  // not run beside the stop dialogue, whose getweb writes the same log. An echo begun
+  // before the last EndInFlight is ended at once.
+  void Track(std::uint64_t echo, std::shared_ptr<platform::StartedProgram> run);
+  // Ends the getweb of every echo begun so far, one that starts later included.
+  void EndInFlight();
+
  private:
   std::mutex echo_mutex_;
   std::uint64_t newest_echo_ = 0;
+  std::uint64_t ended_through_ = 0;  // echoes up to this number are to end
+  std::shared_ptr<platform::StartedProgram> in_flight_;
 };
 
 // The process-wide record of the echo monitor, owned by the dialog.
@@ -128,14 +138,17 @@ class WebRequestRunner {
   void PinRouterCertificate(std::string certificate_text) { router_certificate_ = std::move(certificate_text); }
 
   // One request, in this order: start the command hidden without waiting for it, pause
-  // 1000 ms, wait for the reply (WaitForGetweb), delete the log, read the reply when the
-  // wait succeeded. Deleting the reply file is the caller's choice.
+  // 1000 ms, wait for the reply (WaitForGetweb), end getweb when the wait failed (so the
+  // request cannot reach the router later), delete the log, read the reply when the wait
+  // succeeded. Deleting the reply file is the caller's choice.
   RunResult Run(const GetwebCommand& command, const WaitPlan& plan);
 
   // The first two steps of Run: getweb started for `command`, then the pause of 1000 ms,
   // which ends early when getweb has ended. The run, for the wait; null when getweb
-  // could not be started.
-  std::unique_ptr<platform::StartedProgram> StartAndGiveTime(const GetwebCommand& command);
+  // could not be started. `started`, when given, learns of the run before the pause.
+  using StartedHook = std::function<void(const std::shared_ptr<platform::StartedProgram>&)>;
+  std::shared_ptr<platform::StartedProgram> StartAndGiveTime(const GetwebCommand& command,
+                                                             const StartedHook& started = {});
 
   // The stolen-key report: started and not waited for; the log is deleted at once and
   // the reply file neither read nor deleted.

@@ -498,7 +498,7 @@ TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   EXPECT_TRUE(WaitUntil(
       [&] { return ClientLog().find("Disconnect VPN OK.") != std::string::npos; }, kConnectMs))
       << ClientLog() << router->LogText();
-  EXPECT_EQ(Requests("stopresponse"), 1);
+  EXPECT_EQ(Requests("stopresponse"), 1) << ClientLog() << router->LogText();
   ExpectTunnelGoneAndLanUnreachable();
   EXPECT_TRUE(window.boxes.texts.empty()) << window.boxes.texts.front();
   ExpectNoSecretIn(ClientLog(), "the client's log");

@@ -269,21 +269,23 @@ Outcome Emulator::Handle(const Request& request) {
   Outcome outcome =
       rule ? ScriptedAnswerFor(rule->action)(*rule, entry, state, exchange) : Answer(entry, state, exchange);
   outcome.log_line = LogLine(*name, occurrence, exchange, outcome, rule);
-  if (const std::string tunnel = NoteTunnelChange(*name, serial, was_connected); !tunnel.empty()) {
-    outcome.log_line += " [" + tunnel + "]";
-  }
+  NoteTunnelChange(*name, serial, was_connected, outcome);
   return outcome;
 }
 
-std::string Emulator::NoteTunnelChange(RequestName name, std::string_view serial, bool was_connected) {
+void Emulator::NoteTunnelChange(RequestName name, std::string_view serial, bool was_connected, Outcome& outcome) {
   const KeyRecord* after = keys_.Find(serial);
   const bool connected = after && after->connected;
-  if (!tunnel_listener_) return {};
+  if (!tunnel_listener_) return;
+  std::string note;
   if (connected && (!was_connected || name == RequestName::kResponse)) {
-    return tunnel_listener_->Opened(serial, after->host_address);
+    note = tunnel_listener_->Opened(serial, after->host_address);
+  } else if (was_connected && !connected) {
+    TunnelClosing closing = tunnel_listener_->Closed(serial);
+    note = std::move(closing.note);
+    outcome.after_answer = std::move(closing.after_answer);
   }
-  if (was_connected && !connected) return tunnel_listener_->Closed(serial);
-  return {};
+  if (!note.empty()) outcome.log_line += " [" + note + "]";
 }
 
 void Emulator::SetTunnelListener(TunnelListener* listener) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,17 +37,25 @@ struct Outcome {
   int slow_ms = 0;       // send the headers at once, the body spread over this long (before scaling)
   std::uint64_t body_size = 0;  // pad the body with filler lines to this many bytes (padded_body.h)
   std::string log_line;  // what happened, without passwords, keys or access codes
+  std::function<void()> after_answer;  // to run once the answer has gone out; may be empty
+};
+
+// What closing a key's tunnel leaves for after the answer: a router answers the stop
+// first and ends its side of the tunnel after, never keeping the client waiting for it.
+struct TunnelClosing {
+  std::string note;                    // for the request's log line
+  std::function<void()> after_answer;  // may be empty
 };
 
 // Told when a key's tunnel opens (its response was accepted; again when it connects anew)
 // and when it closes (its stop was confirmed, or it reported itself stolen). Called while
 // the request is being answered, before the client has the reply, so a tunnel end is
-// ready before the client asks for it. Each returns a note for the request's log line.
+// ready before the client asks for it; Opened returns a note for the request's log line.
 class TunnelListener {
  public:
   virtual ~TunnelListener() = default;
   virtual std::string Opened(std::string_view serial, std::string_view host_address) = 0;
-  virtual std::string Closed(std::string_view serial) = 0;
+  virtual TunnelClosing Closed(std::string_view serial) = 0;
 };
 
 class Emulator {
@@ -73,8 +82,9 @@ class Emulator {
   std::array<int, kRequestNameCount> counts_{};
   TunnelListener* tunnel_listener_ = nullptr;
 
-  // Tells the listener what a request did to the tunnel of `serial`.
-  std::string NoteTunnelChange(RequestName name, std::string_view serial, bool was_connected);
+  // Tells the listener what a request did to the tunnel of `serial`; its note goes on the
+  // outcome's log line, and what is left for after the answer into the outcome.
+  void NoteTunnelChange(RequestName name, std::string_view serial, bool was_connected, Outcome& outcome);
 };
 
 // Fills what the configuration left open: the LAN address handed out, the router

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,16 @@ void StreamPaddedBody(httplib::Response& response, std::string answer, std::uint
   response.set_content_provider(static_cast<std::size_t>(body->size()), "text/plain", std::move(provide));
 }
 
+// What the request this thread answers leaves for after its answer. cpp-httplib calls
+// its logger on the same thread once the answer has been written.
+thread_local std::function<void()> t_after_answer;
+
+void RunAfterAnswer() {
+  std::function<void()> task = std::move(t_after_answer);
+  t_after_answer = nullptr;
+  if (task) task();
+}
+
 }  // namespace
 
 void Silences::Wait(int milliseconds) {
@@ -85,8 +96,11 @@ void Silences::EndAll() {
 }
 
 void ServeEmulator(httplib::Server& server, Service service, Emulator& emulator, LogSink& log, Silences& silences) {
+  server.set_logger([](const httplib::Request&, const httplib::Response&) { RunAfterAnswer(); });
   server.Get(".*", [service, &emulator, &log, &silences](const httplib::Request& http, httplib::Response& response) {
-    const Outcome outcome = emulator.Handle(ToEmulatorRequest(http, service));
+    RunAfterAnswer();  // left by an earlier request whose answer never went out
+    Outcome outcome = emulator.Handle(ToEmulatorRequest(http, service));
+    t_after_answer = std::move(outcome.after_answer);
     log.Write(PeerOf(http) + " " + outcome.log_line);
     if (outcome.hang_ms > 0) silences.Wait(platform::ScaledMs(outcome.hang_ms));
     if (outcome.drop) {

@@ -150,6 +150,7 @@ IpsecResponder::IpsecResponder(std::unique_ptr<PrivateCharon> charon, std::files
       wan_address_(std::move(wan_address)) {}
 
 IpsecResponder::~IpsecResponder() {
+  const std::lock_guard lock(mutex_);
   clients_.clear();
   Reload();  // takes the secrets out of charon and the file
   std::error_code ignored;
@@ -170,6 +171,7 @@ std::unique_ptr<IpsecResponder> IpsecResponder::Start(const std::filesystem::pat
 }
 
 std::string IpsecResponder::Opened(std::string_view serial, std::string_view host_address) {
+  const std::lock_guard lock(mutex_);
   auto found = clients_.find(serial);
   if (found == clients_.end()) {
     found = clients_.emplace(std::string(serial), ResponderClient{"client-" + std::to_string(next_number_++), ""}).first;
@@ -178,14 +180,19 @@ std::string IpsecResponder::Opened(std::string_view serial, std::string_view hos
   return "tunnel " + found->second.name + " " + Reload();
 }
 
-std::string IpsecResponder::Closed(std::string_view serial) {
+TunnelClosing IpsecResponder::Closed(std::string_view serial) {
+  const std::lock_guard lock(mutex_);
   const auto found = clients_.find(serial);
   if (found == clients_.end()) return {};
   const std::string name = found->second.name;
   clients_.erase(found);
-  const std::string note = Reload();
-  charon_->Swanctl({"--terminate", "--ike", name, "--timeout", "2"});
-  return "tunnel " + name + " " + note;
+  // A client that connects again before this runs gets a new name, so only the old
+  // tunnel ends; the reload loads whoever is connected by then.
+  return {"tunnel " + name + " closing", [this, name] {
+            const std::lock_guard later(mutex_);
+            Reload();
+            charon_->Swanctl({"--terminate", "--ike", name, "--timeout", "2"});
+          }};
 }
 
 std::string IpsecResponder::Reload() {

@@ -4,12 +4,14 @@
 // (IKEv1 main mode with a preshared key, whose secret therefore has no identity: it is
 // chosen before the peer has said who it is; UDP encapsulation forced, as kernels without
 // ESP need it); when the key stops, its connection and secret are taken away and its
-// tunnel is ended.
+// tunnel is ended, after the stop has been answered: a router does not keep a client
+// waiting for its own clean-up.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,14 +53,18 @@ class IpsecResponder final : public TunnelListener {
   ~IpsecResponder() override;
 
   std::string Opened(std::string_view serial, std::string_view host_address) override;
-  std::string Closed(std::string_view serial) override;
+  // Takes the client out at once; its connection is unloaded and its tunnel ended once
+  // the stop has been answered.
+  TunnelClosing Closed(std::string_view serial) override;
 
  private:
   IpsecResponder(std::unique_ptr<PrivateCharon> charon, std::filesystem::path folder, TunnelSettings tunnel,
                  std::string wan_address);
-  // Writes the file of the clients now connected and has charon load it; a note for the log.
+  // Writes the file of the clients now connected and has charon load it; a note for the
+  // log. The caller holds mutex_.
   std::string Reload();
 
+  std::mutex mutex_;  // the clients, the file and charon's commands
   std::unique_ptr<PrivateCharon> charon_;
   std::filesystem::path folder_;
   TunnelSettings tunnel_;

@@ -1,5 +1,6 @@
 #include "child_reaper.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -25,27 +26,35 @@ std::vector<UnwatchedChild> g_unwatched;  // children no thread could be made fo
 constexpr int kUnknownExit = -1;
 constexpr int kSignalBase = 128;
 
-void MarkIfWatched(const std::shared_ptr<ExitSignal>& exit, int exit_code) {
-  if (exit) exit->MarkExited(exit_code);
-}
-
+// A watched child is left a zombie until its signal collects it, so its process id stays
+// its own for as long as the signal may send to it.
 void WaitFor(pid_t pid, const std::shared_ptr<ExitSignal>& exit) {
-  int status = 0;
-  pid_t waited = -1;
-  while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  if (exit) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    exit->CollectAndMark();
+    return;
   }
-  MarkIfWatched(exit, waited == pid ? ExitCodeOf(status) : kUnknownExit);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
-// Collects the unwatched children that have ended; waitpid() answers 0 for one that
+// Collects the unwatched children that have ended; waitid() leaves si_pid 0 for one that
 // still runs.
 void CollectUnwatched() {
   const std::lock_guard lock(g_mutex);
   std::erase_if(g_unwatched, [](const UnwatchedChild& child) {
-    int status = 0;
-    const pid_t waited = ::waitpid(child.pid, &status, WNOHANG);
-    if (waited == 0) return false;
-    MarkIfWatched(child.exit, waited == child.pid ? ExitCodeOf(status) : kUnknownExit);
+    siginfo_t info{};
+    const int waited = ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (waited == 0 && info.si_pid == 0) return false;  // still runs
+    if (child.exit) {
+      child.exit->CollectAndMark();
+    } else {
+      int status = 0;
+      ::waitpid(child.pid, &status, WNOHANG);
+    }
     return true;
   });
 }
@@ -58,12 +67,28 @@ int ExitCodeOf(int wait_status) {
   return kUnknownExit;
 }
 
-void ExitSignal::MarkExited(int exit_code) {
+void ExitSignal::Watch(pid_t pid) {
+  const std::lock_guard lock(mutex_);
+  pid_ = pid;
+}
+
+void ExitSignal::CollectAndMark() {
   {
     const std::lock_guard lock(mutex_);
-    exit_code_ = exit_code;
+    int status = 0;
+    pid_t waited = -1;
+    while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    exit_code_ = waited == pid_ ? ExitCodeOf(status) : kUnknownExit;
+    pid_ = 0;
   }
   changed_.notify_all();
+}
+
+bool ExitSignal::Send(int signal) {
+  const std::lock_guard lock(mutex_);
+  if (exit_code_ || pid_ <= 0) return false;
+  return ::kill(pid_, signal) == 0;
 }
 
 bool ExitSignal::WaitFor(int timeout_ms) {
@@ -79,6 +104,7 @@ std::optional<int> ExitSignal::ExitCode() {
 
 void ReapInBackground(pid_t pid, std::shared_ptr<ExitSignal> exit) {
   CollectUnwatched();
+  if (exit) exit->Watch(pid);
   try {
     std::thread(WaitFor, pid, exit).detach();
   } catch (const std::system_error&) {

@@ -10,20 +10,29 @@
 
 namespace platform {
 
-// Set once by whoever collects a child's exit; waited on by whoever wants to know.
+// Set once by whoever collects a child's exit; waited on by whoever wants to know. It
+// also knows the child's process id until the child is collected, so a signal sent
+// through it never reaches another process that got the id afterwards.
 class ExitSignal {
  public:
-  // `exit_code` as StartedProgram::ExitCode tells it.
-  void MarkExited(int exit_code);
+  // The child this signal stands for, once it runs.
+  void Watch(pid_t pid);
+  // Collects the watched child, which has ended, and marks its exit (as
+  // StartedProgram::ExitCode tells it) in one step under the lock Send takes.
+  void CollectAndMark();
   // True once marked; waits at most `timeout_ms` for that.
   bool WaitFor(int timeout_ms);
   // The code marked; nothing before.
   std::optional<int> ExitCode();
+  // Sends `signal` to the child while it has not been collected; false when it has been,
+  // or no child is watched.
+  bool Send(int signal);
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<int> exit_code_;
+  pid_t pid_ = 0;
 };
 
 // A status of waitpid() as StartedProgram::ExitCode tells it.

@@ -1,5 +1,9 @@
 #include "platform/fake_launcher.h"
 
+#include <atomic>
+#include <memory>
+#include <utility>
+
 namespace platform {
 
 void FakeLauncher::AnswerCapture(const std::string& command_text, const std::string& output) {
@@ -23,6 +27,8 @@ std::vector<std::string> FakeLauncher::CommandTexts() const {
   return texts;
 }
 
+int FakeLauncher::StoppedPrograms() const { return stops_->load(); }
+
 void FakeLauncher::ClearCalls() {
   const std::lock_guard lock(mutex_);
   calls_.clear();
@@ -32,13 +38,23 @@ namespace {
 
 class FakeStartedProgram final : public StartedProgram {
  public:
-  FakeStartedProgram(bool exited, int exit_code) : exited_(exited), exit_code_(exit_code) {}
+  FakeStartedProgram(bool exited, int exit_code, std::shared_ptr<std::atomic<int>> stops)
+      : exited_(exited), exit_code_(exit_code), stops_(std::move(stops)) {}
   bool WaitForExit(int) override { return exited_; }
   std::optional<int> ExitCode() override { return exited_ ? std::optional<int>(exit_code_) : std::nullopt; }
+  bool Stop(int) override {
+    if (exited_) return true;
+    ++*stops_;
+    exited_ = true;
+    exit_code_ = kStoppedExitCode;
+    return true;
+  }
 
  private:
+  static constexpr int kStoppedExitCode = 128 + 15;  // ended by SIGTERM
   bool exited_;
   int exit_code_;
+  std::shared_ptr<std::atomic<int>> stops_;
 };
 
 }  // namespace
@@ -74,7 +90,7 @@ std::unique_ptr<StartedProgram> FakeLauncher::DoStartWatchedWithInput(std::strin
 std::unique_ptr<StartedProgram> FakeLauncher::PlayWatched(Call call) {
   if (!Play(std::move(call))) return nullptr;
   const std::lock_guard lock(mutex_);
-  return std::make_unique<FakeStartedProgram>(watched_exit_, watched_exit_code_);
+  return std::make_unique<FakeStartedProgram>(watched_exit_, watched_exit_code_, stops_);
 }
 
 bool FakeLauncher::Play(Call call) {

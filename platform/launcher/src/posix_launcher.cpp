@@ -247,6 +247,11 @@ class WatchedChild final : public StartedProgram {
   explicit WatchedChild(std::shared_ptr<ExitSignal> exit) : exit_(std::move(exit)) {}
   bool WaitForExit(int timeout_ms) override { return exit_->WaitFor(timeout_ms); }
   std::optional<int> ExitCode() override { return exit_->ExitCode(); }
+  bool Stop(int timeout_ms) override {
+    if (exit_->Send(SIGTERM) && exit_->WaitFor(timeout_ms)) return true;
+    exit_->Send(SIGKILL);
+    return exit_->WaitFor(timeout_ms);
+  }
 
  private:
   std::shared_ptr<ExitSignal> exit_;

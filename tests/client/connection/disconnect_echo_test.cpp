@@ -1,6 +1,7 @@
 // DisconnectWorker and the echo monitor against the router emulator.
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "echo_monitor.h"
 #include "host_state.h"
 #include "ipsec_policy.h"
+#include "platform/started_programs.h"
 #include "web_request_runner.h"
 
 namespace vexakey::connection {
@@ -50,6 +52,7 @@ TEST_F(DisconnectTest, AStopNeverAnsweredKeepsTheConnection) {
   EXPECT_TRUE(dialog.Has("post 7 3"));  // the caption stays Disconnect
   EXPECT_TRUE(ipsec.calls.empty());     // the policy stays
   EXPECT_FALSE(dialog.Has("progress 1 Disconnect VPN OK."));
+  EXPECT_EQ(dialog.lines.back(), "post 10 0");  // still connected: the echo starts again
 }
 
 class EchoTest : public DisconnectTest {
@@ -98,6 +101,41 @@ TEST_F(EchoTest, SixFailedEchoesEndTheConnectionOnce) {
   EXPECT_EQ(window.lines, (std::vector<std::string>{"remove policy", "2 VPN connection is stopped!", "captions 4",
                                                     "tray 4", "box VPN connection is stopped!"}));
   EXPECT_EQ(g_nEchoFailures, 0);
+}
+
+// Children of this process named `name`, as /proc tells their names.
+int RunningChildrenNamed(const std::string& name) {
+  int count = 0;
+  for (const pid_t child : platform::RunningChildren()) {
+    std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+    std::string text;
+    if (std::getline(comm, text) && text == name) ++count;
+  }
+  return count;
+}
+
+bool AwaitNoChildNamed(const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (RunningChildrenNamed(name) > 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Stopping the echo timers ends the echo in flight, getweb and all: the stop dialogue
+// that follows uses getweb's one log, and a router that never answers the echo must not
+// keep a getweb running beside it.
+TEST_F(EchoTest, AnEchoInFlightEndsWhenTheTimersStop) {
+  time_scale.emplace("VEXAKEY_TIME_SCALE", "0.01");
+  StartRouter("echo hang 3000\n");
+  Connected();
+  monitor.OnEchoTimer(kEchoTimerId, window);
+  ASSERT_TRUE(window.RunQueued()) << "the echo never started";
+  ASSERT_EQ(RequestsArrived("echo", 1), 1);
+  EXPECT_EQ(RunningChildrenNamed("getweb"), 1);
+  monitor.Forget();
+  EXPECT_TRUE(AwaitNoChildNamed("getweb"));
 }
 
 }  // namespace

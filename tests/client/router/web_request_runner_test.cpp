@@ -360,6 +360,24 @@ TEST_F(RunnerTest, WaitThatFailsStillDeletesTheLogAndReadsNoReply) {
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
 }
 
+// A getweb still running when its wait gives up is ended before the caller retries, so
+// the request it carries cannot reach the router after the next one; a run that saved
+// its reply, or already ended, is left alone.
+TEST_F(RunnerTest, AGetwebGivenUpOnIsEndedBeforeTheCallerGoesOn) {
+  platform::PauseRecorder pauses;
+  launcher_.SetWatchedProgramsExit(false);
+  EXPECT_FALSE(runner_.Run(Command(WebRequest::kStopResponse), {1, 3, 2}).wait_succeeded);
+  EXPECT_EQ(launcher_.StoppedPrograms(), 1);
+
+  launcher_.SetWatchedProgramsExit(true);
+  launcher_.SetWatchedExitCode(4);
+  EXPECT_FALSE(runner_.Run(Command(WebRequest::kStopResponse), {2, 3, 2}).wait_succeeded);
+  launcher_.SetWatchedExitCode(0);
+  PlayGetweb("stopvpn2.txt", "status=0\r\n");
+  EXPECT_TRUE(runner_.Run(Command(WebRequest::kStopResponse), {3, 3, 2}).wait_succeeded);
+  EXPECT_EQ(launcher_.StoppedPrograms(), 1);
+}
+
 TEST_F(RunnerTest, AWaitThatFailsOnARefusedCertificateSaysSo) {
   platform::PauseRecorder pauses;
   launcher_.OnStart([](const platform::FakeLauncher::Call& call) {

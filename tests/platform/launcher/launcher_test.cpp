@@ -212,6 +212,31 @@ TEST_F(LauncherTest, AWatchedProgramTellsHowItEnded) {
   EXPECT_TRUE(AwaitNoChildren());
 }
 
+// Stop ends a program that runs: by SIGTERM when it lets that end it, by SIGKILL when it
+// does not; one that has ended already is only reported.
+TEST_F(LauncherTest, StopEndsAWatchedProgramThatStillRuns) {
+  WriteScript(Work() / "willing", Leave("up", "willing.txt") + "; exec sleep 30");
+  WriteScript(Work() / "stubborn", "trap '' TERM; " + Leave("up", "stubborn.txt") + "; while :; do sleep 0.05; done");
+  const struct {
+    const char* command;
+    int exit_code;
+  } cases[] = {{"willing", 128 + SIGTERM}, {"stubborn", 128 + SIGKILL}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched(c.command, Work());
+    ASSERT_NE(program, nullptr) << c.command;
+    EXPECT_EQ(AwaitFile(Work() / (std::string(c.command) + ".txt")), "up\n");
+    EXPECT_TRUE(program->Stop(500)) << c.command;
+    EXPECT_TRUE(program->WaitForExit(0)) << c.command;
+    EXPECT_EQ(program->ExitCode(), c.exit_code) << c.command;
+  }
+  const std::unique_ptr<platform::StartedProgram> ended = SystemLauncher().StartWatched("true", Work());
+  ASSERT_NE(ended, nullptr);
+  ASSERT_TRUE(ended->WaitForExit(10000));
+  EXPECT_TRUE(ended->Stop(500));
+  EXPECT_EQ(ended->ExitCode(), 0);
+  EXPECT_TRUE(AwaitNoChildren());
+}
+
 // The input waits on the chosen descriptor and ends there; of the client's descriptors
 // the program has none, neither one numbered below that descriptor nor one above it.
 TEST_F(LauncherTest, AProgramReadsItsInputOnTheChosenDescriptorAndHasNoOtherOfTheClient) {

@@ -77,9 +77,9 @@ class RecordedTunnels final : public TunnelListener {
     events.push_back("opened " + std::string(serial) + " " + std::string(host_address));
     return "loaded";
   }
-  std::string Closed(std::string_view serial) override {
+  TunnelClosing Closed(std::string_view serial) override {
     events.push_back("closed " + std::string(serial));
-    return "unloaded";
+    return {"unloaded", [this, key = std::string(serial)] { events.push_back("ended " + key); }};
   }
   std::vector<std::string> events;
 };
@@ -107,11 +107,15 @@ TEST(TunnelListener, ToldWhenAKeyConnectsAndWhenItStops) {
   EXPECT_EQ(FieldOf(stopped.reply, "status"), "0");
   EXPECT_TRUE(stopped.log_line.ends_with(" [unloaded]")) << stopped.log_line;
   EXPECT_EQ(tunnels.events.back(), "closed 0011223344556677");
+  // The router's side of the tunnel ends only once the stop has been answered.
+  ASSERT_TRUE(stopped.after_answer);
+  stopped.after_answer();
+  EXPECT_EQ(tunnels.events.back(), "ended 0011223344556677");
 
   // A key that connects again gets its tunnel again.
   Connect(emulator);
   EXPECT_EQ(tunnels.events.back(), "opened 0011223344556677 192.168.0.10");
-  EXPECT_EQ(tunnels.events.size(), 3u);
+  EXPECT_EQ(tunnels.events.size(), 4u);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // test says it keeps running or ends otherwise.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +45,9 @@ class FakeLauncher final : public Launcher {
   // (default 0).
   void SetWatchedExitCode(int exit_code);
 
+  // How many watched programs were stopped while they still ran.
+  int StoppedPrograms() const;
+
   std::vector<Call> Calls() const;
   std::vector<std::string> CommandTexts() const;  // of every call, in order
   void ClearCalls();
@@ -67,6 +72,7 @@ class FakeLauncher final : public Launcher {
   StartHandler on_start_;
   bool watched_exit_ = true;
   int watched_exit_code_ = 0;
+  std::shared_ptr<std::atomic<int>> stops_ = std::make_shared<std::atomic<int>>(0);
 
   bool Play(Call call);
   std::unique_ptr<StartedProgram> PlayWatched(Call call);

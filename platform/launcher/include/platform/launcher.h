@@ -81,6 +81,10 @@ class StartedProgram {
   // signal that ended it, or -1 when that could not be learnt. Nothing while it runs.
   // Only looks; WaitForExit waits.
   virtual std::optional<int> ExitCode() = 0;
+  // Ends the program if it still runs: SIGTERM first, which lets it tidy up (getweb
+  // removes an unfinished reply), SIGKILL when it has not ended within `timeout_ms` real
+  // milliseconds. True once it has ended, within twice that time at most.
+  virtual bool Stop(int timeout_ms) = 0;
 };
 
 class Launcher {
