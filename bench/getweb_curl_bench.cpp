@@ -2,8 +2,9 @@
 // the curl command-line program with the same settings (basic login, certificate
 // verification against the emulator's authority, 30 s limit, reply to a file). Both
 // are whole program runs, started and waited for as the client does, so the figures
-// include process start, TLS set-up and writing the reply.
-// Target: getweb within 10 % of curl (median wall time per request).
+// include process start, TLS set-up and writing the reply. The two take turns, each
+// going first every other time, so that a change in the machine's load falls on both.
+// Target: getweb at most as slow as curl (median wall time per request).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -194,17 +195,30 @@ double MedianMs(Samples samples) {
 }
 
 template <typename Run>
-void MeasureRuns(benchmark::State& state, Samples& samples, Run run) {
-  samples.clear();
+bool TimeRun(Samples& samples, Run run) {
+  const auto start = std::chrono::steady_clock::now();
+  if (run() != 0) return false;
+  samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  return true;
+}
+
+// One iteration is a run of each program, getweb first in every other one.
+void MeasureTurns(benchmark::State& state, const BenchSite& site, Samples& getweb_ms, Samples& curl_ms) {
+  getweb_ms.clear();
+  curl_ms.clear();
+  bool getweb_first = true;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (run() != 0) {
+    const auto getweb = [&] { return TimeRun(getweb_ms, [&] { return site.RunGetweb(); }); };
+    const auto curl = [&] { return TimeRun(curl_ms, [&] { return site.RunCurl(); }); };
+    const bool ran = getweb_first ? getweb() && curl() : curl() && getweb();
+    if (!ran) {
       state.SkipWithError("the request failed");
       break;
     }
-    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    getweb_first = !getweb_first;
   }
-  state.counters["median_ms"] = MedianMs(samples);
+  state.counters["getweb_median_ms"] = MedianMs(getweb_ms);
+  state.counters["curl_median_ms"] = MedianMs(curl_ms);
 }
 
 }  // namespace
@@ -225,11 +239,8 @@ int main(int argc, char** argv) {
   }
 
   Samples getweb_ms, curl_ms;
-  benchmark::RegisterBenchmark("getweb_start_request", [&](benchmark::State& state) {
-    MeasureRuns(state, getweb_ms, [&] { return site.RunGetweb(); });
-  })->Iterations(kIterations)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("curl_start_request", [&](benchmark::State& state) {
-    MeasureRuns(state, curl_ms, [&] { return site.RunCurl(); });
+  benchmark::RegisterBenchmark("getweb_and_curl_start_request", [&](benchmark::State& state) {
+    MeasureTurns(state, site, getweb_ms, curl_ms);
   })->Iterations(kIterations)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -237,7 +248,7 @@ int main(int argc, char** argv) {
   const double getweb = MedianMs(getweb_ms);
   const double curl = MedianMs(curl_ms);
   if (getweb > 0 && curl > 0) {
-    std::printf("median per request: getweb %.1f ms, curl %.1f ms, getweb/curl %.3f (target at most 1.10)\n", getweb,
+    std::printf("median per request: getweb %.1f ms, curl %.1f ms, getweb/curl %.3f (target at most 1.00)\n", getweb,
                 curl, getweb / curl);
   }
   return 0;

@@ -2,6 +2,7 @@
 // client starts it for every request to the router, hands it the URL on a descriptor
 // (-u), and waits for the line "`<document>' saved" in the log and for exit status 0.
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,15 @@ namespace {
 // can see it.
 void ForgetTlsKeyLog() { ::unsetenv("SSLKEYLOGFILE"); }
 
+// OpenSSL frees all it set up in a handler at exit, a few per cent of a whole request;
+// getweb's process ends there and the system takes its memory back anyway. The TLS
+// connection and its session, keys wiped, are still freed with the request's handle.
+// Only OpenSSL's first initialisation decides, so this one comes before libcurl's.
+bool InitOpenSslWithoutExitHandler() { return OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1; }
+
 class CurlGlobal {
  public:
-  CurlGlobal() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+  CurlGlobal() : ok_(InitOpenSslWithoutExitHandler() && curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
   ~CurlGlobal() {
     if (ok_) curl_global_cleanup();
   }

@@ -3,6 +3,12 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 
 namespace getweb {
 
@@ -10,8 +16,8 @@ namespace {
 
 constexpr const char* kTrustFileName = "getweb-trust.pem";
 
-struct BioFree {
-  void operator()(BIO* b) const { BIO_free(b); }
+struct FileClose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 struct InfoStackFree {
   void operator()(STACK_OF(X509_INFO) * s) const { sk_X509_INFO_pop_free(s, X509_INFO_free); }
@@ -29,22 +35,24 @@ std::string OpenSslReason() {
 }  // namespace
 
 std::filesystem::path TrustFileBesideProgram() {
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return program.parent_path() / kTrustFileName;
+  char program[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof program) return {};
+  return std::filesystem::path(std::string(program, static_cast<std::size_t>(length))).parent_path() /
+         kTrustFileName;
 }
 
+// Opened straight away: a missing file shows in the open's error, with no look beforehand.
 bool ExtraTrust::Load(const std::filesystem::path& path, std::string& error) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return true;
-  std::unique_ptr<BIO, BioFree> bio(BIO_new_file(path.c_str(), "r"));
-  if (!bio) {
-    error = "cannot read the trust file " + path.string() + ": " + OpenSslReason();
+  if (path.empty()) return true;
+  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "re"));
+  if (!file && errno == ENOENT) return true;
+  if (!file) {
+    error = "cannot read the trust file " + path.string() + ": " + std::strerror(errno);
     return false;
   }
   std::unique_ptr<STACK_OF(X509_INFO), InfoStackFree> infos(
-      PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr));
+      PEM_X509_INFO_read(file.get(), nullptr, nullptr, nullptr));
   for (int i = 0; infos && i < sk_X509_INFO_num(infos.get()); ++i) {
     X509_INFO* info = sk_X509_INFO_value(infos.get(), i);
     if (!info->x509) continue;

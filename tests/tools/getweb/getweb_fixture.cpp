@@ -55,6 +55,9 @@ ProgramCopy::ProgramCopy(TrustFile trust, const test_support::TestCertificates& 
     case TrustFile::kNoCertificate:
       std::ofstream(trust_file) << "not a certificate\n";
       break;
+    case TrustFile::kUnopenable:
+      std::filesystem::create_symlink(trust_file.filename(), trust_file);
+      break;
   }
 }
 

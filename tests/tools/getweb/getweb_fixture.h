@@ -35,7 +35,8 @@ std::vector<std::string> ClientArguments(int tries, int timeout_seconds, const s
 std::vector<std::string> HandOverArguments(int tries, int timeout_seconds);
 DescriptorText HandedOverUrl(const std::string& url);
 
-enum class TrustFile { kNone, kServerAuthority, kOtherAuthority, kNoCertificate };
+// kUnopenable: a name that cannot be opened (a symbolic link to itself).
+enum class TrustFile { kNone, kServerAuthority, kOtherAuthority, kNoCertificate, kUnopenable };
 
 // getweb copied into a directory of its own, with the trust file asked for beside it
 // (getweb looks for it beside its own program).

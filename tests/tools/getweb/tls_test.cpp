@@ -38,6 +38,8 @@ TEST_F(GetwebTest, VerifiesTheServerCertificateAgainstTheTrustFileBesideIt) {
        kVerifyFailed},
       {"trust file without a certificate", loopback, TrustFile::kNoCertificate, Insecure::kNo, 5,
        "holds no certificate"},
+      {"trust file that cannot be opened", loopback, TrustFile::kUnopenable, Insecure::kNo, 5,
+       "cannot read the trust file"},
       {"old lab setting in the environment", loopback, TrustFile::kNone, Insecure::kByEnvironment, 5, kVerifyFailed},
       {"old lab setting and a wrong address", other_address, TrustFile::kServerAuthority, Insecure::kByEnvironment,
        5, kVerifyFailed},
