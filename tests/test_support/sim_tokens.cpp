@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tokensim/image_file.h"
+
 namespace test_support {
 
 SimTokens::SimTokens(int slots)
@@ -66,6 +68,19 @@ std::filesystem::path SimTokens::CreateInserted(const std::string& name, int slo
 std::vector<std::uint8_t> SimTokens::ImageBytes(const std::string& name) const {
   std::ifstream in(ImagePath(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int SimTokens::PinRetryAttribute(const std::string& name, int key_id) const {
+  tokensim::ImageFile file(ImagePath(name));
+  std::string error;
+  const tokensim::TokenImage* image = file.Current(error);
+  EXPECT_NE(image, nullptr) << error;
+  if (!image) return -1;
+  for (const auto& key : image->keys) {
+    if (key.id == key_id) return key.attributes[1];
+  }
+  ADD_FAILURE() << "no key " << key_id << " in " << name;
+  return -1;
 }
 
 }  // namespace test_support

@@ -34,6 +34,9 @@ class SimTokens {
 
   std::filesystem::path ImagePath(const std::string& name) const;
   std::vector<std::uint8_t> ImageBytes(const std::string& name) const;
+  // The retry attribute of a PIN key (0xF1 officer, 0xF2 user) in the token's image; -1
+  // (and a failed test) when the image cannot be read or has no such key.
+  int PinRetryAttribute(const std::string& name, int key_id) const;
 
  private:
   TempDir dir_;

@@ -129,7 +129,9 @@ void CVPNClientDlg::VerifyPinBeforeExport() {
   admin::AdminSession& session = services_.features.admin->Session();
   session.reader = ControlText(1029);
   std::string pin = ControlText(1007);
-  session.pin_failed = services_.features.key_jobs->LoginWithPin(*this, session.reader, pin) != FeatureResult::kSuccess;
+  const FeatureResult result =
+      services_.features.key_jobs->LoginWithPin(*this, session.reader, pin, vexakey::RefusalWarning::kNone);
+  session.pin_failed = result != FeatureResult::kSuccess;
   WipeText(pin);
   if (!session.pin_failed) return;
   // The verification told why; the operator logs in again on the PIN page.

@@ -110,14 +110,19 @@ bool CVPNClientDlg::NetworkAdapterReady() {
 bool CVPNClientDlg::PinLoginSucceeded() {
   const std::string reader = ControlText(1029);  // the login takes the reader afresh from the list
   std::string pin = ControlText(1007);
-  const FeatureResult result = services_.features.key_jobs->LoginWithPin(*this, reader, pin);
+  // The administrator edition ends at the third refusal without erasing: nothing to warn of.
+  const bool next_refusal_erases = !edition_.administrator && g_nLoginFailures + 2 == kMaxLoginFailures;
+  const FeatureResult result = services_.features.key_jobs->LoginWithPin(
+      *this, reader, pin, next_refusal_erases ? vexakey::RefusalWarning::kLastTry : vexakey::RefusalWarning::kNone);
   WipeText(pin);
   if (result == FeatureResult::kSuccess) return true;
   if (result == FeatureResult::kNotAvailable) {
     ShowMessage(NotAvailableText(g_nLanguage));
     return false;  // nothing was tried, so nothing counts
   }
-  // Any failure counts: no token, empty PIN, wrong PIN, token errors.
+  // Only a PIN the key refused counts: an empty field, a missing key, reader or
+  // smart-card service, or a key that did not answer says nothing about the PIN.
+  if (result != FeatureResult::kRefused) return false;
   if (++g_nLoginFailures >= kMaxLoginFailures) {
     // The administrator edition ends without erasing: the key may be one being provisioned.
     if (!edition_.administrator) services_.features.key_jobs->EraseKeyToFactory(*this, reader);

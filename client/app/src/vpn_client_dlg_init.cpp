@@ -13,6 +13,7 @@
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
 #include "client/key/default_pin.h"
+#include "client/key/key_reach.h"
 #include "client/texts/language.h"
 #include "client/texts/messages.h"
 #include "ipsec_policy.h"
@@ -46,11 +47,13 @@ bool CVPNClientDlg::OnInitDialog() {
   m_szBaseDir = FolderOf(services_.program_path);
   update();
 
-  if (ListAndWatchReaders() != 0) {
+  if (const std::uint32_t status = ListAndWatchReaders(); status != 0) {
     // The dialog stays on the login page; none of the later steps run.
     startup_stopped_ = true;
     ShowHelpText();  // the login page explains itself even so
-    ShowMessage(texts::Pick(texts::kDriverMissing, g_nLanguage));
+    // A smart-card service that is not running is no missing driver: say how to start it.
+    const bool no_service = vexakey::SmartCardServiceMissing(status);
+    ShowMessage(texts::Pick(no_service ? texts::kNoSmartCardServiceAtStart : texts::kDriverMissing, g_nLanguage));
     return true;
   }
   ReadStartWithWindows();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "client/key/key_profile_jobs.h"
+#include "client/key/key_reach.h"
 #include "client/key/key_state.h"
 #include "client/key/token_session.h"
 #include "client/state/program_state.h"
@@ -25,31 +26,72 @@ void Show(KeyJobWindow& window, const texts::Triple& text) {
   window.ShowKeyMessage(texts::Pick(text, client::g_nLanguage));
 }
 
+// A refused PIN's message, with the warning below it when the next refusal erases the key.
+void ShowRefusal(KeyJobWindow& window, const texts::Triple& text, RefusalWarning warning) {
+  std::string message(texts::Pick(text, client::g_nLanguage));
+  if (warning == RefusalWarning::kLastTry) {
+    message += '\n';
+    message += texts::Pick(texts::kLastPinTryWarning, client::g_nLanguage);
+  }
+  window.ShowKeyMessage(message);
+}
+
+// How a key job's token steps ended: the failure's text (null when they all succeeded),
+// and whether the key refused the PIN.
+struct StepsOutcome {
+  const texts::Triple* failure = nullptr;
+  bool pin_refused = false;
+};
+
+// A failed verification of a user PIN: the key's refusal, or why the key was not asked.
+// A PIN too long for any key (an automatic start's "-P:" takes 19 characters) is wrong
+// all the same, but the key never saw it.
+StepsOutcome UserPinFailure(UT_STATUS status, const texts::Triple& refused) {
+  if (PinRefused(status)) return {&refused, true};
+  if (status == UT_ERR_PIN_LENGTH) return {&refused};
+  return {&KeyUnreachedText(status)};
+}
+
+// Opens the session on `reader`; null, or the text that says why the key was not reached.
+const texts::Triple* OpenOn(TokenSession& session, const std::string& reader) {
+  if (reader.empty()) return &KeyUnreachedText(UT_OK);
+  if (!session.Open(reader)) return &KeyUnreachedText(session.open_status());
+  return nullptr;
+}
+
 // A failed login ends automatic mode: the next start is by hand.
 void LeaveAutoStart() {
   if (client::g_szCmdLine.Get().find("-A") != std::string::npos) client::g_szCmdLine.Clear();
 }
 
-// The administrator edition takes over a key whose officer PIN is not the default one
-// (a key of another installation) by resetting it to the factory state.
-bool OfficerPinAccepted(TokenSession& session, OfficerPinMismatch mismatch) {
-  if (UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()) == UT_OK) return true;
-  if (mismatch == OfficerPinMismatch::kFail) return false;
+// UT_OK, or the status of the officer PIN's (last) verification. The administrator
+// edition takes over a key whose officer PIN is not the default one (a key of another
+// installation) by resetting it to the factory state; only the key's own refusal of the
+// officer PIN says that, never a key that did not answer.
+UT_STATUS VerifyOfficerPin(TokenSession& session, OfficerPinMismatch mismatch) {
+  const UT_STATUS status = UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str());
+  if (status == UT_OK || mismatch == OfficerPinMismatch::kFail || !PinRefused(status)) return status;
   UT_Erase(session.handle(), g_DefaultPin.c_str());
   UT_Format(session.handle(), kKeyLabel, g_DefaultPin.c_str(), g_DefaultPin.c_str(), kPinRetries, kPinRetries);
-  return UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()) == UT_OK;
+  return UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str());
 }
 
-// The login's token steps; the failure's text, or null.
-const texts::Triple* VerifyAndRefreshUserPin(TokenSession& session, const std::string& pin,
-                                             OfficerPinMismatch mismatch) {
-  if (!OfficerPinAccepted(session, mismatch)) return &texts::kFindKeyFail;
-  if (pin.empty()) return &texts::kInputPin;
+// The login's token steps.
+StepsOutcome VerifyAndRefreshUserPin(TokenSession& session, const std::string& pin, OfficerPinMismatch mismatch) {
+  if (const UT_STATUS status = VerifyOfficerPin(session, mismatch); status != UT_OK) {
+    return {&KeyUnreachedText(status)};
+  }
+  if (pin.empty()) return {&texts::kInputPin};
   // A wrong PIN and a blocked one read the same to the user.
-  if (UT_VerifyUserPIN(session.handle(), pin.c_str()) != UT_OK) return &texts::kPinIncorrect;
+  if (const UT_STATUS status = UT_VerifyUserPIN(session.handle(), pin.c_str()); status != UT_OK) {
+    return UserPinFailure(status, texts::kPinIncorrect);
+  }
   // Writes the same PIN again with a fresh retry counter: every login restores the tries.
-  if (UT_UnblockUserPIN(session.handle(), g_DefaultPin.c_str(), pin.c_str()) != UT_OK) return &texts::kFindKeyFail;
-  return nullptr;
+  if (const UT_STATUS status = UT_UnblockUserPIN(session.handle(), g_DefaultPin.c_str(), pin.c_str());
+      status != UT_OK) {
+    return {&KeyUnreachedText(status)};
+  }
+  return {};
 }
 
 const texts::Triple* CheckChangeFields(const std::string& old_pin, const std::string& new_pin,
@@ -61,57 +103,71 @@ const texts::Triple* CheckChangeFields(const std::string& old_pin, const std::st
   return nullptr;
 }
 
-// The change's token steps after the connect; the failure's text, or null.
-const texts::Triple* ChangeOnKey(TokenSession& session, const std::string& old_pin, const std::string& new_pin) {
-  if (UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()) != UT_OK) return &texts::kFindKeyFail;
-  if (UT_VerifyUserPIN(session.handle(), old_pin.c_str()) != UT_OK) {
-    ++g_nChangeFailures;
-    return &texts::kOldPinIncorrect;
+// The change's token steps after the connect.
+StepsOutcome ChangeOnKey(TokenSession& session, const std::string& old_pin, const std::string& new_pin) {
+  if (const UT_STATUS status = UT_VerifyOfficerPIN(session.handle(), g_DefaultPin.c_str()); status != UT_OK) {
+    return {&KeyUnreachedText(status)};
   }
-  if (UT_ChangeUserPIN(session.handle(), old_pin.c_str(), new_pin.c_str()) != UT_OK) return &texts::kChangePinFail;
-  if (UT_UnblockUserPIN(session.handle(), g_DefaultPin.c_str(), new_pin.c_str()) != UT_OK) {
-    return &texts::kFindKeyFail;
+  if (const UT_STATUS status = UT_VerifyUserPIN(session.handle(), old_pin.c_str()); status != UT_OK) {
+    return UserPinFailure(status, texts::kOldPinIncorrect);
   }
-  return nullptr;
+  if (UT_ChangeUserPIN(session.handle(), old_pin.c_str(), new_pin.c_str()) != UT_OK) return {&texts::kChangePinFail};
+  if (const UT_STATUS status = UT_UnblockUserPIN(session.handle(), g_DefaultPin.c_str(), new_pin.c_str());
+      status != UT_OK) {
+    return {&KeyUnreachedText(status)};
+  }
+  return {};
+}
+
+// Only an old PIN the key refused counts; where the third erases, the second warns of it.
+void TellChangeFailure(KeyJobWindow& window, const StepsOutcome& outcome, ThirdWrongOldPin third) {
+  if (!outcome.pin_refused) return Show(window, *outcome.failure);
+  ++g_nChangeFailures;
+  const bool erases_next = third == ThirdWrongOldPin::kEraseAndEnd && g_nChangeFailures == kMaxChangeFailures;
+  ShowRefusal(window, *outcome.failure, erases_next ? RefusalWarning::kLastTry : RefusalWarning::kNone);
 }
 
 }  // namespace
 
-bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin,
-                  OfficerPinMismatch mismatch) {
-  const texts::Triple* failure = nullptr;
+PinCheck LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                      OfficerPinMismatch mismatch, RefusalWarning warning) {
+  StepsOutcome outcome;
   {
     TokenSession session;
-    if (reader.empty() || !session.Open(reader)) {
-      failure = &texts::kFindKeyFail;
+    if (const texts::Triple* unreached = OpenOn(session, reader)) {
+      outcome.failure = unreached;
     } else {
-      failure = VerifyAndRefreshUserPin(session, pin, mismatch);
+      outcome = VerifyAndRefreshUserPin(session, pin, mismatch);
       const bool closed = session.Close();
-      if (!failure && !closed) failure = &texts::kFindKeyFail;
+      if (!outcome.failure && !closed) outcome.failure = &texts::kFindKeyFail;
     }
   }
-  if (failure) {
-    LeaveAutoStart();
-    Show(window, *failure);
-    return false;
+  if (!outcome.failure) {
+    g_RememberedUserPin.Set(pin);
+    return PinCheck::kAccepted;
   }
-  g_RememberedUserPin.Set(pin);
-  return true;
+  LeaveAutoStart();
+  if (!outcome.pin_refused) {
+    Show(window, *outcome.failure);
+    return PinCheck::kNotChecked;
+  }
+  ShowRefusal(window, *outcome.failure, warning);
+  return PinCheck::kRefused;
 }
 
 void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::string& new_pin,
                    const std::string& confirm_pin, ThirdWrongOldPin third) {
-  if (client::g_szReader.empty()) return Show(window, texts::kFindKeyFail);
+  if (client::g_szReader.empty()) return Show(window, KeyUnreachedText(UT_OK));
   if (const texts::Triple* refused = CheckChangeFields(old_pin, new_pin, confirm_pin)) return Show(window, *refused);
   window.EnableActionButtons(false);
   TokenSession session;
-  if (!session.Open(client::g_szReader)) {
-    Show(window, texts::kFindKeyFail);
+  if (const texts::Triple* unreached = OpenOn(session, client::g_szReader)) {
+    Show(window, *unreached);
     window.EnableActionButtons(true);
     return;
   }
-  if (const texts::Triple* failure = ChangeOnKey(session, old_pin, new_pin)) {
-    Show(window, *failure);
+  if (const StepsOutcome outcome = ChangeOnKey(session, old_pin, new_pin); outcome.failure) {
+    TellChangeFailure(window, outcome, third);
     window.EnableActionButtons(true);
     session.Close();  // the erase below opens a connection of its own
     if (g_nChangeFailures > kMaxChangeFailures) {
@@ -136,12 +192,10 @@ bool EraseKeyToFactory(KeyJobWindow& window, const std::string& reader) {
   bool closed = true;
   {
     TokenSession session;
-    if (reader.empty() || !session.Open(reader)) {
-      failure = &texts::kFindKeyFail;
-    } else if (UT_Erase(session.handle(), g_DefaultPin.c_str()) != UT_OK) {
-      failure = &texts::kEraseKeyFail;
-    } else if (UT_Format(session.handle(), kKeyLabel, g_DefaultPin.c_str(), g_DefaultPin.c_str(), kPinRetries,
-                         kPinRetries) != UT_OK) {
+    failure = OpenOn(session, reader);
+    if (!failure && UT_Erase(session.handle(), g_DefaultPin.c_str()) != UT_OK) failure = &texts::kEraseKeyFail;
+    if (!failure && UT_Format(session.handle(), kKeyLabel, g_DefaultPin.c_str(), g_DefaultPin.c_str(), kPinRetries,
+                              kPinRetries) != UT_OK) {
       failure = &texts::kFormatKeyFail;
     }
     closed = session.Close();
@@ -163,8 +217,9 @@ bool AnswerChallenge(KeyJobWindow& window, const std::string& reader) {
     std::uint8_t output[kDesOutputSize] = {};
     std::uint32_t output_length = kDesOutputSize;
     const std::string& challenge = g_szChallenge;
-    if (reader.empty() || !session.Open(reader)) {
-      failure = &texts::kFindKeyFail;
+    failure = OpenOn(session, reader);
+    if (failure) {
+      // told below; g_szResponse keeps what it held
     } else if (challenge.size() > kDesOutputSize ||
                UT_DESCrypt(session.handle(), kDesKeyId, kDesEncrypt, reinterpret_cast<const std::uint8_t*>(challenge.data()),
                            static_cast<std::uint32_t>(challenge.size()), output, &output_length) != UT_OK ||

@@ -4,9 +4,9 @@ namespace vexakey {
 
 bool TokenSession::Open(const std::string& reader) {
   Close();
-  if (UT_ConnectDev(reader.c_str(), &handle_) != UT_OK) return false;
+  if ((open_status_ = UT_ConnectDev(reader.c_str(), &handle_)) != UT_OK) return false;
   connected_ = true;
-  if (UT_BeginTransaction(handle_) != UT_OK) {
+  if ((open_status_ = UT_BeginTransaction(handle_)) != UT_OK) {
     Disconnect();
     return false;
   }

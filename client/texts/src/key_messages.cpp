@@ -23,6 +23,23 @@ constexpr Triple kOldPinIncorrect = {"The Old PIN Code is incorrect.", "旧口�
 constexpr Triple kChangePinFail = {"Fail to change PIN code in USB key.", "变更口令失败", "變更密碼失敗"};
 constexpr Triple kChangePinDone = {"Successed in changing PIN Code to USB key.", "变更口令成功", "變更密碼成功"};
 
+constexpr Triple kLastPinTryWarning = {
+    "One more wrong PIN Code erases the USB key to factory default: its account data is lost.",
+    "若再输入一次错误的口令，将删除USB Key资料以及回复原出厂预设值。",
+    "若再輸入一次錯誤的密碼，將刪除USB Key資料以及回復原出廠預設值。"};
+
+constexpr Triple kNoSmartCardService = {
+    "pcscd is not running: VexaKey needs this smart-card service to reach the USB key.\n"
+    "Start it with \"sudo systemctl start pcscd\", then try again.",
+    "pcscd没有运行：VexaKey需要此智能卡服务才能存取USB Key。\n请以\"sudo systemctl start pcscd\"启动后再试一次。",
+    "pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n請以\"sudo systemctl start pcscd\"啟動後再試一次。"};
+constexpr Triple kNoKeyReader = {"No USB key reader was found.\nPlug the USB key into this computer, then try again.",
+                                 "找不到USB Key读卡器。\n请将USB Key接上您的计算机后再试一次。",
+                                 "找不到USB Key讀卡機。\n請將USB Key接上您的電腦後再試一次。"};
+constexpr Triple kNoKeyInReader = {"No USB key is in the reader.\nInsert the USB key, then try again.",
+                                   "读卡器中没有USB Key。\n请插入USB Key后再试一次。",
+                                   "讀卡機中沒有USB Key。\n請插入USB Key後再試一次。"};
+
 constexpr Triple kEraseKeyFail = {"Fail to erase data from USB Key.", "删除USB Key资料失败", "刪除USB Key資料失敗"};
 constexpr Triple kConfirmEraseKey = {"Do you really want erase USB key to factory default?",
                                      "您确认需要删除USB Key资料以及立即回复原出厂预设值?",

@@ -32,6 +32,12 @@ constexpr Triple kDriverMissing = {
     "驱动程序或档案不存在",
     "驅動程式或檔案不存在"};
 
+constexpr Triple kNoSmartCardServiceAtStart = {
+    "pcscd is not running: VexaKey needs this smart-card service to reach the USB key.\n"
+    "Start it with \"sudo systemctl start pcscd\", then start VexaKey again.",
+    "pcscd没有运行：VexaKey需要此智能卡服务才能存取USB Key。\n请以\"sudo systemctl start pcscd\"启动后，再重新开启VexaKey。",
+    "pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n請以\"sudo systemctl start pcscd\"啟動後，再重新開啟VexaKey。"};
+
 
 // Main dialog
 

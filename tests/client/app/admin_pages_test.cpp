@@ -98,9 +98,15 @@ TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
 
 TEST_F(AdminPagesTest, TheThirdWrongPinEndsWithoutErasingTheKey) {
   tokens.CreateInserted("key", 0);
-  features.results["LoginWithPin"] = FeatureResult::kFailure;
+  features.results["LoginWithPin"] = FeatureResult::kFailure;  // no PIN checked: nothing counts
   Start(kAdminEdition);
   for (int i = 0; i < 3; ++i) Click(1025);
+  EXPECT_EQ(process_ends, 0);
+  features.results["LoginWithPin"] = FeatureResult::kRefused;
+  for (int i = 0; i < 3; ++i) {
+    Click(1025);
+    EXPECT_FALSE(features.last_login_warned) << i;  // no erase to warn of
+  }
   EXPECT_EQ(process_ends, 1);
   EXPECT_FALSE(features.Called("EraseKeyToFactory"));
 }

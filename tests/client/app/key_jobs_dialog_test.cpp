@@ -1,4 +1,5 @@
-// The dialog with the real key jobs on a key made with vexatoken: the login failure rule,
+// The dialog with the real key jobs on a key made with vexatoken: the login failure rule
+// (only refused PINs count, the last try is warned of, pcscd missing counts nothing),
 // the PIN change page, the erase button, the worker's erase and challenge requests, and
 // no PIN in any log, trace or message.
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
 #include "dialog_fixture.h"
+#include "no_pcscd.h"
 #include "platform/fake_adapter_table.h"
 #include "trace_file.h"
 #include "vectors.h"
@@ -28,6 +30,9 @@ namespace {
 using namespace client;
 
 constexpr const char* kUserPin = "739164";
+constexpr int kUserPinKey = 0xF2;
+constexpr const char* kNoKeyInReader = "讀卡機中沒有USB Key。\n請插入USB Key後再試一次。";
+constexpr const char* kLastTryWarning = "若再輸入一次錯誤的密碼，將刪除USB Key資料以及回復原出廠預設值。";
 
 class KeyJobsDialogTest : public DialogTest {
  protected:
@@ -65,6 +70,17 @@ class KeyJobsDialogTest : public DialogTest {
     return blank;
   }
 
+  // The profile file is still on the key in slot 0, and the user PIN opens it.
+  bool KeyKeepsItsProfile() const {
+    UT_HANDLE h{};
+    if (UT_ConnectDev(tokens.ReaderName(0).c_str(), &h) != UT_OK) return false;
+    UT_BeginTransaction(h);
+    const bool kept = UT_OpenFile(h, vexakey::kProfileFileId) == UT_OK && UT_VerifyUserPIN(h, kUserPin) == UT_OK;
+    UT_EndTransaction(h);
+    UT_DisconnectDev(h);
+    return kept;
+  }
+
   void Login(const std::string& pin) {
     Type(1007, pin);
     Click(1025);
@@ -75,20 +91,63 @@ class KeyJobsDialogTest : public DialogTest {
   ClientHostNetwork host_network{&adapters};
 };
 
-TEST_F(KeyJobsDialogTest, EveryKindOfFailedLoginCountsAndTheThirdErasesTheKey) {
+TEST_F(KeyJobsDialogTest, LoginsThatCheckNoPinNeverEraseTheKey) {
   InsertProvisionedKey();
+  const int tries = tokens.PinRetryAttribute("key", kUserPinKey);
   Start();
+  for (int i = 0; i < 3; ++i) Login("");  // empty PIN
+  ASSERT_NE(features.tray_host, nullptr);
+  features.tray_host->RunMenuCommand(32790);  // "Connect" from the tray, the PIN field still empty
   tokens.Remove(0);
   dialog->RefreshReaders();
-  Login(kUserPin);  // no token
-  tokens.Insert("key", 0);
-  dialog->RefreshReaders();
-  Login("");        // empty PIN
+  for (int i = 0; i < 3; ++i) Login(kUserPin);  // no key
+  std::vector<std::string> expected(4, "請輸入密碼");
+  expected.insert(expected.end(), 3, kNoKeyInReader);
+  EXPECT_EQ(boxes.texts, expected);
+  EXPECT_EQ(g_nLoginFailures, 0);
   EXPECT_EQ(process_ends, 0);
-  Login("000000");  // wrong PIN
-  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"尋找USB Key失敗", "請輸入密碼", "密碼不正確"}));
+  EXPECT_FALSE(features.Called("EraseKeyToFactory"));
+  tokens.Insert("key", 0);
+  EXPECT_EQ(tokens.PinRetryAttribute("key", kUserPinKey), tries);
+  EXPECT_TRUE(KeyKeepsItsProfile());
+}
+
+TEST_F(KeyJobsDialogTest, RefusedPinsWarnBeforeTheLastAndTheThirdErasesTheKey) {
+  InsertProvisionedKey();
+  Start();
+  Login("000000");
+  Login("");  // proves nothing: neither counts nor warns
+  Login("111111");
+  EXPECT_EQ(g_nLoginFailures, 2);
+  EXPECT_EQ(process_ends, 0);
+  EXPECT_TRUE(KeyKeepsItsProfile());
+  Login("222222");
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"密碼不正確", "請輸入密碼", std::string("密碼不正確\n") + kLastTryWarning,
+                                                   "密碼不正確"}));
   EXPECT_EQ(process_ends, 1);
   EXPECT_TRUE(KeyIsErased());
+}
+
+// Declared after the simulated readers of DialogTest: the transport is pcscd's, and
+// pcscd is not running.
+class NoSmartCardServiceDialogTest : public KeyJobsDialogTest {
+ protected:
+  test_support::NoPcscd no_pcscd;
+};
+
+TEST_F(NoSmartCardServiceDialogTest, EveryLoginSaysHowToStartTheServiceAndNoneCounts) {
+  Start();
+  for (int i = 0; i < 3; ++i) Login("");
+  for (int i = 0; i < 3; ++i) Login(kUserPin);
+  ASSERT_EQ(boxes.texts.size(), 7u);
+  EXPECT_EQ(boxes.texts[0], "pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n"
+                            "請以\"sudo systemctl start pcscd\"啟動後，再重新開啟VexaKey。");
+  const std::vector<std::string> logins(boxes.texts.begin() + 1, boxes.texts.end());
+  EXPECT_EQ(logins, std::vector<std::string>(6, "pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n"
+                                                "請以\"sudo systemctl start pcscd\"啟動後再試一次。"));
+  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(process_ends, 0);
+  EXPECT_FALSE(features.Called("EraseKeyToFactory"));
 }
 
 TEST_F(KeyJobsDialogTest, NetworkCheckComesFirstAndAFailedOneCountsNoLogin) {
@@ -112,7 +171,7 @@ TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
   InsertProvisionedKey();
   Start();
   Login("000000");
-  Login("");
+  Login("000000");
   EXPECT_EQ(g_nLoginFailures, 2);
   Login(kUserPin);
   EXPECT_EQ(g_nLoginFailures, 0);

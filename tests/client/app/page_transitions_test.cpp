@@ -25,7 +25,8 @@ enum class Step {
   kClickChange,       // 1036
   kShowDisconnect,    // the connect worker reported success: 1025 reads "Disconnect"
   kAnswerYes,         // the next question is answered Yes
-  kFailLogins,        // LoginWithPin fails from now on
+  kRefuseLogins,      // the key refuses every PIN from now on
+  kFailLogins,        // every login fails from now on without checking the PIN (no key, empty field)
   kRemoveToken,       // slot 0 emptied, then RefreshReaders
   kExitRequest,       // WM_EXIT_REQUEST from a worker
 };
@@ -51,6 +52,7 @@ class PageTransitionTest : public DialogTest, public ::testing::WithParamInterfa
       case Step::kClickChange: Click(1036); break;
       case Step::kShowDisconnect: dialog->SetCaptions(3); break;
       case Step::kAnswerYes: boxes.answers.push_back(true); break;
+      case Step::kRefuseLogins: features.results["LoginWithPin"] = FeatureResult::kRefused; break;
       case Step::kFailLogins: features.results["LoginWithPin"] = FeatureResult::kFailure; break;
       case Step::kRemoveToken:
         tokens.Remove(0);
@@ -102,9 +104,11 @@ const Transition kTransitions[] = {
      PAGE_SOFTKEY_LOGIN, false},
     {"CancelSoftKeyLogin", false, false, {S::kClickChange, S::kClickBack}, PAGE_LOGIN, false},
     {"ExitOnLogin", true, false, {S::kClickBack}, PAGE_LOGIN, true},
-    {"ThirdFailedLoginEnds", true, false, {S::kFailLogins, S::kClickAction, S::kClickAction, S::kClickAction},
+    {"ThirdRefusedLoginEnds", true, false, {S::kRefuseLogins, S::kClickAction, S::kClickAction, S::kClickAction},
      PAGE_LOGIN, true},
-    {"TwoFailedLoginsStay", true, false, {S::kFailLogins, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
+    {"TwoRefusedLoginsStay", true, false, {S::kRefuseLogins, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
+    {"UncheckedLoginsNeverEnd", true, false,
+     {S::kFailLogins, S::kClickAction, S::kClickAction, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
     {"TokenPulledOnConnectionEnds", true, false, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, true},
     {"TokenPulledInSoftKeyModeStays", true, true, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, false},
     {"ExitRequestEnds", true, false, {S::kClickChange, S::kExitRequest}, PAGE_CHANGE_PIN, true},

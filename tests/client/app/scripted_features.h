@@ -38,11 +38,12 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
     calls.push_back("GetAdapterList");
     return host_network ? host_network->GetAdapterList() : adapter;
   }
-  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
-                             const std::string& pin) override {
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                             vexakey::RefusalWarning warning) override {
     last_pin_was_empty = pin.empty();
+    last_login_warned = warning == vexakey::RefusalWarning::kLastTry;
     const FeatureResult scripted = Answer("LoginWithPin " + reader);
-    return key_jobs ? key_jobs->LoginWithPin(window, reader, pin) : scripted;
+    return key_jobs ? key_jobs->LoginWithPin(window, reader, pin, warning) : scripted;
   }
   FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
                               const std::string& new_pin, const std::string& confirm) override {
@@ -104,6 +105,7 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   bool hold_disconnect_before_end = false;
   std::function<void()> held_disconnect_end;
   bool last_pin_was_empty = true;
+  bool last_login_warned = false;  // the dialog asked for the last-try warning
   client::KeyJobFeatures* key_jobs = nullptr;
   client::HostNetworkFeatures* host_network = nullptr;
 

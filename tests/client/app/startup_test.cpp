@@ -9,6 +9,7 @@
 #include "client/app/run_values.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
+#include "no_pcscd.h"
 
 namespace client_test {
 namespace {
@@ -48,6 +49,22 @@ TEST_F(DialogTest, DriverMissingStopsStartUp) {
   EXPECT_FALSE(dialog->AutoRun());                     // Run values not read
   EXPECT_FALSE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
   EXPECT_FALSE(features.Called("GetAdapterList"));     // no automatic start
+}
+
+// Declared after the simulated readers of DialogTest: the transport is pcscd's, and
+// pcscd is not running. That is no missing driver: the box says how to start it.
+class NoSmartCardServiceStartTest : public DialogTest {
+ protected:
+  test_support::NoPcscd no_pcscd;
+};
+
+TEST_F(NoSmartCardServiceStartTest, StartUpStopsAndSaysHowToStartTheService) {
+  Start();
+  EXPECT_TRUE(dialog->StartupStopped());
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n"
+                                                  "請以\"sudo systemctl start pcscd\"啟動後，再重新開啟VexaKey。"});
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_FALSE(features.Called("UpdateTrayIcon 1"));
 }
 
 TEST_F(DialogTest, OrdinaryStartAddsTheTrayIconAndReadsRunValues) {

@@ -8,7 +8,6 @@
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
 #include "client/texts/language.h"
-#include "tokensim/image_file.h"
 #include "worker_protocol.h"
 
 namespace key_test {
@@ -78,17 +77,7 @@ void KeyJobTest::WriteRawRecord(const std::string& record) {
   ASSERT_EQ(UT_WriteFile(session.h(), 0, bytes.data(), vexakey::kProfileFileSize, &count), UT_OK);
 }
 
-int KeyJobTest::PinRetryAttribute(int key_id) const {
-  tokensim::ImageFile file(tokens.ImagePath("key"));
-  std::string error;
-  const tokensim::TokenImage* image = file.Current(error);
-  EXPECT_NE(image, nullptr) << error;
-  if (!image) return -1;
-  for (const auto& key : image->keys) {
-    if (key.id == key_id) return key.attributes[1];
-  }
-  return -1;
-}
+int KeyJobTest::PinRetryAttribute(int key_id) const { return tokens.PinRetryAttribute("key", key_id); }
 
 bool KeyJobTest::HasProfileFile() const {
   TestSession session(client::g_szReader);

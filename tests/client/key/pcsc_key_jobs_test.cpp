@@ -29,10 +29,10 @@ TEST_F(PcscKeyJobTest, PinLoginProvisioningAndChallengeThroughPcscd) {
   const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
   client::SetReader(reader);
 
-  EXPECT_FALSE(vexakey::LoginWithPin(window, reader, "0000"));
+  EXPECT_EQ(vexakey::LoginWithPin(window, reader, "0000"), vexakey::PinCheck::kRefused);
   EXPECT_EQ(window.messages, std::vector<std::string>{"密碼不正確"});
   window.messages.clear();
-  ASSERT_TRUE(vexakey::LoginWithPin(window, reader, "5937"));
+  ASSERT_EQ(vexakey::LoginWithPin(window, reader, "5937"), vexakey::PinCheck::kAccepted);
   EXPECT_EQ(vexakey::g_RememberedUserPin.str(), "5937");
 
   const std::string access_code = "Xk3v9QpL2mN8rT5w";
@@ -42,17 +42,17 @@ TEST_F(PcscKeyJobTest, PinLoginProvisioningAndChallengeThroughPcscd) {
   EXPECT_EQ(vexakey::g_AccountProfile.user_name, SampleProfile().user_name);
   EXPECT_EQ(vexakey::g_AccountProfile.server_certificate, SampleProfile().server_certificate);
   EXPECT_EQ(vexakey::g_szKeySerial, "01020A0B0C0D0EFF");
-  ASSERT_TRUE(vexakey::LoginWithPin(window, reader, "246810"));
+  ASSERT_EQ(vexakey::LoginWithPin(window, reader, "246810"), vexakey::PinCheck::kAccepted);
 
   vexakey::g_szChallenge = "7f3a9c2e51d04b86";
   ASSERT_TRUE(vexakey::AnswerChallenge(window, reader));
   EXPECT_EQ(vexakey::g_szResponse, test_support::IndependentAnswer(access_code, vexakey::g_szChallenge));
   EXPECT_TRUE(window.messages.empty());
 
-  // The key pulled out: the login says so.
+  // The key pulled out: the login says so, and checked no PIN.
   pcscd.Remove(0);
-  EXPECT_FALSE(vexakey::LoginWithPin(window, reader, "246810"));
-  EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
+  EXPECT_EQ(vexakey::LoginWithPin(window, reader, "246810"), vexakey::PinCheck::kNotChecked);
+  EXPECT_EQ(window.messages, std::vector<std::string>{"讀卡機中沒有USB Key。\n請插入USB Key後再試一次。"});
 }
 
 }  // namespace

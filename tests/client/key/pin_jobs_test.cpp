@@ -10,7 +10,9 @@
 #include "client/key/key_profile_jobs.h"
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
+#include "client/texts/language.h"
 #include "key_fixture.h"
+#include "no_pcscd.h"
 #include "vectors.h"
 
 namespace key_test {
@@ -18,43 +20,70 @@ namespace {
 
 using vexakey::ChangeUserPin;
 using vexakey::LoginWithPin;
+using vexakey::OfficerPinMismatch;
+using vexakey::PinCheck;
+using vexakey::RefusalWarning;
 
 constexpr int kUserPinKey = 0xF2;
+
+constexpr const char* kNoKeyInReader = "讀卡機中沒有USB Key。\n請插入USB Key後再試一次。";
+constexpr const char* kLastTryWarning = "若再輸入一次錯誤的密碼，將刪除USB Key資料以及回復原出廠預設值。";
 
 TEST_F(KeyJobTest, LoginFailuresTellWhyAndLeaveAutomaticMode) {
   struct Case {
     const char* name;
     bool token;
+    const char* reader;  // null: the key's reader
     const char* pin;
+    PinCheck check;
     const char* text;
   };
   const Case cases[] = {
-      {"empty PIN", true, "", "請輸入密碼"},
-      {"wrong PIN", true, "0000", "密碼不正確"},
-      {"no token", false, "5937", "尋找USB Key失敗"},
+      {"empty PIN", true, nullptr, "", PinCheck::kNotChecked, "請輸入密碼"},
+      {"wrong PIN", true, nullptr, "0000", PinCheck::kRefused, "密碼不正確"},
+      // Longer than any key's PIN (17 characters): wrong, but never put to the key.
+      {"PIN too long", true, nullptr, "12345678901234567", PinCheck::kNotChecked, "密碼不正確"},
+      // A reader list the dialog has not brought up to date with a key now in it.
+      {"no reader named", true, "", "5937", PinCheck::kNotChecked, "尋找USB Key失敗"},
+      {"no token", false, nullptr, "5937", PinCheck::kNotChecked, kNoKeyInReader},
+      {"no reader named, no token", false, "", "5937", PinCheck::kNotChecked, kNoKeyInReader},
   };
   InsertFactoryToken();
+  const std::string key_reader = client::g_szReader;
   for (const Case& c : cases) {
     if (!c.token) tokens.Remove(0);
     client::SetCmdLine("/opt/vexakey/VexaKey -A -P:5937");
     window.messages.clear();
-    EXPECT_FALSE(LoginWithPin(window, client::g_szReader, c.pin)) << c.name;
+    EXPECT_EQ(LoginWithPin(window, c.reader ? c.reader : key_reader, c.pin), c.check) << c.name;
     EXPECT_EQ(window.messages, std::vector<std::string>{c.text}) << c.name;
     EXPECT_EQ(client::g_szCmdLine.Get(), "") << c.name;
     EXPECT_TRUE(vexakey::g_RememberedUserPin.empty()) << c.name;
+    if (!c.token) tokens.Insert("key", 0);
   }
+}
+
+TEST_F(KeyJobTest, OnlyARefusedPinCarriesTheLastTryWarning) {
+  InsertFactoryToken();
+  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "0000", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
+            PinCheck::kRefused);
+  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
+            PinCheck::kNotChecked);
+  EXPECT_EQ(window.messages, (std::vector<std::string>{std::string("密碼不正確\n") + kLastTryWarning, "請輸入密碼"}));
   window.messages.clear();
-  EXPECT_FALSE(LoginWithPin(window, "", "5937"));
-  EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
+  client::g_nLanguage = client::texts::LANGUAGE_ENGLISH;
+  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "0000", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
+            PinCheck::kRefused);
+  EXPECT_EQ(window.messages, std::vector<std::string>{"The PIN Code is incorrect.\nOne more wrong PIN Code erases the "
+                                                      "USB key to factory default: its account data is lost."});
 }
 
 TEST_F(KeyJobTest, LoginRestoresTheUserPinTriesAndRemembersThePin) {
   InsertFactoryToken();
   const int fresh = PinRetryAttribute(kUserPinKey);
-  EXPECT_FALSE(LoginWithPin(window, client::g_szReader, "1111"));  // one try used up
+  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "1111"), PinCheck::kRefused);  // one try used up
   EXPECT_NE(PinRetryAttribute(kUserPinKey), fresh);
 
-  EXPECT_TRUE(LoginWithPin(window, client::g_szReader, "5937"));
+  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "5937"), PinCheck::kAccepted);
   EXPECT_EQ(PinRetryAttribute(kUserPinKey), 0x66);
   EXPECT_EQ(vexakey::g_RememberedUserPin.str(), "5937");
 }
@@ -76,7 +105,21 @@ TEST_F(KeyJobTest, ChangeFieldChecksStopBeforeTheKey) {
     EXPECT_EQ(window.messages, std::vector<std::string>{c.text});
     EXPECT_TRUE(window.button_states.empty()) << c.text;  // the buttons were never touched
   }
+  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
   EXPECT_TRUE(UserPinOpens("5937"));
+}
+
+TEST_F(KeyJobTest, ChangeWithoutAKeyCountsNothing) {
+  InsertFactoryToken();
+  Provision(SampleProfile(), "1357", "code");
+  tokens.Remove(0);
+  for (int attempt = 0; attempt < 3; ++attempt) ChangeUserPin(window, "9999", "2468", "2468");
+  EXPECT_EQ(window.messages, std::vector<std::string>(3, kNoKeyInReader));
+  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(window.exits, 0);
+  tokens.Insert("key", 0);
+  EXPECT_TRUE(HasProfileFile());
+  EXPECT_TRUE(UserPinOpens("1357"));
 }
 
 TEST_F(KeyJobTest, ChangeReplacesThePinAndResetsTheCount) {
@@ -101,10 +144,22 @@ TEST_F(KeyJobTest, ThirdWrongOldPinErasesTheKeyAndEndsTheClient) {
     EXPECT_EQ(window.exits, 0) << attempt;
     ChangeUserPin(window, "9999", "2468", "2468");
   }
+  EXPECT_EQ(window.messages,
+            (std::vector<std::string>{"舊密碼不正確", std::string("舊密碼不正確\n") + kLastTryWarning, "舊密碼不正確"}));
   EXPECT_EQ(window.exits, 1);
   EXPECT_FALSE(HasProfileFile());
   EXPECT_TRUE(UserPinOpens("5937"));  // both PINs are the default again
   EXPECT_EQ(window.button_states.back(), true);
+}
+
+TEST_F(KeyJobTest, WhereTheThirdWrongOldPinOnlyEndsNoneWarns) {
+  InsertFactoryToken();
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    ChangeUserPin(window, "9999", "2468", "2468", vexakey::ThirdWrongOldPin::kEnd);
+  }
+  EXPECT_EQ(window.messages, std::vector<std::string>(3, "舊密碼不正確"));
+  EXPECT_EQ(window.exits, 1);
+  EXPECT_TRUE(UserPinOpens("5937"));
 }
 
 TEST_F(KeyJobTest, EraseBringsTheKeyBackToItsFactoryState) {
@@ -138,6 +193,28 @@ TEST_F(KeyJobTest, DefaultPinSettingIsSealedAndSurvivesARestart) {
   }
   ASSERT_TRUE(vexakey::StoreDefaultPin(""));
   EXPECT_EQ(vexakey::g_DefaultPin.str(), "5937");
+}
+
+// Declared after the simulated readers of KeyJobTest: the transport is pcscd's.
+class NoSmartCardServiceTest : public KeyJobTest {
+ protected:
+  test_support::NoPcscd no_pcscd;
+};
+
+TEST_F(NoSmartCardServiceTest, KeyJobsSayHowToStartItAndCountNothing) {
+  client::g_nLanguage = client::texts::LANGUAGE_ENGLISH;
+  const std::string reader = "Virtual PCD 00 00";
+  client::SetReader(reader);
+  EXPECT_EQ(LoginWithPin(window, reader, "5937"), PinCheck::kNotChecked);
+  EXPECT_EQ(LoginWithPin(window, "", ""), PinCheck::kNotChecked);
+  for (int attempt = 0; attempt < 3; ++attempt) ChangeUserPin(window, "9999", "2468", "2468");
+  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(window.exits, 0);
+  EXPECT_FALSE(vexakey::EraseKeyToFactory(window, reader));
+  const std::string no_service =
+      "pcscd is not running: VexaKey needs this smart-card service to reach the USB key.\n"
+      "Start it with \"sudo systemctl start pcscd\", then try again.";
+  EXPECT_EQ(window.messages, std::vector<std::string>(6, no_service));
 }
 
 class ChallengeTest : public KeyJobTest, public ::testing::WithParamInterface<int> {};

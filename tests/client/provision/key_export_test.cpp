@@ -101,9 +101,9 @@ TEST_F(KeyExportTest, WrittenKeyReadsBackAndTakesTheGivenPin) {
             }()));
 
   RecordingWindow window;
-  EXPECT_FALSE(LoginWithPin(window, reader, "5937"));
+  EXPECT_EQ(LoginWithPin(window, reader, "5937"), PinCheck::kRefused);
   EXPECT_EQ(window.shown, std::vector<std::string>{std::string(texts::kPinIncorrect.en)});
-  EXPECT_TRUE(LoginWithPin(window, reader, "8642"));
+  EXPECT_EQ(LoginWithPin(window, reader, "8642"), PinCheck::kAccepted);
 }
 
 TEST_F(KeyExportTest, KeyFailuresComeBackAsMessages) {

@@ -98,7 +98,7 @@ class ProvisionProgramTest : public ::testing::Test {
     client::SetReader(reader);
     if (ReadKeyProfile() != 1) return false;
     KeyWindow window;
-    if (!LoginWithPin(window, reader, kPin)) return false;
+    if (LoginWithPin(window, reader, kPin) != PinCheck::kAccepted) return false;
     const AccountProfile& profile = g_AccountProfile;
     const router::RouterAccount account{profile.user_name, profile.password};
     const router::WanEndpoint endpoint{profile.router_address[0], profile.port};

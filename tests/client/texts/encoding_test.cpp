@@ -71,8 +71,8 @@ std::vector<std::string_view> EveryText() {
         for (const HelpLine& line : HelpLines(page, language, login)) texts.push_back(line.text);
     }
     for (const Triple* message : {&kHostCheckIntro, &kUacVistaSteps, &kUacWindows7Steps, &kFirewallSteps,
-                                  &kDriverMissing, &kNoNic, &kNicDisconnected, &kCantOpenTools,
-                                  &kConfirmDisconnect, &kConfirmSoftKeyOverAutoConnect})
+                                  &kDriverMissing, &kNoSmartCardServiceAtStart, &kNoNic, &kNicDisconnected,
+                                  &kCantOpenTools, &kConfirmDisconnect, &kConfirmSoftKeyOverAutoConnect})
       texts.push_back(Pick(*message, language));
   }
   return texts;

@@ -1,6 +1,7 @@
 // Message box texts: exact bytes, line breaks and placeholders, and the host-check boxes.
 // Expected texts are copied from the program's message tables.
 #include "client/texts/messages.h"
+#include "client/texts/key_messages.h"
 
 #include <string>
 #include <string_view>
@@ -40,6 +41,21 @@ TEST(Messages, ExactTexts) {
       {&kDriverMissing, kEn, "The necessary driver or file didn't exist."},
       {&kDriverMissing, kCn, "驱动程序或档案不存在"},
       {&kDriverMissing, kTw, "驅動程式或檔案不存在"},
+      // What to do when the smart-card service, a reader or the key is missing, and the
+      // warning before the last PIN try: the client's own, in the style of the others.
+      {&kNoSmartCardServiceAtStart, kEn,
+       "pcscd is not running: VexaKey needs this smart-card service to reach the USB key.\n"
+       "Start it with \"sudo systemctl start pcscd\", then start VexaKey again."},
+      {&kNoSmartCardServiceAtStart, kCn,
+       "pcscd没有运行：VexaKey需要此智能卡服务才能存取USB Key。\n请以\"sudo systemctl start pcscd\"启动后，再重新开启VexaKey。"},
+      {&kNoSmartCardService, kCn,
+       "pcscd没有运行：VexaKey需要此智能卡服务才能存取USB Key。\n请以\"sudo systemctl start pcscd\"启动后再试一次。"},
+      {&kNoKeyReader, kEn, "No USB key reader was found.\nPlug the USB key into this computer, then try again."},
+      {&kNoKeyReader, kCn, "找不到USB Key读卡器。\n请将USB Key接上您的计算机后再试一次。"},
+      {&kNoKeyReader, kTw, "找不到USB Key讀卡機。\n請將USB Key接上您的電腦後再試一次。"},
+      {&kNoKeyInReader, kEn, "No USB key is in the reader.\nInsert the USB key, then try again."},
+      {&kNoKeyInReader, kCn, "读卡器中没有USB Key。\n请插入USB Key后再试一次。"},
+      {&kLastPinTryWarning, kCn, "若再输入一次错误的口令，将删除USB Key资料以及回复原出厂预设值。"},
       {&kNoNic, kCn, "沒有偵測到可用的网卡"},
       {&kNicDisconnected, kTw, "網卡沒有連線"},
       {&kCantOpenTools, kEn, "Can't open tools directory !"},

@@ -7,9 +7,17 @@
 namespace client {
 
 FeatureResult ClientKeyJobs::LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
-                                          const std::string& pin) {
-  return ResultOf(vexakey::LoginWithPin(
-      window, reader, pin, administrator_ ? vexakey::OfficerPinMismatch::kResetKey : vexakey::OfficerPinMismatch::kFail));
+                                          const std::string& pin, vexakey::RefusalWarning warning) {
+  const auto mismatch = administrator_ ? vexakey::OfficerPinMismatch::kResetKey : vexakey::OfficerPinMismatch::kFail;
+  switch (vexakey::LoginWithPin(window, reader, pin, mismatch, warning)) {
+    case vexakey::PinCheck::kAccepted:
+      return FeatureResult::kSuccess;
+    case vexakey::PinCheck::kRefused:
+      return FeatureResult::kRefused;
+    case vexakey::PinCheck::kNotChecked:
+      break;
+  }
+  return FeatureResult::kFailure;
 }
 
 FeatureResult ClientKeyJobs::ChangeUserPin(vexakey::KeyJobWindow& window, const std::string&,

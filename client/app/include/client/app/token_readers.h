@@ -24,10 +24,6 @@ class TokenReaders {
                                       ReaderChangeCallback removal, void* user) = 0;
 };
 
-// The names of a reader buffer: NUL-terminated names one after another, closed by an
-// empty name (or by the end of the buffer).
-std::vector<std::string> SplitReaderList(const std::vector<char>& buffer);
-
 // The token library itself.
 TokenReaders& UtapiReaders();
 

@@ -26,22 +26,32 @@ class KeyJobWindow {
 // PINs) and goes on.
 enum class OfficerPinMismatch { kFail, kResetKey };
 
+// How a PIN check ended. Only a PIN the key itself refused counts toward the erase of the
+// failure rules: an empty field, a missing key, reader or smart-card service, or a key
+// that did not answer proves nothing about the PIN.
+enum class PinCheck { kAccepted, kRefused, kNotChecked };
+
+// What the message of a refused PIN adds: nothing, or that one more refusal erases the key.
+enum class RefusalWarning { kNone, kLastTry };
+
 // Verifies `pin` as the user PIN of the key in `reader` and gives it fresh tries. On
 // success the PIN is remembered (g_RememberedUserPin); on failure the client leaves
-// automatic mode. Counting failures is the caller's.
-bool LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin,
-                  OfficerPinMismatch mismatch = OfficerPinMismatch::kFail);
+// automatic mode. Counting refusals is the caller's; it says when to warn.
+PinCheck LoginWithPin(KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                      OfficerPinMismatch mismatch = OfficerPinMismatch::kFail,
+                      RefusalWarning warning = RefusalWarning::kNone);
 
 // What the third wrong old PIN in a row does: the user edition erases the key, then
 // ends; the administrator edition only ends.
 enum class ThirdWrongOldPin { kEraseAndEnd, kEnd };
 
-// The Change page on the key in g_szReader. Three wrong old PINs in a row (counted
-// across calls) end the client, erasing the key first where `third` says so.
+// The Change page on the key in g_szReader. Three old PINs in a row that the key refused
+// (counted across calls) end the client, erasing the key first where `third` says so;
+// there the second refusal warns of it.
 void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::string& new_pin,
                    const std::string& confirm_pin, ThirdWrongOldPin third = ThirdWrongOldPin::kEraseAndEnd);
 
-// Consecutive wrong old PINs so far; a successful change resets it.
+// Consecutive old PINs the key refused so far; a successful change resets it.
 int ChangeFailureCount();
 void ResetChangeFailureCount();
 

@@ -17,6 +17,8 @@ class TokenSession {
 
   // Connects and begins a transaction; false (nothing left open) when either fails.
   bool Open(const std::string& reader);
+  // The status of the step that failed the last Open; UT_OK after one that succeeded.
+  UT_STATUS open_status() const { return open_status_; }
   UT_HANDLE handle() const { return handle_; }
 
   // Each step runs once; a step not needed (never opened, already done) succeeds.
@@ -27,6 +29,7 @@ class TokenSession {
 
  private:
   UT_HANDLE handle_{};
+  UT_STATUS open_status_ = UT_OK;
   bool connected_ = false;
   bool in_transaction_ = false;
 };

@@ -9,7 +9,7 @@
 namespace client::texts {
 
 // Profile and serial on the key.
-extern const Triple kFindKeyFail;          // no reader, connect, transaction, officer PIN, unblock
+extern const Triple kFindKeyFail;          // a key that is there did not answer: connect, officer PIN, unblock
 extern const Triple kGetAccountDataFail;   // profile file unreadable; serial of the serial-only read
 extern const Triple kGetKeyDataFail;       // serial unreadable; challenge not answered
 extern const Triple kFormatKeyFail;
@@ -25,6 +25,14 @@ extern const Triple kPinsDiffer;
 extern const Triple kOldPinIncorrect;
 extern const Triple kChangePinFail;
 extern const Triple kChangePinDone;
+
+// Added below a refused PIN's message when one more refusal erases the key.
+extern const Triple kLastPinTryWarning;
+
+// Why a key job found no key to work on, each saying what to do.
+extern const Triple kNoSmartCardService;  // pcscd is not running
+extern const Triple kNoKeyReader;         // no reader at all
+extern const Triple kNoKeyInReader;       // readers, none of them holding a key
 
 // Erase to the factory state.
 extern const Triple kEraseKeyFail;

@@ -18,6 +18,8 @@ extern const Triple kFirewallSteps;
 
 // Start-up: the token library could not list the readers or register for their changes.
 extern const Triple kDriverMissing;
+// ... because the smart-card service (pcscd) is not running: how to start it.
+extern const Triple kNoSmartCardServiceAtStart;
 
 // Start-up: the token library itself could not be loaded; shown with the loader's words.
 extern const Triple kTokenLibraryMissing;

@@ -8,7 +8,9 @@
 
 namespace client {
 
-enum class FeatureResult { kSuccess, kFailure, kNotAvailable };
+// kRefused: the outside party refused what the user entered (a PIN the key refused), a
+// failure that the failure rules count; kFailure counts nothing.
+enum class FeatureResult { kSuccess, kFailure, kRefused, kNotAvailable };
 
 // Where a feature that is not available yet is reported (one line per call).
 using FeatureLog = std::function<void(std::string_view line)>;

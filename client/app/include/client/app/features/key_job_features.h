@@ -13,9 +13,10 @@ class KeyJobFeatures {
  public:
   virtual ~KeyJobFeatures() = default;
   // Key jobs on the key in `reader`; they tell their outcome through `window`. The
-  // PINs are the caller's to wipe.
+  // PINs are the caller's to wipe. The login answers kRefused for a PIN the key refused,
+  // whose message carries `warning`.
   virtual FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
-                                     const std::string& pin) = 0;
+                                     const std::string& pin, vexakey::RefusalWarning warning) = 0;
   virtual FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader,
                                       const std::string& old_pin, const std::string& new_pin,
                                       const std::string& confirm_pin) = 0;
@@ -33,8 +34,8 @@ class KeyJobFeatures {
 class ClientKeyJobs final : public KeyJobFeatures {
  public:
   explicit ClientKeyJobs(bool administrator = false) : administrator_(administrator) {}
-  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
-                             const std::string& pin) override;
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                             vexakey::RefusalWarning warning) override;
   FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
                               const std::string& new_pin, const std::string& confirm_pin) override;
   FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) override;

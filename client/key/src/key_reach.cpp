@@ -1,0 +1,83 @@
+#include "client/key/key_reach.h"
+
+#include <cstring>
+
+#include "UTCommand.h"
+#include "client/texts/key_messages.h"
+
+namespace vexakey {
+
+namespace texts = client::texts;
+
+namespace {
+
+// pcscd stopped while a context was open (passed on by the transport like every PC/SC status).
+constexpr UT_STATUS kServiceStopped = 0x8010001Eu;
+
+// A status word of the key, or 0 for a status that is none.
+std::uint16_t StatusWordOf(UT_STATUS status) {
+  if ((status & 0xFFFF0000u) != UT_ERR_STATUS_WORD_BASE) return 0;
+  return static_cast<std::uint16_t>(status & 0xFFFFu);
+}
+
+// The names of a reader buffer: NUL-terminated names one after another, closed by an
+// empty name (or by the end of the buffer).
+std::vector<std::string> SplitReaderList(const std::vector<char>& buffer) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at < buffer.size() && buffer[at] != '\0') {
+    const std::size_t length = strnlen(buffer.data() + at, buffer.size() - at);
+    names.emplace_back(buffer.data() + at, length);
+    at += length + 1;
+  }
+  return names;
+}
+
+// What the readers hold now, or the status that kept the library from telling.
+struct ReaderSurvey {
+  UT_STATUS status = UT_OK;
+  bool any_reader = false;
+  bool any_key = false;
+};
+
+ReaderSurvey SurveyReaders() {
+  ReaderSurvey survey;
+  std::vector<std::string> readers;
+  if ((survey.status = ListTokenReaders(&readers)) != UT_OK) return survey;
+  survey.any_reader = !readers.empty();
+  for (const std::string& reader : readers) {
+    std::uint32_t state = 0;
+    if (UT_GetDevState(reader.c_str(), &state) == UT_OK && state == UT_DEV_STATE_PRESENT) survey.any_key = true;
+  }
+  return survey;
+}
+
+}  // namespace
+
+UT_STATUS ListTokenReaders(std::vector<std::string>* names) {
+  std::uint32_t length = 0;
+  if (const UT_STATUS status = UT_ListReaders(nullptr, &length, nullptr); status != UT_OK) return status;
+  std::vector<char> buffer(length);
+  if (const UT_STATUS status = UT_ListReaders(buffer.data(), &length, nullptr); status != UT_OK) return status;
+  buffer.resize(length);
+  *names = SplitReaderList(buffer);
+  return UT_OK;
+}
+
+bool PinRefused(UT_STATUS status) {
+  const std::uint16_t sw = StatusWordOf(status);
+  constexpr std::uint16_t kVerifyFailed = 0x63C0, kNoTriesTold = 0x6300, kBlocked = 0x6983;
+  return (sw & 0xFFF0u) == kVerifyFailed || sw == kNoTriesTold || sw == kBlocked;
+}
+
+bool SmartCardServiceMissing(UT_STATUS status) { return status == UTC_E_NO_SERVICE || status == kServiceStopped; }
+
+const texts::Triple& KeyUnreachedText(UT_STATUS status) {
+  if (SmartCardServiceMissing(status)) return texts::kNoSmartCardService;
+  const ReaderSurvey survey = SurveyReaders();
+  if (SmartCardServiceMissing(survey.status)) return texts::kNoSmartCardService;
+  if (survey.status != UT_OK || survey.any_key) return texts::kFindKeyFail;
+  return survey.any_reader ? texts::kNoKeyInReader : texts::kNoKeyReader;
+}
+
+}  // namespace vexakey
