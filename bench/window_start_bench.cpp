@@ -6,7 +6,8 @@
 // a session would, and is not counted. Goal: median under 150 ms. Exit status 0 when the
 // goal is met, 1 when not, 2 when it could not run.
 //
-//   window_start_bench [runs]   (default 40)
+//   window_start_bench [runs] [base directory]
+//   (default 40 runs of this build's base directory; another build's, to compare two)
 //
 // Starts the client's window: run it under the lock the end-to-end tests take.
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ std::string LoadAverage() {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 40;
   if (runs < 1) {
-    std::printf("usage: window_start_bench [runs]\n");
+    std::printf("usage: window_start_bench [runs] [base directory]\n");
     return 2;
   }
   QCoreApplication app(argc, argv);  // the virtual screen's server process
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   test_support::TempDir dir;
   const fs::path base = dir.path() / "base";
   const fs::path home = dir.path() / "home";
-  fs::copy(VEXAKEY_DIST_DIR, base, fs::copy_options::recursive);
+  fs::copy(argc > 2 ? argv[2] : VEXAKEY_DIST_DIR, base, fs::copy_options::recursive);
   fs::create_directories(home);
   fs::create_directories(dir.path() / "runtime");
   fs::permissions(dir.path() / "runtime", fs::perms::owner_all);
