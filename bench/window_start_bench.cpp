@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
   }
 
   const fs::path program = base / "VexaKey";
-  if (!TimeOneStart(program, home, watch)) return 2;  // the warm-up
+  const std::optional<double> warm_up = TimeOneStart(program, home, watch);
+  if (!warm_up) return 2;
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
     const std::optional<double> time = TimeOneStart(program, home, watch);
@@ -119,9 +120,9 @@ int main(int argc, char** argv) {
     times.push_back(*time);
   }
   const double median = Median(times);
-  std::printf("start to window mapped, %d runs (load average %s): median %.1f ms, min %.1f ms, max %.1f ms; "
-              "goal: median under %.0f ms\n",
+  std::printf("start to window mapped, %d runs (load average %s): median %.1f ms, min %.1f ms, max %.1f ms "
+              "(the warm-up start, not counted: %.1f ms); goal: median under %.0f ms\n",
               runs, LoadAverage().c_str(), median, *std::min_element(times.begin(), times.end()),
-              *std::max_element(times.begin(), times.end()), kGoalMs);
+              *std::max_element(times.begin(), times.end()), *warm_up, kGoalMs);
   return median < kGoalMs ? 0 : 1;
 }
