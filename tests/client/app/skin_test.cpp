@@ -97,12 +97,16 @@ int BmpBitsPerPixel(const QString& path) {
   return static_cast<unsigned char>(header[28]) | (static_cast<unsigned char>(header[29]) << 8);
 }
 
-TEST(SkinBitmaps, SixBuiltInBitmapsOfTheirSizesAt24BitsPerPixel) {
+TEST(SkinBitmaps, SixBuiltInBitmapsOfTheirSizesAt24BitsPerPixelAsDrawn) {
   for (const int id : BitmapIds()) {
     const QImage& image = SkinBitmap(id);
     ASSERT_FALSE(image.isNull()) << id;
     EXPECT_EQ(image.size(), BitmapSize(id)) << id;
     EXPECT_EQ(BmpBitsPerPixel(SkinBitmapPath(id)), 24) << id;
+    // The build drew them with the same fonts: decoded, they are the drawing itself.
+    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), DrawSkinBitmap(id).convertToFormat(QImage::Format_RGB32))
+        << id;
+    EXPECT_EQ(&SkinBitmap(id), &image) << id << ": decoded once and kept";
   }
   EXPECT_EQ(BitmapSize(225), QSize(480, 370));
   EXPECT_EQ(BitmapSize(164), QSize(480, 29));

@@ -15,6 +15,7 @@
 #include "client/app/tray/tray_model.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
+#include "tray/tray_icons.h"
 
 namespace client_test {
 namespace {
@@ -40,6 +41,16 @@ TEST(TrayIcon, EveryOperationWithItsIconTipAndBalloon) {
       {7, 0, {TrayChange::kNone, 0, "", std::nullopt}},
   };
   for (const Case& c : cases) EXPECT_EQ(client::TrayUpdateFor(c.operation, c.language), c.expected) << c.operation;
+}
+
+// Each picture is drawn once and kept: the kept one must be the picture asked for.
+TEST(TrayIcon, TheWindowIconIsTheNotConnectedPictureAndConnectedIsAnother) {
+  const QImage window = client::WindowIcon().pixmap(32).toImage();
+  for (int round = 0; round < 2; ++round) {  // drawn, then kept
+    EXPECT_EQ(client::TrayIcon(client::kTrayIconNormal).pixmap(32).toImage(), window) << round;
+    EXPECT_NE(client::TrayIcon(client::kTrayIconConnected).pixmap(32).toImage(), window) << round;
+  }
+  EXPECT_EQ(client::TrayIcon(client::kTrayIconConnected).availableSizes().size(), 6);
 }
 
 // The menu as "id:text" lines, "-" for a separator, "[x]" for a check mark, "(grey)" for

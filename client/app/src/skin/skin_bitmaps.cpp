@@ -1,10 +1,12 @@
 #include "client/app/skin/skin_bitmaps.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <map>
 
 #include "client/app/skin/skin_layout.h"
@@ -101,6 +103,14 @@ void DrawSkin(QPainter& painter) {
   painter.fillRect(QRect(8, 345, 72, 12), kHelpBackground);
 }
 
+// Qt's own BMP reader alone: left to guess the format, the reader first loads every
+// image-format plugin installed (and the libraries they need) to ask each of them.
+QImage DecodeBuiltInBitmap(int id) {
+  QImageReader reader(SkinBitmapPath(id), "bmp");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
 }  // namespace
 
 QImage DrawSkinBitmap(int id) {
@@ -128,14 +138,14 @@ QImage DrawSkinBitmap(int id) {
 QString SkinBitmapPath(int id) { return QStringLiteral(":/skin/%1.bmp").arg(id); }
 
 const QImage& SkinBitmap(int id) {
-  static const std::map<int, QImage> bitmaps = [] {
-    std::map<int, QImage> loaded;
-    for (const int bitmap : BitmapIds()) loaded[bitmap] = QImage(SkinBitmapPath(bitmap));
-    return loaded;
-  }();
   static const QImage none;
-  const auto found = bitmaps.find(id);
-  return found == bitmaps.end() ? none : found->second;
+  if (std::find(BitmapIds().begin(), BitmapIds().end(), id) == BitmapIds().end()) return none;
+  // Each is decoded when it is first drawn: the first paint needs the skin and the plain
+  // title strip, the lit strips wait for the pointer. Painting runs on the GUI thread only.
+  static std::map<int, QImage> decoded;
+  auto found = decoded.find(id);
+  if (found == decoded.end()) found = decoded.emplace(id, DecodeBuiltInBitmap(id)).first;
+  return found->second;
 }
 
 }  // namespace client::skin

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <map>
+
 #include "client/app/tray/tray_model.h"
 
 namespace client {
@@ -35,10 +37,20 @@ QPixmap ShieldWithKey(int size, const QColor& colour) {
   return pixmap;
 }
 
-QIcon Shield(const QColor& colour) {
+QIcon DrawShield(const QColor& colour) {
   QIcon icon;
   for (const int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(ShieldWithKey(size, colour));
   return icon;
+}
+
+// Drawn once for each colour and kept: the window's icon and the tray's are one picture
+// at start-up, and the tray's changes at every connect and disconnect. Icons are made
+// on the GUI thread only.
+QIcon Shield(const QColor& colour) {
+  static std::map<QRgb, QIcon> drawn;
+  auto found = drawn.find(colour.rgb());
+  if (found == drawn.end()) found = drawn.emplace(colour.rgb(), DrawShield(colour)).first;
+  return found->second;
 }
 
 }  // namespace
