@@ -59,8 +59,8 @@ bool LoopbackWorld::RunUntilCaption(const client::texts::Triple& caption) {
   return RunUntil([&] { return Shows(caption); });
 }
 
-bool LoopbackWorld::RunUntil(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+bool LoopbackWorld::RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
   while (!done()) {
     if (Clock::now() > deadline) return false;
     const auto start = Clock::now();
