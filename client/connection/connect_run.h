@@ -35,6 +35,8 @@ class ConnectRun {
   bool FirstPassPreparations();
   bool ChooseRouterAddress();
   std::optional<router::RunResult> RunStartRequest();
+  // One request of the login dialogue; notes a refused login.
+  router::RunResult RunLoginRequest(const router::GetwebCommand& command, const router::WaitPlan& plan);
   Next OnStartReply(const std::string& reply);
   Next StolenKey(const router::StartReply& start);
   bool StateQuerySucceeds(bool& only_wait_failed);
@@ -46,6 +48,9 @@ class ConnectRun {
   // A missing, short or malformed reply: the fallback order, else the account-data failure.
   Next UnusableReply(std::optional<std::string> reply);
   Next FailureEnding(std::optional<std::string> reply, const std::string& status = {});
+  // A login request whose waits failed everywhere: the wait's texts, or what to do about
+  // a login the router refused.
+  Next WaitFailureEnding();
   Next CommonEnding();
   Next RetryChallenge();
 
@@ -59,6 +64,7 @@ class ConnectRun {
   bool port_changed_ = false;
   std::string offered_version_ = "2";
   bool told_no_ipsec_tool_ = false;  // the line is said once a run
+  bool login_refused_ = false;       // a login request of the run got HTTP 401
   host::TunnelParameters tunnel_;  // the response's values; the key is wiped after use
 };
 

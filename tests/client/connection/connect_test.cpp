@@ -12,6 +12,7 @@
 
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
+#include "client/texts/messages.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
@@ -92,6 +93,40 @@ TEST_F(ConnectTest, ARouterThatNeverAnswersIsTriedFromEveryAddressAndPortThenRep
   EXPECT_TRUE(dialog.Has(kCaptionsConnect));
   EXPECT_TRUE(dialog.Has(kLinkFailedTray));
   EXPECT_FALSE(dialog.Has("result 0"));  // no tunnel was set up, so there is nothing to remove
+}
+
+// A router that refuses the router login (HTTP 401): the tries and the port fallback keep
+// their order and counts, each refusal ending its wait at once, and the failure says what
+// the router refused and what to do about it: with a key its profile's login, which only
+// a new export changes; with a soft key the login typed in.
+TEST_F(ConnectTest, ARefusedRouterLoginSaysSoInsteadOfTheHttpsFailure) {
+  StartRouter();
+  const struct {
+    bool soft_key;
+    const client::texts::Triple* text;
+  } cases[] = {{false, &client::texts::kKeyRouterLoginRefused}, {true, &client::texts::kRouterLoginRefused}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.soft_key ? "soft key" : "USB key");
+    dialog.lines.clear();
+    ResetRetryState();
+    UseProfile();
+    g_AccountProfile.password = "Wr0ngPass";
+    client::g_bSoftKey = c.soft_key;
+    if (c.soft_key) {
+      g_AccountProfile.group_name = "101";
+      g_szKeySerial = "softkey_admin_Wr0ngPass";
+    }
+    const int before = Requests("start");
+    ConnectWorker(host, dialog);
+    client::g_bSoftKey = false;
+    EXPECT_EQ(RequestsArrived("start", before + 6) - before, 6);  // three tries on each port
+    EXPECT_EQ(dialog.Details(), std::vector<std::string>{"Try link by port 10443."});
+    EXPECT_TRUE(dialog.Has("progress 2 " + std::string(c.text->en))) << router->LogText();
+    EXPECT_TRUE(dialog.Has("box " + std::string(c.text->en)));
+    EXPECT_FALSE(dialog.Has(kHttpsFail));
+    EXPECT_FALSE(dialog.Has("answer"));
+    EXPECT_TRUE(dialog.Has(kCaptionsConnect));
+  }
 }
 
 TEST_F(ConnectTest, RefusedResponsesAskForThreeChallengesThenFailWithoutFallingBack) {
