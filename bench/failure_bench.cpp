@@ -73,16 +73,19 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// One connect: seconds until the box and the Connect caption; negative when neither came.
+// One connect: seconds until the box and the Connect caption; negative when neither came
+// (or the connect succeeded: the router was not made to fail).
 double TimeFailedConnect(bench::LoopbackWorld& world, std::string& box) {
   const std::size_t boxes_before = world.BoxTexts().size();
   const auto start = Clock::now();
   world.Click();
+  const auto reported = [&] {
+    return world.BoxTexts().size() > boxes_before && world.Shows(client::texts::kConnectCaption);
+  };
   // Generous: the old way took minutes.
-  const bool reported = world.RunUntil(
-      [&] { return world.BoxTexts().size() > boxes_before && world.Shows(client::texts::kConnectCaption); },
-      std::chrono::seconds(600));
-  if (!reported) return -1;
+  world.RunUntil([&] { return reported() || world.Shows(client::texts::kDisconnectCaption); },
+                 std::chrono::seconds(600));
+  if (!reported()) return -1;
   box = world.BoxTexts().back();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -99,7 +102,7 @@ bool RunScenario(const Scenario& scenario, int runs) {
   for (int run = 1; run <= runs; ++run) {
     const double took = TimeFailedConnect(world, box);
     if (took < 0) {
-      std::printf("%-15s run %d: no failure reported within 600 s\n", scenario.name, run);
+      std::printf("%-15s run %d: no failure reported within 600 s, or the connect succeeded\n", scenario.name, run);
       return false;
     }
     std::printf("%-15s run %d: %.3f s\n", scenario.name, run, took);

@@ -34,6 +34,7 @@ LoopbackWorld::LoopbackWorld() : previous_dir_(QDir::currentPath()) {
   fs::copy(VEXAKEY_DIST_DIR, base_, fs::copy_options::recursive);
   test_support::RouterEmulatorSetup setup;
   setup.config = e2e::RouterConfig();
+  setup.script = "# a benchmark may script the router (ReloadScript)\n";
   setup.https_ports = "443,10443";
   setup.http_port = "80";
   router_ = std::make_unique<test_support::RouterEmulatorProcess>(dir_.path() / "router", setup);
