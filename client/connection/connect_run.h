@@ -10,6 +10,7 @@
 #include "host_state.h"
 #include "ipsec_values.h"
 #include "strongswan_setup.h"
+#include "getweb_stop.h"
 #include "router_replies.h"
 #include "web_request_runner.h"
 #include "worker_dialog.h"
@@ -18,7 +19,8 @@ namespace vexakey::connection {
 
 class ConnectRun {
  public:
-  ConnectRun(ConnectionHost& host, WorkerDialog& dialog);
+  // `cancel`, when given, cancels the run once stopped.
+  ConnectRun(ConnectionHost& host, WorkerDialog& dialog, router::GetwebStop* cancel = nullptr);
   ~ConnectRun();
   ConnectRun(const ConnectRun&) = delete;
   ConnectRun& operator=(const ConnectRun&) = delete;
@@ -51,13 +53,21 @@ class ConnectRun {
   // A login request whose waits failed everywhere: the wait's texts, or what to do about
   // a login the router refused.
   Next WaitFailureEnding();
-  Next CommonEnding();
+  // `tray_state` of REQ_TRAY_STATE: link failed unless told.
+  Next CommonEnding(int tray_state = kTrayLinkFailed);
   Next RetryChallenge();
+  // The user cancelled: checked at every step, before any fallback or retry.
+  bool Cancelled() const;
+  Next CancelledEnding();
 
   void Repaint();
 
+  static constexpr int kTrayLinkFailed = 6;
+  static constexpr int kTrayIdle = 5;
+
   ConnectionHost& host_;
   WorkerDialog& dialog_;
+  router::GetwebStop* cancel_;
   router::WebRequestRunner runner_;
   int challenge_try_ = 1;  // never reset by a fallback
   int port_try_ = 1;

@@ -355,7 +355,10 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
         break;
       case Outcome::kFailed: {
         const Triple& told = *row.told;
-        EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty() && ActionEnabled(); }, kOutcomeMs))
+        // While the connect runs the action button is enabled too, as its Cancel button.
+        EXPECT_TRUE(WaitUntil(
+            [&] { return !boxes.texts.empty() && ActionEnabled() && Caption() == Pick(client::texts::kConnectCaption); },
+            kOutcomeMs))
             << MessageList() << router->LogText();
         EXPECT_EQ(boxes.texts, std::vector<std::string>{Pick(told)}) << MessageList();
         EXPECT_TRUE(Shows(std::string(told.en))) << MessageList();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "client/key/key_state.h"
@@ -16,6 +17,7 @@
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
+#include "getweb_stop.h"
 #include "host_state.h"
 #include "ipsec_policy.h"
 #include "os_class.h"
@@ -126,6 +128,58 @@ TEST_F(ConnectTest, ARefusedRouterLoginSaysSoInsteadOfTheHttpsFailure) {
     EXPECT_FALSE(dialog.Has(kHttpsFail));
     EXPECT_FALSE(dialog.Has("answer"));
     EXPECT_TRUE(dialog.Has(kCaptionsConnect));
+  }
+}
+
+// The user cancels while the router keeps a request unanswered: before the tunnel step
+// (the start request) and after it (the state query through the tunnel). The getweb
+// waited for is ended, so the run ends at once rather than after the try's wait (27 s
+// here, at the real time scale); nothing else is tried or sent, a tunnel installed goes
+// (the result handler removes it), the run says it was cancelled without a box and gives
+// the Connect caption and the idle tray back, and the tools folder holds nothing of it.
+TEST_F(ConnectTest, ACancelledConnectStopsAtOnceAndSaysSo) {
+  time_scale.emplace("VEXAKEY_TIME_SCALE", "1");
+  const struct {
+    const char* script;
+    const char* hung_request;
+    bool tunnel_installed;
+  } cases[] = {{"start hang 60\n", "start", false}, {"getconnstat hang 60\n", "getconnstat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hung_request);
+    router.reset();
+    StartRouter(c.script);
+    dialog.lines.clear();
+    ResetRetryState();
+    host::g_bIpsecApplied = false;
+    // The emulators of the cases share one log.
+    const int starts = Requests("start"), queries = Requests("getconnstat");
+    const int hung_before = c.tunnel_installed ? queries : starts;
+    router::GetwebStop cancel;
+    auto worker = std::async(std::launch::async, [&] { ConnectWorker(host, dialog, cancel); });
+    ASSERT_EQ(RequestsArrived(c.hung_request, hung_before + 1), hung_before + 1) << router->LogText();
+    cancel.Stop();
+    // A worker that had to wait out the try would still be waiting.
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    worker.get();
+    EXPECT_EQ(Requests("start") - starts, 1) << router->LogText();
+    EXPECT_EQ(Requests("getconnstat") - queries, c.tunnel_installed ? 1 : 0);
+    EXPECT_EQ(dialog.Has("result 0"), c.tunnel_installed);
+    EXPECT_FALSE(dialog.Has("result 1"));
+    for (const std::string& detail : dialog.Details()) EXPECT_FALSE(detail.starts_with("Try link")) << detail;
+    const std::vector<std::string> ending = {"progress 0 The VPN connection was cancelled.", "post 1 0", "menu",
+                                             kCaptionsConnect, "post 8 5"};  // the tray idle, no failure balloon
+    auto at = dialog.lines.begin();
+    for (const std::string& line : ending) {
+      at = std::find(at, dialog.lines.end(), line);
+      ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line;
+    }
+    for (const std::string& line : dialog.lines) EXPECT_FALSE(line.starts_with("box ")) << line;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tools_dir)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"getweb", "getweb-trust.pem"}));
   }
 }
 
