@@ -34,6 +34,7 @@ LoopbackWorld::LoopbackWorld() : previous_dir_(QDir::currentPath()) {
   fs::copy(VEXAKEY_DIST_DIR, base_, fs::copy_options::recursive);
   test_support::RouterEmulatorSetup setup;
   setup.config = e2e::RouterConfig();
+  setup.script = "# a benchmark may script the router (ReloadScript)\n";
   setup.https_ports = "443,10443";
   setup.http_port = "80";
   router_ = std::make_unique<test_support::RouterEmulatorProcess>(dir_.path() / "router", setup);
@@ -59,8 +60,8 @@ bool LoopbackWorld::RunUntilCaption(const client::texts::Triple& caption) {
   return RunUntil([&] { return Shows(caption); });
 }
 
-bool LoopbackWorld::RunUntil(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+bool LoopbackWorld::RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
   while (!done()) {
     if (Clock::now() > deadline) return false;
     const auto start = Clock::now();

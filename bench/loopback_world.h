@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/app/dialog_features.h"
 #include "client/texts/captions.h"
@@ -43,15 +44,20 @@ class LoopbackWorld {
   void Click();
 
   // Runs the window's events until the action button shows `caption` and is enabled;
-  // false after 60 s. Every round of events is timed: the longest is the worst stall.
+  // false after 60 s (or `limit`). Every round of events is timed: the longest is the
+  // worst stall.
   bool RunUntilCaption(const client::texts::Triple& caption);
-  bool RunUntil(const std::function<bool()>& done);
+  bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60));
 
   // Whether the action button shows `caption` and is enabled.
   bool Shows(const client::texts::Triple& caption) const;
 
   int Echoes() const;
   double LongestStallMs() const;
+  // The router emulator, to script or to kill.
+  test_support::RouterEmulatorProcess& router() { return *router_; }
+  // Every message box the window showed so far.
+  const std::vector<std::string>& BoxTexts() const { return boxes_.texts; }
   // The folder the client starts in, with its tools folder where getweb's files go.
   const std::filesystem::path& base() const { return base_; }
 

@@ -1,6 +1,7 @@
 // The challenge and the response: the router's two login requests of a connect.
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
+#include "client/texts/messages.h"
 #include "connect_run.h"
 #include "in_use.h"
 #include "connection_state.h"
@@ -38,7 +39,7 @@ ConnectRun::Next ConnectRun::Challenge() {
   }
   if (!run->wait_succeeded) {
     if (run->certificate_refused) dialog_.DetailLine(kCertificateRefused, kFailure);
-    return FallBackOr([this] { return FailureEnding(std::nullopt); });
+    return FallBackOr([this] { return WaitFailureEnding(); });
   }
   Repaint();
   std::optional<std::string> reply = run->reply;
@@ -58,9 +59,24 @@ std::optional<router::RunResult> ConnectRun::RunStartRequest() {
   if (!command) return std::nullopt;
   router::RunResult result;
   for (int attempt = 1; attempt <= kStartTries && !result.wait_succeeded; ++attempt) {
-    result = runner_.Run(*command, {attempt, kStartTries, kStartTimeoutS});
+    result = RunLoginRequest(*command, {attempt, kStartTries, kStartTimeoutS});
   }
   return result;
+}
+
+router::RunResult ConnectRun::RunLoginRequest(const router::GetwebCommand& command, const router::WaitPlan& plan) {
+  router::RunResult result = runner_.Run(command, plan);
+  login_refused_ = login_refused_ || result.login_refused;
+  return result;
+}
+
+ConnectRun::Next ConnectRun::WaitFailureEnding() {
+  // The wait's text would only say that HTTPS failed. The user name and password are the
+  // ones typed in for a soft key, else those of the key's profile.
+  if (login_refused_) {
+    SetFailure(client::g_bSoftKey ? client::texts::kRouterLoginRefused : client::texts::kKeyRouterLoginRefused);
+  }
+  return FailureEnding(std::nullopt);
 }
 
 ConnectRun::Next ConnectRun::OnStartReply(const std::string& reply) {
@@ -108,12 +124,12 @@ ConnectRun::Next ConnectRun::Response() {
   const auto command = AnswerChallenge(dialog_, router::WebRequest::kResponse);
   dialog_.ProgressLine("Send response to router.", kOrdinary);
   router::RunResult run;
-  if (command) run = runner_.Run(*command, {challenge_try_, router::kChallengeTries, kResponseTimeoutS});
+  if (command) run = RunLoginRequest(*command, {challenge_try_, router::kChallengeTries, kResponseTimeoutS});
   if (!run.wait_succeeded) {
     if (challenge_try_ < router::kChallengeTries) return RetryChallenge();
     return FallBackOr([this] {
       dialog_.ProgressLine("Connection fail.", kFailure);
-      return FailureEnding(std::nullopt);
+      return WaitFailureEnding();
     });
   }
   Repaint();

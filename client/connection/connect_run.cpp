@@ -15,6 +15,8 @@
 #include "mac_binding.h"
 #include "os_class.h"
 #include "in_use.h"
+#include "ipsec_policy.h"
+#include "reply_files.h"
 #include "router_texts.h"
 #include "wins_server.h"
 #include "worker_protocol.h"
@@ -38,14 +40,21 @@ const std::string& LocalEntryAt(const std::array<std::string, host::kMaxLocalAdd
 
 void ConnectWorker(ConnectionHost& host, WorkerDialog& dialog) { ConnectRun(host, dialog).Run(); }
 
-ConnectRun::ConnectRun(ConnectionHost& host, WorkerDialog& dialog)
-    : host_(host), dialog_(dialog), runner_(host.launcher, host.directory) {}
+void ConnectWorker(ConnectionHost& host, WorkerDialog& dialog, router::GetwebStop& cancel) {
+  ConnectRun(host, dialog, &cancel).Run();
+}
+
+ConnectRun::ConnectRun(ConnectionHost& host, WorkerDialog& dialog, router::GetwebStop* cancel)
+    : host_(host), dialog_(dialog), cancel_(cancel), runner_(host.launcher, host.directory) {
+  if (cancel_) runner_.ObeyStop(*cancel_);
+}
 
 ConnectRun::~ConnectRun() { client::WipeText(tunnel_.psk); }
 
 void ConnectRun::Run() {
   Next next = Next::kNewPass;
   while (next != Next::kEnd) {
+    if (Cancelled()) next = CancelledEnding();
     switch (next) {
       case Next::kNewPass:
         next = Pass();
@@ -137,6 +146,8 @@ bool ConnectRun::ChooseRouterAddress() {
 }
 
 ConnectRun::Next ConnectRun::FallBackOr(const std::function<Next()>& nothing_left) {
+  // A step that failed because the user cancelled: nothing else is tried.
+  if (Cancelled()) return CancelledEnding();
   host::LocalAddressTable& locals = host::g_LocalAddressTable;
   FallbackPosition position{locals.index, locals.count, g_nInterfaceIndex, g_nInterfaceCount,
                             port_try_,    port_changed_, g_szPort};
@@ -160,6 +171,7 @@ ConnectRun::Next ConnectRun::UnusableReply(std::optional<std::string> reply) {
 }
 
 ConnectRun::Next ConnectRun::RetryChallenge() {
+  if (Cancelled()) return CancelledEnding();
   ++challenge_try_;
   dialog_.ProgressLine("Return to challenge response protocol and connect again.", kOrdinary);
   return Next::kChallenge;
@@ -180,14 +192,27 @@ ConnectRun::Next ConnectRun::FailureEnding(std::optional<std::string> reply, con
   return CommonEnding();
 }
 
-ConnectRun::Next ConnectRun::CommonEnding() {
+ConnectRun::Next ConnectRun::CommonEnding(int tray_state) {
   dialog_.Post(REQ_ENABLE_BUTTONS, 0);
   dialog_.MenuRefresh();
   dialog_.Post(REQ_SET_CAPTIONS, 4);
-  dialog_.Post(REQ_TRAY_STATE, 6);
+  dialog_.Post(REQ_TRAY_STATE, tray_state);
   Repaint();
   client::SetCmdLine("");
   return Next::kEnd;
+}
+
+bool ConnectRun::Cancelled() const { return cancel_ && cancel_->Stopped(); }
+
+ConnectRun::Next ConnectRun::CancelledEnding() {
+  ClearFailure();  // a wait the cancel ended may have left its texts
+  // The result handler removes a tunnel this connect installed; a cancelled connect has
+  // it try no other address.
+  if (host::g_bIpsecApplied) dialog_.VpnResult(0);
+  // What a getweb that was ended or a step that was left may have left behind.
+  router::DeleteReplyFiles(host_.directory);
+  dialog_.ProgressLine(kConnectCancelledLine, kOrdinary);
+  return CommonEnding(kTrayIdle);
 }
 
 void ConnectRun::Repaint() { dialog_.Post(REQ_REPAINT, 0); }

@@ -10,6 +10,7 @@
 #include "host_state.h"
 #include "ipsec_values.h"
 #include "strongswan_setup.h"
+#include "getweb_stop.h"
 #include "router_replies.h"
 #include "web_request_runner.h"
 #include "worker_dialog.h"
@@ -18,7 +19,8 @@ namespace vexakey::connection {
 
 class ConnectRun {
  public:
-  ConnectRun(ConnectionHost& host, WorkerDialog& dialog);
+  // `cancel`, when given, cancels the run once stopped.
+  ConnectRun(ConnectionHost& host, WorkerDialog& dialog, router::GetwebStop* cancel = nullptr);
   ~ConnectRun();
   ConnectRun(const ConnectRun&) = delete;
   ConnectRun& operator=(const ConnectRun&) = delete;
@@ -35,6 +37,8 @@ class ConnectRun {
   bool FirstPassPreparations();
   bool ChooseRouterAddress();
   std::optional<router::RunResult> RunStartRequest();
+  // One request of the login dialogue; notes a refused login.
+  router::RunResult RunLoginRequest(const router::GetwebCommand& command, const router::WaitPlan& plan);
   Next OnStartReply(const std::string& reply);
   Next StolenKey(const router::StartReply& start);
   bool StateQuerySucceeds(bool& only_wait_failed);
@@ -46,19 +50,31 @@ class ConnectRun {
   // A missing, short or malformed reply: the fallback order, else the account-data failure.
   Next UnusableReply(std::optional<std::string> reply);
   Next FailureEnding(std::optional<std::string> reply, const std::string& status = {});
-  Next CommonEnding();
+  // A login request whose waits failed everywhere: the wait's texts, or what to do about
+  // a login the router refused.
+  Next WaitFailureEnding();
+  // `tray_state` of REQ_TRAY_STATE: link failed unless told.
+  Next CommonEnding(int tray_state = kTrayLinkFailed);
   Next RetryChallenge();
+  // The user cancelled: checked at every step, before any fallback or retry.
+  bool Cancelled() const;
+  Next CancelledEnding();
 
   void Repaint();
 
+  static constexpr int kTrayLinkFailed = 6;
+  static constexpr int kTrayIdle = 5;
+
   ConnectionHost& host_;
   WorkerDialog& dialog_;
+  router::GetwebStop* cancel_;
   router::WebRequestRunner runner_;
   int challenge_try_ = 1;  // never reset by a fallback
   int port_try_ = 1;
   bool port_changed_ = false;
   std::string offered_version_ = "2";
   bool told_no_ipsec_tool_ = false;  // the line is said once a run
+  bool login_refused_ = false;       // a login request of the run got HTTP 401
   host::TunnelParameters tunnel_;  // the response's values; the key is wiped after use
 };
 

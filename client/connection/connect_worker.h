@@ -7,9 +7,12 @@
 // local address, the next router WAN address and the other HTTPS port before it gives up.
 //
 // Runs on a worker thread of its own; everything it shows goes through WorkerDialog.
+// The user may cancel it (a GetwebStop stopped from the dialog's thread): it then stops
+// at its next step, takes away a tunnel it installed, and ends saying so.
 #pragma once
 
 #include "connection_host.h"
+#include "getweb_stop.h"
 #include "worker_dialog.h"
 
 namespace vexakey::connection {
@@ -19,5 +22,11 @@ namespace vexakey::connection {
 // the user starts (ResetRetryState), and the connect-result handler moves them on before
 // it starts another run.
 void ConnectWorker(ConnectionHost& host, WorkerDialog& dialog);
+// The same, cancelled when `cancel` is stopped: no further getweb starts, and the one it
+// waits for is ended.
+void ConnectWorker(ConnectionHost& host, WorkerDialog& dialog, router::GetwebStop& cancel);
+
+// The message-list line of a cancelled connect.
+inline constexpr const char* kConnectCancelledLine = "The VPN connection was cancelled.";
 
 }  // namespace vexakey::connection

@@ -10,6 +10,7 @@ namespace vexakey::connection {
 
 void Connection::Connect(ConnectionWindow& window) {
   ResetRetryState();
+  connect_cancel_.Reset();
   StartConnectRun(window);
 }
 
@@ -36,13 +37,14 @@ void Connection::Disconnect(ConnectionWindow& window, const DisconnectLimits& li
 }
 
 void Connection::VpnResult(ConnectionWindow& window, int connected) {
-  OnVpnResult(connected, window, host_.directory, [this, &window] { StartConnectRun(window); });
+  OnVpnResult(connected, window, host_.directory, [this, &window] { StartConnectRun(window); },
+              connect_cancel_.Stopped());
 }
 
 void Connection::StartConnectRun(ConnectionWindow& window) {
   window.StartWorker([this] {
     PostedWorkerDialog dialog;
-    ConnectWorker(host_, dialog);
+    ConnectWorker(host_, dialog, connect_cancel_);
   });
 }
 

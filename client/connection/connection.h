@@ -8,6 +8,7 @@
 #include "connection_window.h"
 #include "disconnect_worker.h"
 #include "echo_monitor.h"
+#include "getweb_stop.h"
 
 namespace vexakey::connection {
 
@@ -20,6 +21,10 @@ class Connection {
 
   // The action button: the retry state reset, then a run on a worker thread.
   void Connect(ConnectionWindow& window);
+  // The action button while a connect runs: the run (and any run the result handler
+  // would start for another address) stops at its next step; the getweb it waits for
+  // is ended at once.
+  void CancelConnect() { connect_cancel_.Stop(); }
   void Disconnect(ConnectionWindow& window);
   // A disconnect within `limits`; `finished` runs on the dialog's thread once the worker
   // is done, however it ended.
@@ -36,6 +41,7 @@ class Connection {
 
   ConnectionHost host_;
   EchoMonitor echo_;
+  router::GetwebStop connect_cancel_;  // reset by each connect the user starts
 };
 
 }  // namespace vexakey::connection

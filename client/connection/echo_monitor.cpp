@@ -157,7 +157,7 @@ void EchoMonitor::ConnectionLost() {
   std::error_code ignored;
   std::filesystem::remove(host_.directory / router::kGetwebLog, ignored);
   ClearFailure();
-  OnVpnResult(0, *window_, host_.directory, [] {});
+  OnVpnResult(0, *window_, host_.directory, [] {}, false);
   window_->AppendLine(kVpnConnectionStopped.en, kFailure);
   window_->EnableActionButtons();
   window_->SetCaptions(4);

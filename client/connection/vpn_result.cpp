@@ -49,7 +49,7 @@ void TryNextAddressOrReport(ConnectionWindow& window, const std::function<void()
 }  // namespace
 
 void OnVpnResult(int connected, ConnectionWindow& window, const std::filesystem::path& directory,
-                 const std::function<void()>& start_connect) {
+                 const std::function<void()>& start_connect, bool cancelled) {
   std::error_code ignored;
   std::filesystem::remove(directory / host::kToolFileName, ignored);
   if (connected == 1) {
@@ -57,7 +57,7 @@ void OnVpnResult(int connected, ConnectionWindow& window, const std::filesystem:
     return;
   }
   window.RemovePolicy();
-  if (host::g_bIpsecApplied.exchange(false)) TryNextAddressOrReport(window, start_connect);
+  if (host::g_bIpsecApplied.exchange(false) && !cancelled) TryNextAddressOrReport(window, start_connect);
 }
 
 }  // namespace vexakey::connection

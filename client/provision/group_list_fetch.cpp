@@ -1,5 +1,6 @@
 #include "group_list_fetch.h"
 
+#include "client/texts/messages.h"
 #include "privilege_replies.h"
 #include "provision_texts.h"
 #include "router_texts.h"
@@ -36,15 +37,18 @@ GroupListResult FetchGroupList(const RouterLink& link, const RouterLogin& login,
   }
   router::WebRequestRunner runner(link.launcher, link.tools_dir);
   std::string requested_version = session.version;
+  bool login_refused = false;
   for (;;) {
     const auto command = GroupListCommand(login, session, key_serial);
     if (!command) return Failed(Outcome::kInputRefused, router::kAccountDataFail, session);
     const router::RunResult pass = RunPrivilegePass(runner, *command, session.port, link.notice);
     if (!pass.wait_succeeded) {
+      login_refused = login_refused || pass.login_refused;
       if (session.port == kFirstPort) {
         session.port = kSecondPort;
         continue;
       }
+      if (login_refused) return Failed(Outcome::kRouterRefused, client::texts::kRouterLoginRefused, session);
       GroupListResult result;
       result.session = session;
       return result;  // what the wait found was a notice

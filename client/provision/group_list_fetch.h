@@ -23,7 +23,8 @@ struct GroupListResult {
 // Checks the login, then asks on port 443 and, after three failed tries there, on port
 // 10443. The request offers protocol version "2"; a router that refuses it naming
 // version "1" is asked again with "1" on the same port. `key_serial` is the serial of
-// the key being provisioned.
+// the key being provisioned. A router that refused the login (HTTP 401) on either port
+// and answered on neither ends the fetch refused, with the message that says so.
 GroupListResult FetchGroupList(const RouterLink& link, const RouterLogin& login, std::string_view key_serial);
 
 }  // namespace vexakey::provision

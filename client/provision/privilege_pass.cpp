@@ -30,11 +30,14 @@ router::RunResult RunPrivilegePass(router::WebRequestRunner& runner, const route
                                    std::string_view port, const NoticeSink& notice) {
   platform::Pause(kBeforeFirstTryMs);
   router::RunResult result;
+  bool login_refused = false;
   for (int attempt = 1; attempt <= kTries; ++attempt) {
     result = runner.Run(command, {attempt, kTries, kWaitTimeoutS});
     if (result.wait_succeeded) return result;
+    login_refused = login_refused || result.login_refused;
   }
-  TellWhatTheWaitFound(port, notice);
+  result.login_refused = login_refused;
+  if (!login_refused) TellWhatTheWaitFound(port, notice);
   return result;
 }
 

@@ -38,7 +38,8 @@ inline constexpr std::string_view kSecondPort = "10443";
 // Pauses 500 ms, then tries the command up to three times (each: start, pause 1000 ms,
 // wait with a time-out of 45 s as try n of 3, delete the log) until a try sees the reply
 // saved. After a third failed try the notice tells what the wait found: no log at all,
-// or, on port 10443 only, a log that never showed the reply.
+// or, on port 10443 only, a log that never showed the reply; unless a try of the pass
+// was refused its login (the result's login_refused), which the fetch reports instead.
 router::RunResult RunPrivilegePass(router::WebRequestRunner& runner, const router::GetwebCommand& command,
                                    std::string_view port, const NoticeSink& notice);
 

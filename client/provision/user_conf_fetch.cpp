@@ -1,6 +1,7 @@
 #include "user_conf_fetch.h"
 
 #include "client/state/program_state.h"
+#include "client/texts/messages.h"
 #include "router_texts.h"
 
 namespace vexakey::provision {
@@ -51,15 +52,20 @@ UserConfResult FetchUserConf(const RouterLink& link, const RouterLogin& login, c
   if (auto refused = CheckHostName(page.host_name)) return Failed(Outcome::kInputRefused, std::move(*refused), session);
   router::WebRequestRunner runner(link.launcher, link.tools_dir);
   std::string retry_marker = "2";
+  bool login_refused = false;
   for (;;) {
     const auto command = UserConfCommand(login, session, key_serial, page);
     if (!command) return Failed(Outcome::kInputRefused, Message::Of(router::kAccountDataFail), session);
     router::RunResult pass = RunPrivilegePass(runner, *command, session.port, link.notice);
     if (!pass.wait_succeeded) {
       runner.DeleteFile(router::ReplyFileOf(router::WebRequest::kUserConf));
+      login_refused = login_refused || pass.login_refused;
       if (session.port == kSecondPort) {
         session.port = kFirstPort;
         continue;
+      }
+      if (login_refused) {
+        return Failed(Outcome::kRouterRefused, Message::Of(client::texts::kRouterLoginRefused), session);
       }
       UserConfResult result;
       result.session = session;

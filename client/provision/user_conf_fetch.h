@@ -32,7 +32,8 @@ struct UserConfResult {
 // Checks the host name, then asks on the session's port with its version. After three
 // failed tries on port 10443 it asks again on 443 (there is no way back from 443). A
 // router that refuses version "2" naming "1" is asked again with "1" on the same port.
-// The reply file holds the access code and is deleted once read.
+// The reply file holds the access code and is deleted once read. A router that refused
+// the login (HTTP 401) and answered on no port ends the fetch refused, saying so.
 UserConfResult FetchUserConf(const RouterLink& link, const RouterLogin& login, const RouterSession& session,
                              std::string_view key_serial, const GroupPageValues& page);
 

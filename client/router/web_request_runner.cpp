@@ -6,6 +6,7 @@
 
 #include "client/state/program_state.h"
 #include "client/texts/messages.h"
+#include "getweb/exit_status.h"
 #include "getweb/router_certificate.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr int kPolls = 10;
 constexpr int kStartPauseMs = 1000;
-// How long a getweb given up on has to end after SIGTERM (and again after SIGKILL), real
-// milliseconds: it only removes its unfinished reply.
-constexpr int kGivenUpStopMs = 2000;
 constexpr std::size_t kReplyFileMax = 31;
 // A log this short shows nothing yet.
 constexpr std::size_t kMinLogSize = 5;
@@ -91,22 +89,27 @@ bool ReplySaved(const std::optional<FileText>& log, const std::string& saved_lin
   return getweb && getweb->WaitForExit(grace_ms) && getweb->ExitCode() == 0;
 }
 
+// How a wait ends without the reply saved: what the tenth poll of a `log` (or none) says.
+int WaitFailed(const WaitInputs& in, WaitVariant variant, const std::optional<FileText>& log) {
+  if (in.attempt < in.last_attempt) return variant == WaitVariant::kThread ? 1 : 0;
+  const bool driver_missing = !log || variant == WaitVariant::kThread;
+  SetFailureTexts(driver_missing ? client::texts::kDriverMissing : kHttpsConnectionFail, in.language);
+  return 0;
+}
+
 int PollLog(const WaitInputs& in, WaitVariant variant) {
   ClearFailureTexts();
   const std::string saved_line = "`" + in.reply_file + "' saved";
-  const bool last_try = in.attempt >= in.last_attempt;
   const std::filesystem::path log_path = in.directory / kGetwebLog;
   const int grace_ms = platform::ScaledMs(PollPauseMs(in.timeout_s));
   for (int poll = 1; poll <= kPolls; ++poll) {
+    // Asked before the log is read: once getweb has ended, its log holds all it will write.
+    const bool ended = in.getweb && in.getweb->WaitForExit(0);
     const auto log = ReadCapped(log_path, kMaxLogSize);
     if (ReplySaved(log, saved_line, in.getweb, grace_ms)) return 1;
-    if (poll == kPolls) {
-      if (!last_try) return variant == WaitVariant::kThread ? 1 : 0;
-      const bool driver_missing = !log || variant == WaitVariant::kThread;
-      SetFailureTexts(driver_missing ? client::texts::kDriverMissing : kHttpsConnectionFail, in.language);
-      return 0;
-    }
-    platform::Pause(PollPauseMs(in.timeout_s));
+    // A getweb that ended without the reply saved will not save it later.
+    if (ended || poll == kPolls) return WaitFailed(in, variant, log);
+    platform::GiveTime(in.getweb, PollPauseMs(in.timeout_s));
   }
   return 0;
 }
@@ -203,11 +206,18 @@ platform::DescriptorInput GetwebInput(const GetwebCommand& command) {
 }
 
 RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
-  const std::shared_ptr<platform::StartedProgram> getweb = StartAndGiveTime(command);
+  RunResult result;
+  if (stop_ && stop_->Stopped()) return result;  // given up on: nothing started, nothing to wait for
+  const std::shared_ptr<platform::StartedProgram> getweb =
+      StartAndGiveTime(command, [this](const std::shared_ptr<platform::StartedProgram>& run) {
+        if (stop_) stop_->Watch(run);
+      });
   const int waited =
       WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_, getweb.get());
-  RunResult result;
+  if (stop_) stop_->Watch(nullptr);
   result.wait_succeeded = waited == 1;
+  result.login_refused = !result.wait_succeeded && getweb &&
+                         getweb->ExitCode() == static_cast<int>(getweb::ExitStatus::kAuthentication);
   // A request given up on must not reach the router after the caller has moved on to a
   // retry or a fallback: its getweb ends here.
   if (!result.wait_succeeded && getweb) getweb->Stop(kGivenUpStopMs);

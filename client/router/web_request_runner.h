@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "getweb_stop.h"
 #include "platform/launcher.h"
 #include "router_requests.h"
 
@@ -85,20 +86,24 @@ extern WaitRequest g_EchoWait;
 // with status 0: returns 1 then, else 0. getweb ends right after it writes the line, so a
 // poll that finds the line gives it up to a tenth of the time-out to do so; a line with
 // getweb still running after that, ended otherwise or never started (null) does not
-// count, and the polls go on as if the log did not show it. Empties g_szMsgBoxText and
-// g_szProgressText first; only when attempt >= last_attempt does a failure leave a text
-// in them (localized and English): "The necessary driver or file didn't exist." without
-// a log, "Connection fail from program to router with HTTPS." with a log that never
-// showed the reply saved. Texts in the language g_nLanguage.
+// count, and the polls go on as if the log did not show it. A pause ends as soon as
+// getweb has ended, and a getweb that has ended without the reply saved ends the wait at
+// once, as the tenth poll would: nothing will write the line any more. (A getweb never
+// started is polled all ten times.) Empties g_szMsgBoxText and g_szProgressText first;
+// only when attempt >= last_attempt does a failure leave a text in them (localized and
+// English): "The necessary driver or file didn't exist." without a log, "Connection fail
+// from program to router with HTTPS." with a log that never showed the reply saved.
+// Texts in the language g_nLanguage.
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
                   const std::filesystem::path& directory, platform::StartedProgram* getweb);
 
 // Thread entry of the echo monitor's wait, with the same polling (the getweb run is the
-// record's). It differs in three points: the language comes from the record; a log that
-// never showed the reply saved on the last attempt gives the driver message too; and
-// before the last attempt the tenth poll ends the thread with result 1 whatever the log
-// said (the echo monitor then judges the reply itself). Stores the result in the record
-// and returns it.
+// record's), ended at once as well by a getweb that has ended. It differs in three
+// points: the language comes from the record; a log that never showed the reply saved on
+// the last attempt gives the driver message too; and before the last attempt the tenth
+// poll (or the end of getweb) ends the thread with result 1 whatever the log said (the
+// echo monitor then judges the reply itself). Stores the result in the record and
+// returns it.
 int WaitForGetwebThread(WaitRequest* request);
 
 // A whole reply file: nothing when it cannot be read, is shorter than 5 bytes or larger
@@ -110,6 +115,8 @@ struct RunResult {
   bool wait_succeeded = false;      // the log showed the reply saved and getweb ended with status 0
   std::optional<std::string> reply; // the reply text when it was saved and is usable
   bool certificate_refused = false; // the wait failed and getweb's log says it refused the router's certificate
+  bool login_refused = false;       // the wait failed and getweb ended with its status for HTTP 401: the
+                                    // router refused the user name or password
 };
 
 // The caller's try: its number, the number of its last try and the wait's time-out.
@@ -137,10 +144,14 @@ class WebRequestRunner {
   // empty one too, so a value in the client's own environment never pins a run.
   void PinRouterCertificate(std::string certificate_text) { router_certificate_ = std::move(certificate_text); }
 
+  // Later runs obey `stop`, which must outlive the runner: once it is stopped Run starts
+  // nothing and returns a failed wait at once, and the run being waited for is ended.
+  void ObeyStop(GetwebStop& stop) { stop_ = &stop; }
+
   // One request, in this order: start the command hidden without waiting for it, pause
-  // 1000 ms, wait for the reply (WaitForGetweb), end getweb when the wait failed (so the
-  // request cannot reach the router later), delete the log, read the reply when the wait
-  // succeeded. Deleting the reply file is the caller's choice.
+  // 1000 ms (ended early by getweb's end), wait for the reply (WaitForGetweb), end getweb
+  // when the wait failed (so the request cannot reach the router later), delete the log,
+  // read the reply when the wait succeeded. Deleting the reply file is the caller's choice.
   RunResult Run(const GetwebCommand& command, const WaitPlan& plan);
 
   // The first two steps of Run: getweb started for `command`, then the pause of 1000 ms,
@@ -165,6 +176,7 @@ class WebRequestRunner {
   platform::Launcher& launcher_;
   std::filesystem::path directory_;
   std::string router_certificate_;
+  GetwebStop* stop_ = nullptr;
 };
 
 }  // namespace vexakey::router

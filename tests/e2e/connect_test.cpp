@@ -10,6 +10,7 @@
 
 #include "client/app/dialog_features.h"
 #include "client/app/edition.h"
+#include "client/app/run_values.h"
 #include "client/app/token_readers.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
@@ -18,6 +19,7 @@
 #include "e2e_fixture.h"
 #include "e2e_window.h"
 #include "host_state.h"
+#include "ipsec_policy.h"
 #include "os_class.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
@@ -144,6 +146,55 @@ TEST_F(WindowTest, NoSecretStandsInAnyCommandLineThroughAConnectTheEchoesAndADis
       << "the watch never saw getweb run (" << watch.Rounds() << " rounds): " << ::testing::PrintToString(programs);
 }
 
+// The user cancels a connect in the window while the router keeps its answer back: to the
+// start request, then to the state query after the tunnel step. While the connect runs
+// the action button reads Cancel; a click ends the connect at once (a try would wait 27 s
+// for the router here, at the real time scale), takes away the tunnel policy already
+// installed, and gives the Connect caption back, the message list saying it was
+// cancelled. No box, no reply file and no getweb log stay behind.
+// The same window with a router the test scripts as it goes (ReloadScript needs a script
+// from the start).
+class ScriptedRouterWindowTest : public WindowTest {
+ protected:
+  ScriptedRouterWindowTest() { router_script = "# scripted by the test\n"; }
+};
+
+TEST_F(ScriptedRouterWindowTest, ACancelledConnectEndsAtOnceAndGivesTheConnectCaptionBack) {
+  test_support::ScopedEnv real_time("VEXAKEY_TIME_SCALE", "1");
+  qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
+  Click(1025);  // log in
+  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  const auto shows = [&](const client::texts::Triple& caption) {
+    return dialog->ControlText(1025) == Caption(caption) && dialog->Control(1025)->isEnabled();
+  };
+  const struct {
+    const char* script;
+    const char* hung_request;
+    bool tunnel_installed;
+  } cases[] = {{"start hang 60\n", "start", false}, {"getconnstat hang 60\n", "getconnstat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hung_request);
+    ASSERT_TRUE(router->ReloadScript(c.script));
+    const int before = Requests(c.hung_request);
+    Click(1025);  // connect
+    ASSERT_TRUE(WaitUntil([&] { return Requests(c.hung_request) > before && shows(client::texts::kCancelCaption); },
+                          kConnectMs))
+        << ClientLog() << router->LogText();
+    EXPECT_EQ(client::ReadRunValue(client::kCloseValue).empty(), !c.tunnel_installed);
+    Click(1025);  // cancel
+    ASSERT_TRUE(WaitUntil([&] { return shows(client::texts::kConnectCaption); }, 10000)) << ClientLog();
+    EXPECT_NE(ClientLog().find("The VPN connection was cancelled."), std::string::npos) << ClientLog();
+    EXPECT_EQ(ClientLog().find("VPN connection failed !"), std::string::npos) << ClientLog();
+    EXPECT_EQ(Requests(c.hung_request), before + 1) << router->LogText();
+    EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");  // no tunnel policy left
+    EXPECT_FALSE(vexakey::host::g_bIpsecApplied);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    for (const char* left : {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getweb.log"}) {
+      EXPECT_FALSE(std::filesystem::exists(base / "tools" / left)) << left;
+    }
+  }
+}
+
 // The router now shows another certificate, issued by the very CA getweb's trust file
 // holds: without the pin it would pass. The key's requests refuse it before any reaches
 // the router, and the user reads why.
@@ -164,7 +215,8 @@ TEST_F(WindowTest, ARouterShowingAnotherCertificateOfATrustedCaIsRefused) {
   EXPECT_EQ(boxes.texts.back(), std::string(client::texts::Pick(vexakey::router::kHttpsConnectionFail,
                                                                 client::g_nLanguage)));
   EXPECT_EQ(Requests("start"), 0) << router->LogText();
-  EXPECT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  // The connect's ending gives the Connect caption back right after the box.
+  EXPECT_TRUE(WaitUntil([&] { return dialog->ControlText(1025) == Caption(client::texts::kConnectCaption); }, 5000));
 }
 
 }  // namespace

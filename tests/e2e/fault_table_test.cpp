@@ -235,7 +235,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   void TearDown() override {
     if (dialog) {
       // No worker may outlive its dialog.
-      WaitUntil([&] { return ActionEnabled(); }, kStepMs);
+      WaitUntil([&] { return WorkerDone(); }, kStepMs);
       EndWindow(dialog);
     }
     QDir::setCurrent(previous_dir);
@@ -246,6 +246,10 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   fs::path Getweb() const { return Tools() / "getweb"; }
   bool ActionEnabled() const { return dialog->Control(1025)->isEnabled(); }
   std::string Caption() const { return dialog->ControlText(1025); }
+  // A connect has taken its first step: the action button became its Cancel button.
+  bool Connecting() const { return Caption() == Pick(client::texts::kCancelCaption); }
+  // No worker runs: the action button is enabled, and not as a connect's Cancel button.
+  bool WorkerDone() const { return ActionEnabled() && !Connecting(); }
 
   // The message list as one text, the lines of a long message joined again.
   std::string MessageList() const {
@@ -310,7 +314,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
       }
       case Fault::kPullTokenInProfileRead:
         // The read waits for the key held elsewhere; the key goes while it waits.
-        ASSERT_TRUE(WaitUntil([&] { return !ActionEnabled(); }, kStepMs));
+        ASSERT_TRUE(WaitUntil([&] { return Connecting(); }, kStepMs));
         WaitUntil([] { return false; }, 300);
         tokens.Remove(0);
         held.reset();
@@ -355,7 +359,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
         break;
       case Outcome::kFailed: {
         const Triple& told = *row.told;
-        EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty() && ActionEnabled(); }, kOutcomeMs))
+        EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty() && WorkerDone(); }, kOutcomeMs))
             << MessageList() << router->LogText();
         EXPECT_EQ(boxes.texts, std::vector<std::string>{Pick(told)}) << MessageList();
         EXPECT_TRUE(Shows(std::string(told.en))) << MessageList();
@@ -373,7 +377,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
       case Outcome::kProgramEnds:
         EXPECT_TRUE(WaitUntil([&] { return ends > 0; }, kOutcomeMs)) << MessageList() << router->LogText();
         // Whatever the connect was doing ends too, and never as a connection.
-        EXPECT_TRUE(WaitUntil([&] { return ActionEnabled(); }, kOutcomeMs)) << MessageList();
+        EXPECT_TRUE(WaitUntil([&] { return WorkerDone(); }, kOutcomeMs)) << MessageList();
         EXPECT_EQ(ends, 1);
         if (row.fault == Fault::kPullTokenConnected) {
           // The key cannot answer the stop's challenge any more, but the router hears of it.

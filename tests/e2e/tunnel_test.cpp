@@ -464,8 +464,13 @@ TEST_P(TunnelFailsClosedTest, NothingGoesToTheLanAndTheUserLearnsWhatIsMissing) 
   EXPECT_EQ(ClientLog().find("VPN connection OK."), std::string::npos) << ClientLog();
   EXPECT_EQ(ClientSas().find("vexakey"), std::string::npos) << ClientSas();
   EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf"));
-  EXPECT_EQ(window.dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
-                                                                               client::g_nLanguage)));
+  // The connect's ending gives the Connect caption back right after the box.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return window.dialog->ControlText(1025) ==
+               std::string(client::texts::Pick(client::texts::kConnectCaption, client::g_nLanguage));
+      },
+      kConnectMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,21 +5,9 @@
 #include <string>
 
 #include "fetch.h"
+#include "getweb/exit_status.h"
 
 namespace getweb {
-
-// getweb's exit statuses; the client itself only reads the log.
-enum class ExitStatus : int {
-  kSaved = 0,
-  kUsage = 2,
-  kFile = 3,
-  kNetwork = 4,
-  kCertificate = 5,
-  kAuthentication = 6,
-  kTooLarge = 7,
-  kServerError = 8,
-  kStopped = 9,  // by SIGTERM or SIGINT; getweb then ends by that signal itself
-};
 
 struct Verdict {
   ExitStatus status = ExitStatus::kSaved;

@@ -255,7 +255,8 @@ void CVPNClientDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);  // Escape ends in reject()
     return;
   }
-  if (Control(1025)->isEnabled()) OnBtnAction();  // OnOK
+  // OnOK; a connect is cancelled by a click only, never by a stray Enter.
+  if (Control(1025)->isEnabled() && !ConnectRunning()) OnBtnAction();
 }
 
 // Escape and the window manager's close: as the title bar's close button.

@@ -157,6 +157,10 @@ void CVPNClientDlg::StoreAutoConnectSetting(const std::string& pin) {
 }
 
 void CVPNClientDlg::ConnectOrDisconnect() {
+  if (ConnectRunning()) {
+    CancelConnect();
+    return;
+  }
   const std::string caption = ControlText(1025);
   static_cast<QListWidget*>(Control(1037))->clear();
   // The connection resets its retry state before it starts either worker.
@@ -165,6 +169,16 @@ void CVPNClientDlg::ConnectOrDisconnect() {
   } else {
     Available(services_.features.connection->DisconnectWorker(*connection_window_));
   }
+}
+
+bool CVPNClientDlg::ConnectRunning() const {
+  return g_nPage == PAGE_CONNECTION && texts::InAnyLanguage(texts::kCancelCaption, ControlText(1025));
+}
+
+void CVPNClientDlg::CancelConnect() {
+  // Greyed until the connect has ended; its ending gives the Connect caption back.
+  SetEnabled(1025, false);
+  Available(services_.features.connection->CancelConnect(*connection_window_));
 }
 
 void CVPNClientDlg::OnBtnBack() {

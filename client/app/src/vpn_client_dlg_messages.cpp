@@ -80,7 +80,11 @@ void CVPNClientDlg::EnableButtons(std::intptr_t group) {
 }
 
 void CVPNClientDlg::DisableButtons(std::intptr_t group) {
-  SetEnabled(1025, false);
+  // A connect starting on the connection page: the action button stays, to cancel it.
+  const bool connect_starts =
+      g_nPage == PAGE_CONNECTION && texts::InAnyLanguage(texts::kConnectCaption, ControlText(1025));
+  if (connect_starts) SetControlText(1025, texts::Pick(texts::kCancelCaption, g_nLanguage));
+  SetEnabled(1025, connect_starts);
   SetEnabled(1026, false);
   if (group == 1) {
     for (const int id : kRouterFields) SetEnabled(id, false);

@@ -12,6 +12,7 @@ namespace client::texts {
 constexpr Triple kChangeCaption = {"Change", "变更口令", "變更密碼"};
 constexpr Triple kConnectCaption = {"Connect", "进行连结", "連線"};
 constexpr Triple kDisconnectCaption = {"Disconnect", "断开连接", "中斷連線"};
+constexpr Triple kCancelCaption = {"Cancel", "取消", "取消"};
 
 namespace {
 
@@ -38,17 +39,16 @@ constexpr std::array<ControlCaption, 18> kLocalisedCaptions = {{
     {1097, {"SSL Service Port  :", "SSL服务端口  :", "SSL通訊埠  :"}},
 }};
 
-constexpr Triple kCancel = {"Cancel", "取消", "取消"};
 constexpr Triple kLogin = {"Login", "登入", "登入"};
 
 // Indexed by DlgPage; page 4 starts with "Connect" (kDisconnectCaption once connected).
 constexpr std::array<std::array<Triple, 2>, kDlgPageCount> kPageButtons = {{
-    {{{"OK", "确认", "確定"}, {"Exit", "退出", "退出"}}},  // PAGE_LOGIN
-    {{kLogin, kCancel}},                                   // PAGE_ROUTER_LOGIN
-    {{{"Export", "汇出", "匯出"}, kCancel}},               // PAGE_PROVISION
-    {{{"Change", "更改", "變更"}, kCancel}},               // PAGE_CHANGE_PIN
-    {{kConnectCaption, kCancel}},                          // PAGE_CONNECTION
-    {{kLogin, kCancel}},                                   // PAGE_SOFTKEY_LOGIN
+    {{{"OK", "确认", "確定"}, {"Exit", "退出", "退出"}}},       // PAGE_LOGIN
+    {{kLogin, kCancelCaption}},                                 // PAGE_ROUTER_LOGIN
+    {{{"Export", "汇出", "匯出"}, kCancelCaption}},             // PAGE_PROVISION
+    {{{"Change", "更改", "變更"}, kCancelCaption}},             // PAGE_CHANGE_PIN
+    {{kConnectCaption, kCancelCaption}},                        // PAGE_CONNECTION
+    {{kLogin, kCancelCaption}},                                 // PAGE_SOFTKEY_LOGIN
 }};
 
 struct FixedRange {

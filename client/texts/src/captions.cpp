@@ -18,7 +18,10 @@ std::string_view ChangeButtonCaption(std::string_view current, int language) {
 }
 
 std::string_view ConnectionButtonCaption(std::string_view current, int language) {
-  return Pick(InAnyLanguage(kConnectCaption, current) ? kConnectCaption : kDisconnectCaption, language);
+  for (const Triple* kept : {&kConnectCaption, &kCancelCaption}) {
+    if (InAnyLanguage(*kept, current)) return Pick(*kept, language);
+  }
+  return Pick(kDisconnectCaption, language);
 }
 
 std::vector<Caption> CaptionsForLanguage(const DialogCaptionState& state, int language) {

@@ -62,6 +62,18 @@ constexpr Triple kCantOpenTools = {
     "无法直接开启工具",
     "無法直接開啟工具"};
 
+// Texts of our own: the program had none for a refused router login.
+constexpr Triple kRouterLoginRefused = {
+    "The router refused the user name or password. Please check them and try again.",
+    "路由器拒绝了用户名或口令，请检查后再试一次。",
+    "路由器拒絕了使用者名稱或密碼，請檢查後再試一次。"};
+
+constexpr Triple kKeyRouterLoginRefused = {
+    "The router refused the user name or password of the USB key. Please ask your administrator to export "
+    "the account data to the USB key again.",
+    "路由器拒绝了USB Key中的用户名或口令，请联系管理员重新汇出用户数据到USB Key。",
+    "路由器拒絕了USB Key中的使用者名稱或密碼，請聯絡管理員重新匯出用戶資料到USB Key。"};
+
 constexpr Triple kConfirmDisconnect = {
     "Are you sure to terminate this VPN connection?",
     "你确定要中止VPN联机吗?",

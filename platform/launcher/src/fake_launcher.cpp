@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -34,30 +37,56 @@ void FakeLauncher::ClearCalls() {
   calls_.clear();
 }
 
+// How a watched program ended, or nothing while it runs; shared by its handle and the
+// launcher, which may end it.
+struct FakeLauncher::ProgramState {
+  std::mutex mutex;
+  std::optional<int> exit_code;
+
+  // Ends a running program with `code`; false when it had ended already.
+  bool End(int code) {
+    const std::lock_guard lock(mutex);
+    if (exit_code) return false;
+    exit_code = code;
+    return true;
+  }
+  std::optional<int> Ended() {
+    const std::lock_guard lock(mutex);
+    return exit_code;
+  }
+};
+
 namespace {
 
 class FakeStartedProgram final : public StartedProgram {
  public:
-  FakeStartedProgram(bool exited, int exit_code, std::shared_ptr<std::atomic<int>> stops)
-      : exited_(exited), exit_code_(exit_code), stops_(std::move(stops)) {}
-  bool WaitForExit(int) override { return exited_; }
-  std::optional<int> ExitCode() override { return exited_ ? std::optional<int>(exit_code_) : std::nullopt; }
+  FakeStartedProgram(std::shared_ptr<FakeLauncher::ProgramState> state, std::shared_ptr<std::atomic<int>> stops)
+      : state_(std::move(state)), stops_(std::move(stops)) {}
+  bool WaitForExit(int) override { return state_->Ended().has_value(); }
+  std::optional<int> ExitCode() override { return state_->Ended(); }
   bool Stop(int) override {
-    if (exited_) return true;
-    ++*stops_;
-    exited_ = true;
-    exit_code_ = kStoppedExitCode;
+    if (state_->End(kStoppedExitCode)) ++*stops_;
     return true;
   }
 
  private:
   static constexpr int kStoppedExitCode = 128 + 15;  // ended by SIGTERM
-  bool exited_;
-  int exit_code_;
+  std::shared_ptr<FakeLauncher::ProgramState> state_;
   std::shared_ptr<std::atomic<int>> stops_;
 };
 
 }  // namespace
+
+void FakeLauncher::EndRunningPrograms(int exit_code) {
+  std::vector<std::weak_ptr<ProgramState>> programs;
+  {
+    const std::lock_guard lock(mutex_);
+    programs = programs_;
+  }
+  for (const std::weak_ptr<ProgramState>& program : programs) {
+    if (const std::shared_ptr<ProgramState> state = program.lock()) state->End(exit_code);
+  }
+}
 
 void FakeLauncher::SetWatchedProgramsExit(bool exit) {
   const std::lock_guard lock(mutex_);
@@ -90,7 +119,11 @@ std::unique_ptr<StartedProgram> FakeLauncher::DoStartWatchedWithInput(std::strin
 std::unique_ptr<StartedProgram> FakeLauncher::PlayWatched(Call call) {
   if (!Play(std::move(call))) return nullptr;
   const std::lock_guard lock(mutex_);
-  return std::make_unique<FakeStartedProgram>(watched_exit_, watched_exit_code_, stops_);
+  auto state = std::make_shared<ProgramState>();
+  if (watched_exit_) state->exit_code = watched_exit_code_;
+  std::erase_if(programs_, [](const std::weak_ptr<ProgramState>& program) { return program.expired(); });
+  programs_.push_back(state);
+  return std::make_unique<FakeStartedProgram>(std::move(state), stops_);
 }
 
 bool FakeLauncher::Play(Call call) {

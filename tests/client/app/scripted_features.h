@@ -65,6 +65,7 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   }
   FeatureResult ConnectWorker(client::ConnectionWindow&) override { return Answer("ConnectWorker"); }
   FeatureResult DisconnectWorker(client::ConnectionWindow&) override { return Answer("DisconnectWorker"); }
+  FeatureResult CancelConnect(client::ConnectionWindow&) override { return Answer("CancelConnect"); }
   // Done at once, unless a test holds it back to finish it itself.
   FeatureResult DisconnectBeforeEnd(client::ConnectionWindow&, std::function<void()> finished) override {
     const FeatureResult result = Answer("DisconnectBeforeEnd");

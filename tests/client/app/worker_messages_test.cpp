@@ -1,4 +1,6 @@
 // Private messages from a worker thread, through the dialog's request table.
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 
 #include <chrono>
@@ -6,6 +8,7 @@
 #include <thread>
 
 #include "client/state/program_state.h"
+#include "client/app/tray/tray_model.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
 #include "worker_protocol.h"
@@ -40,6 +43,9 @@ TEST_F(WorkerMessageTest, RequestTable) {
     std::function<bool(WorkerMessageTest&)> check;
   };
   const Case cases[] = {
+      // A connect's first step on the connection page: the action button stays, to cancel it.
+      {"DisableButtonsAsAConnectStarts", REQ_DISABLE_BUTTONS, 0,
+       [](WorkerMessageTest& t) { return t.Enabled(1025) && t.Text(1025) == "取消" && !t.Enabled(1026); }},
       {"DisableButtonsWithRouterFields", REQ_DISABLE_BUTTONS, 1,
        [](WorkerMessageTest& t) { return !t.Enabled(1025) && !t.Enabled(1026) && !t.Enabled(1010); }},
       {"EnableButtons", REQ_ENABLE_BUTTONS, 0,
@@ -79,6 +85,56 @@ TEST_F(WorkerMessageTest, RequestTable) {
     EXPECT_TRUE(PostFromWorker(c.what, c.value)) << c.name;
     EXPECT_TRUE(c.check(*this)) << c.name;
     EXPECT_FALSE(g_bPostPending.load()) << c.name;
+  }
+}
+
+// While a connect runs, the action button (or the tray's item for it) reads Cancel and
+// cancels it: the connection is asked to stop the connect, the button greys until the
+// connect's ending gives the Connect caption back, and the message list stays. Enter does
+// not cancel, and a language change keeps the caption a Cancel caption.
+TEST_F(WorkerMessageTest, AConnectInProgressIsCancelledByTheActionButtonOrTheTrayItem) {
+  tokens.CreateInserted("key", 0);
+  Start();
+  Click(1025);
+  ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+  ASSERT_NE(features.tray_host, nullptr);
+  for (const bool from_tray : {false, true}) {
+    SCOPED_TRACE(from_tray ? "tray item" : "action button");
+    dialog->OnSelLanguage(2);
+    features.calls.clear();
+    Click(1025);
+    ASSERT_TRUE(features.Called("ConnectWorker"));
+    ASSERT_TRUE(PostFromWorker(REQ_DISABLE_BUTTONS, 0));  // the connect's first step
+    EXPECT_EQ(Text(1025), "取消");
+    EXPECT_TRUE(Enabled(1025));
+    EXPECT_FALSE(Enabled(1026));
+    const client::MenuState menu = features.tray_host->TrayMenuState();
+    EXPECT_EQ(menu.action_caption, "取消");
+    EXPECT_TRUE(menu.action_enabled);
+    dialog->AppendMessage("Start connection and challenge response protocol.", 0);
+    const int lines = static_cast<QListWidget*>(dialog->Control(1037))->count();
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.get(), &enter);
+    EXPECT_FALSE(features.Called("CancelConnect"));
+    dialog->OnSelLanguage(0);
+    EXPECT_EQ(Text(1025), "Cancel");
+
+    if (from_tray) {
+      features.tray_host->RunMenuCommand(32778);  // the item of 1025, English
+    } else {
+      Click(1025);
+    }
+    EXPECT_TRUE(features.Called("CancelConnect"));
+    EXPECT_FALSE(features.Called("DisconnectWorker"));
+    EXPECT_FALSE(Enabled(1025));
+    EXPECT_EQ(static_cast<QListWidget*>(dialog->Control(1037))->count(), lines);
+
+    // The connect's ending.
+    ASSERT_TRUE(PostFromWorker(REQ_ENABLE_BUTTONS, 0));
+    ASSERT_TRUE(PostFromWorker(REQ_SET_CAPTIONS, 4));
+    EXPECT_EQ(Text(1025), "Connect");
+    EXPECT_TRUE(Enabled(1025));
   }
 }
 

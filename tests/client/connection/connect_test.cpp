@@ -8,13 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
+#include "client/texts/messages.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
+#include "getweb_stop.h"
 #include "host_state.h"
 #include "ipsec_policy.h"
 #include "os_class.h"
@@ -92,6 +95,92 @@ TEST_F(ConnectTest, ARouterThatNeverAnswersIsTriedFromEveryAddressAndPortThenRep
   EXPECT_TRUE(dialog.Has(kCaptionsConnect));
   EXPECT_TRUE(dialog.Has(kLinkFailedTray));
   EXPECT_FALSE(dialog.Has("result 0"));  // no tunnel was set up, so there is nothing to remove
+}
+
+// A router that refuses the router login (HTTP 401): the tries and the port fallback keep
+// their order and counts, each refusal ending its wait at once, and the failure says what
+// the router refused and what to do about it: with a key its profile's login, which only
+// a new export changes; with a soft key the login typed in.
+TEST_F(ConnectTest, ARefusedRouterLoginSaysSoInsteadOfTheHttpsFailure) {
+  StartRouter();
+  const struct {
+    bool soft_key;
+    const client::texts::Triple* text;
+  } cases[] = {{false, &client::texts::kKeyRouterLoginRefused}, {true, &client::texts::kRouterLoginRefused}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.soft_key ? "soft key" : "USB key");
+    dialog.lines.clear();
+    ResetRetryState();
+    UseProfile();
+    g_AccountProfile.password = "Wr0ngPass";
+    client::g_bSoftKey = c.soft_key;
+    if (c.soft_key) {
+      g_AccountProfile.group_name = "101";
+      g_szKeySerial = "softkey_admin_Wr0ngPass";
+    }
+    const int before = Requests("start");
+    ConnectWorker(host, dialog);
+    client::g_bSoftKey = false;
+    EXPECT_EQ(RequestsArrived("start", before + 6) - before, 6);  // three tries on each port
+    EXPECT_EQ(dialog.Details(), std::vector<std::string>{"Try link by port 10443."});
+    EXPECT_TRUE(dialog.Has("progress 2 " + std::string(c.text->en))) << router->LogText();
+    EXPECT_TRUE(dialog.Has("box " + std::string(c.text->en)));
+    EXPECT_FALSE(dialog.Has(kHttpsFail));
+    EXPECT_FALSE(dialog.Has("answer"));
+    EXPECT_TRUE(dialog.Has(kCaptionsConnect));
+  }
+}
+
+// The user cancels while the router keeps a request unanswered: before the tunnel step
+// (the start request) and after it (the state query through the tunnel). The getweb
+// waited for is ended, so the run ends at once rather than after the try's wait (27 s
+// here, at the real time scale); nothing else is tried or sent, a tunnel installed goes
+// (the result handler removes it), the run says it was cancelled without a box and gives
+// the Connect caption and the idle tray back, and the tools folder holds nothing of it.
+TEST_F(ConnectTest, ACancelledConnectStopsAtOnceAndSaysSo) {
+  time_scale.emplace("VEXAKEY_TIME_SCALE", "1");
+  const struct {
+    const char* script;
+    const char* hung_request;
+    bool tunnel_installed;
+  } cases[] = {{"start hang 60\n", "start", false}, {"getconnstat hang 60\n", "getconnstat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hung_request);
+    router.reset();
+    StartRouter(c.script);
+    dialog.lines.clear();
+    ResetRetryState();
+    host::g_bIpsecApplied = false;
+    // The emulators of the cases share one log.
+    const int starts = Requests("start"), queries = Requests("getconnstat");
+    const int hung_before = c.tunnel_installed ? queries : starts;
+    router::GetwebStop cancel;
+    auto worker = std::async(std::launch::async, [&] { ConnectWorker(host, dialog, cancel); });
+    ASSERT_EQ(RequestsArrived(c.hung_request, hung_before + 1), hung_before + 1) << router->LogText();
+    cancel.Stop();
+    // A worker that had to wait out the try would still be waiting.
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    worker.get();
+    EXPECT_EQ(Requests("start") - starts, 1) << router->LogText();
+    EXPECT_EQ(Requests("getconnstat") - queries, c.tunnel_installed ? 1 : 0);
+    EXPECT_EQ(dialog.Has("result 0"), c.tunnel_installed);
+    EXPECT_FALSE(dialog.Has("result 1"));
+    for (const std::string& detail : dialog.Details()) EXPECT_FALSE(detail.starts_with("Try link")) << detail;
+    const std::vector<std::string> ending = {"progress 0 The VPN connection was cancelled.", "post 1 0", "menu",
+                                             kCaptionsConnect, "post 8 5"};  // the tray idle, no failure balloon
+    auto at = dialog.lines.begin();
+    for (const std::string& line : ending) {
+      at = std::find(at, dialog.lines.end(), line);
+      ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line;
+    }
+    for (const std::string& line : dialog.lines) EXPECT_FALSE(line.starts_with("box ")) << line;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tools_dir)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"getweb", "getweb-trust.pem"}));
+  }
 }
 
 TEST_F(ConnectTest, RefusedResponsesAskForThreeChallengesThenFailWithoutFallingBack) {

@@ -243,6 +243,39 @@ TEST_F(ProvisionRouterTest, UserConfTable) {
   }
 }
 
+// How often the router's log shows requests of `name` ("loadgrouplist", ...).
+int RequestCount(const std::string& log, const std::string& name) {
+  int count = 0;
+  for (std::size_t at = log.find(" " + name + "#"); at != std::string::npos; at = log.find(" " + name + "#", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A wrong router password: the router answers HTTP 401. Both ports are still asked three
+// times each, as the order of ports has it, each refusal ending its wait at once; the
+// fetch ends refused with the message that says what the router refused, and the HTTPS
+// notice does not come.
+TEST_F(ProvisionRouterTest, AWrongPasswordIsToldAsARefusedLogin) {
+  test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.1");
+  StartRouter(kAdmin + std::string("group Sales\n"), "", kBothPorts);
+  const RouterLogin wrong{address, "admin", "Wr0ngPass"};
+  const std::string refused(texts::kRouterLoginRefused.en);
+
+  const GroupListResult groups = FetchGroupList(Link(), wrong, kSerial);
+  EXPECT_EQ(groups.outcome, Outcome::kRouterRefused);
+  EXPECT_EQ(groups.message ? groups.message->en : "", refused);
+  EXPECT_EQ(groups.session.port, "10443");
+  EXPECT_EQ(RequestCount(RouterLog(), "loadgrouplist"), 6) << RouterLog();
+
+  const UserConfResult conf = FetchUserConf(Link(), wrong, {"10443", "2"}, kSerial, Page("alice"));
+  EXPECT_EQ(conf.outcome, Outcome::kRouterRefused);
+  EXPECT_EQ(conf.message ? conf.message->en : "", refused);
+  EXPECT_EQ(RequestCount(RouterLog(), "loaduserconf"), 6) << RouterLog();
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(RouterLog().find("Wr0ngPass"), std::string::npos);
+}
+
 TEST_F(ProvisionRouterTest, GetwebMissingIsToldOnEachPort) {
   test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.02");
   StartRouter(kAdmin + std::string("group Sales\n"), "", kBothPorts);

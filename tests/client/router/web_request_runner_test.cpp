@@ -1,7 +1,7 @@
 // The getweb runner: the waits' polling and texts, and one request from start to reply,
 // with a fake launcher, files in a temporary directory and recorded pauses. A saved line
-// counts only for a getweb run that ended with status 0; the URL goes to getweb on its
-// descriptor and never into the command text.
+// counts only for a getweb run that ended with status 0, and a getweb that has ended
+// ends the wait; the URL goes to getweb on its descriptor and never into the command text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -102,8 +102,12 @@ class WaitTest : public ::testing::Test {
 
 TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
   ScriptedPauses pauses;
-  pauses.At(1, [&] { WriteFile(Log(), "connecting\n`startvpn.txt' saved [120/120]\n"); });
-  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), Getweb().get()), 1);
+  const std::shared_ptr<platform::StartedProgram> getweb = Getweb(std::nullopt);
+  pauses.At(1, [&] {
+    WriteFile(Log(), "connecting\n`startvpn.txt' saved [120/120]\n");
+    launcher_.EndRunningPrograms(0);
+  });
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), getweb.get()), 1);
   EXPECT_EQ(pauses.Pauses(), std::vector<int>{3000});
   EXPECT_EQ(g_szMsgBoxText.Get(), "");  // emptied first
   EXPECT_EQ(g_szProgressText.Get(), "");
@@ -112,7 +116,7 @@ TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
 TEST_F(WaitTest, AnotherFilesSavedLineDoesNotEndTheWait) {
   platform::PauseRecorder pauses;
   WriteFile(Log(), "`startvpn2.txt' saved\n`stopvpn.txt' saved\n");
-  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), Getweb().get()), 0);
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), Getweb(std::nullopt).get()), 0);
   EXPECT_EQ(pauses.Pauses().size(), 9u);
 }
 
@@ -159,7 +163,9 @@ TEST_F(WaitTest, ASavedLineCountsOnlyForAGetwebThatEndedWithStatusZero) {
         EXPECT_TRUE(pauses.Pauses().empty());
         EXPECT_EQ(g_szProgressText.Get(), "");
       } else {
-        EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, 3000));  // ten polls, nine pauses
+        // A getweb that has ended will write nothing more: the wait ends at the first poll.
+        const bool ended = c.started && c.exit_code.has_value();
+        EXPECT_EQ(pauses.Pauses(), ended ? std::vector<int>{} : std::vector<int>(9, 3000));  // else ten polls
         EXPECT_EQ(g_szProgressText.Get(), threaded ? kDriverMissing.en : kHttpsConnectionFail.en);
       }
     }
@@ -176,6 +182,8 @@ struct FailureCase {
   const client::texts::Triple* text;  // nullptr: both texts empty
 };
 
+// The same outcome whether getweb is still running at the tenth poll or ended (with
+// status 4, a network failure) before the first: only the waiting differs.
 TEST_F(WaitTest, FailuresLeaveTheirTextsOnlyOnTheLastTry) {
   const FailureCase cases[] = {
       {false, 1, 3, std::nullopt, 0, nullptr},
@@ -191,30 +199,62 @@ TEST_F(WaitTest, FailuresLeaveTheirTextsOnlyOnTheLastTry) {
       {true, 5, 6, "abcd", 1, nullptr},
   };
   for (const FailureCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "threaded " << c.threaded << ", attempt " << c.attempt << " of "
-                                    << c.last_attempt << ", log " << c.log.value_or("(none)"));
-    fs::remove(Log());
-    if (c.log) WriteFile(Log(), *c.log);
-    g_szMsgBoxText.Set("stale");
-    platform::PauseRecorder pauses;
+    for (const std::optional<int> exit_code : {std::optional<int>(), std::optional<int>(4)}) {
+      SCOPED_TRACE(testing::Message() << "threaded " << c.threaded << ", attempt " << c.attempt << " of "
+                                      << c.last_attempt << ", log " << c.log.value_or("(none)") << ", getweb "
+                                      << (exit_code ? "ended with 4" : "still running"));
+      fs::remove(Log());
+      if (c.log) WriteFile(Log(), *c.log);
+      g_szMsgBoxText.Set("stale");
+      platform::PauseRecorder pauses;
+      int result = -1;
+      if (c.threaded) {
+        WaitRequest request;
+        request.SetReplyFile("getconninfo.txt");
+        request.attempt = c.attempt;
+        request.last_attempt = c.last_attempt;
+        request.timeout_s = 30;
+        request.directory = dir_.path();
+        request.getweb = Getweb(exit_code);
+        result = WaitForGetwebThread(&request);
+        EXPECT_EQ(request.result.load(), result);
+      } else {
+        result = WaitForGetweb("startvpn.txt", c.attempt, c.last_attempt, 30, dir_.path(), Getweb(exit_code).get());
+      }
+      EXPECT_EQ(result, c.result);
+      // Ten polls, nine pauses, while getweb runs; none once it has ended.
+      EXPECT_EQ(pauses.Pauses(), exit_code ? std::vector<int>{} : std::vector<int>(9, 3000));
+      EXPECT_EQ(g_szMsgBoxText.Get(), c.text ? std::string(c.text->en) : "");
+      EXPECT_EQ(g_szProgressText.Get(), c.text ? std::string(c.text->en) : "");
+    }
+  }
+}
+
+// getweb ends while the client waits (a refused connection, an HTTP refusal, a stop): the
+// pause in progress ends with it, and the wait at the next poll.
+TEST_F(WaitTest, AGetwebThatEndsDuringTheWaitEndsItAtOnce) {
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "threaded" : "worker");
+    WriteFile(Log(), "Connecting to 10.0.0.1:443 (try 1 of 1)...\n");
+    ScriptedPauses pauses;
+    const std::shared_ptr<platform::StartedProgram> getweb = Getweb(std::nullopt);
+    pauses.At(3, [&] { getweb->Stop(0); });
     int result = -1;
-    if (c.threaded) {
+    if (threaded) {
       WaitRequest request;
       request.SetReplyFile("getconninfo.txt");
-      request.attempt = c.attempt;
-      request.last_attempt = c.last_attempt;
-      request.timeout_s = 30;
+      request.attempt = 6;
+      request.last_attempt = 6;
+      request.timeout_s = 20;
       request.directory = dir_.path();
-      request.getweb = Getweb(8);
+      request.getweb = getweb;
       result = WaitForGetwebThread(&request);
-      EXPECT_EQ(request.result.load(), result);
     } else {
-      result = WaitForGetweb("startvpn.txt", c.attempt, c.last_attempt, 30, dir_.path(), Getweb(8).get());
+      result = WaitForGetweb("startvpn.txt", 3, 3, 20, dir_.path(), getweb.get());
     }
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, 3000));  // ten polls, nine pauses
-    EXPECT_EQ(g_szMsgBoxText.Get(), c.text ? std::string(c.text->en) : "");
-    EXPECT_EQ(g_szProgressText.Get(), c.text ? std::string(c.text->en) : "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pauses.Pauses(), (std::vector<int>{2000, 2000, 2000}));
+    EXPECT_EQ(g_szProgressText.Get(), threaded ? kDriverMissing.en : kHttpsConnectionFail.en);
   }
 }
 
@@ -244,7 +284,7 @@ TEST_F(WaitTest, PauseBetweenPollsIsATenthOfTheTimeOut) {
   const std::pair<int, int> cases[] = {{30, 3000}, {20, 2000}, {45, 4500}, {10, 1000}};
   for (const auto& [timeout_s, pause_ms] : cases) {
     platform::PauseRecorder pauses;
-    WaitForGetweb("getsysinfo.txt", 2, 6, timeout_s, dir_.path(), Getweb(4).get());
+    WaitForGetweb("getsysinfo.txt", 2, 6, timeout_s, dir_.path(), Getweb(std::nullopt).get());
     EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, pause_ms)) << timeout_s;
   }
 }
@@ -378,6 +418,81 @@ TEST_F(RunnerTest, AGetwebGivenUpOnIsEndedBeforeTheCallerGoesOn) {
   EXPECT_EQ(launcher_.StoppedPrograms(), 1);
 }
 
+// getweb's exit status 6 is its word for HTTP 401: the router refused the user name or
+// password. Any other end, or a reply saved, is no refused login.
+TEST_F(RunnerTest, AGetwebThatEndedWithStatusSixTellsOfARefusedLogin) {
+  const struct {
+    std::optional<int> exit_code;  // nothing: still running when the wait gives up
+    bool login_refused;
+  } cases[] = {{6, true}, {4, false}, {5, false}, {8, false}, {std::nullopt, false}};
+  launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
+    WriteFile(call.working_dir / "getweb.log", "Connecting to 10.0.0.1:443 (try 1 of 1)...\nERROR: ...\n");
+    return true;
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit_code ? std::to_string(*c.exit_code) : "running");
+    platform::PauseRecorder pauses;
+    launcher_.SetWatchedProgramsExit(c.exit_code.has_value());
+    launcher_.SetWatchedExitCode(c.exit_code.value_or(0));
+    const RunResult result = runner_.Run(Command(WebRequest::kStart), {3, 3, 30});
+    EXPECT_FALSE(result.wait_succeeded);
+    EXPECT_EQ(result.login_refused, c.login_refused);
+    EXPECT_EQ(g_szProgressText.Get(), kHttpsConnectionFail.en);  // the wait's own text is left as it is
+  }
+  launcher_.SetWatchedProgramsExit(true);
+  launcher_.SetWatchedExitCode(0);
+  PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
+  EXPECT_FALSE(runner_.Run(Command(WebRequest::kStart), {1, 3, 30}).login_refused);
+}
+
+// A stop from elsewhere (a cancelled connect): the getweb waited for is ended and the
+// wait with it; while stopped, no run starts and none is waited for; after a reset, runs
+// go on as before.
+TEST_F(RunnerTest, AStoppedRunnerEndsItsGetwebAndStartsNoMore) {
+  GetwebStop stop;
+  runner_.ObeyStop(stop);
+  launcher_.SetWatchedProgramsExit(false);
+  {
+    ScriptedPauses pauses;
+    pauses.At(3, [&] { stop.Stop(); });  // the second poll's pause
+    EXPECT_FALSE(runner_.Run(Command(WebRequest::kStart), {1, 3, 30}).wait_succeeded);
+    EXPECT_EQ(pauses.Pauses(), (std::vector<int>{1000, 3000, 3000}));
+  }
+  EXPECT_EQ(launcher_.StoppedPrograms(), 1);
+  EXPECT_TRUE(stop.Stopped());
+  {
+    platform::PauseRecorder pauses;
+    EXPECT_FALSE(runner_.Run(Command(WebRequest::kStart), {2, 3, 30}).wait_succeeded);
+    EXPECT_TRUE(pauses.Pauses().empty());
+  }
+  EXPECT_EQ(launcher_.Calls().size(), 1u);
+  EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
+
+  stop.Reset();
+  platform::PauseRecorder pauses;
+  launcher_.SetWatchedProgramsExit(true);
+  PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
+  EXPECT_TRUE(runner_.Run(Command(WebRequest::kStart), {1, 3, 30}).wait_succeeded);
+  EXPECT_EQ(launcher_.Calls().size(), 2u);
+}
+
+// A stop that comes while getweb is being started (after the runner looked, before it
+// watches the run) ends that run as soon as it is watched.
+TEST(GetwebStop, ARunWatchedAfterTheStopIsEndedAtOnce) {
+  platform::FakeLauncher launcher;
+  launcher.SetWatchedProgramsExit(false);
+  GetwebStop stop;
+  EXPECT_TRUE(stop.Watch(launcher.StartWatched("getweb -u 3")));
+  stop.Stop();
+  EXPECT_EQ(launcher.StoppedPrograms(), 1);
+  EXPECT_FALSE(stop.Watch(launcher.StartWatched("getweb -u 3")));
+  EXPECT_EQ(launcher.StoppedPrograms(), 2);
+  stop.Reset();
+  EXPECT_FALSE(stop.Stopped());
+  EXPECT_TRUE(stop.Watch(launcher.StartWatched("getweb -u 3")));
+  EXPECT_EQ(launcher.StoppedPrograms(), 2);
+}
+
 TEST_F(RunnerTest, AWaitThatFailsOnARefusedCertificateSaysSo) {
   platform::PauseRecorder pauses;
   launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
@@ -445,9 +560,7 @@ TEST_F(RunnerTest, ASavedLineOfAGetwebThatFailedIsNoReply) {
   EXPECT_FALSE(result.wait_succeeded);
   EXPECT_FALSE(result.reply);
   EXPECT_EQ(g_szProgressText.Get(), kHttpsConnectionFail.en);
-  std::vector<int> expected(10, 3000);
-  expected.front() = 1000;
-  EXPECT_EQ(pauses.Pauses(), expected);
+  EXPECT_EQ(pauses.Pauses(), std::vector<int>{1000});  // getweb had ended: no poll waits
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
 
   launcher_.SetWatchedExitCode(0);

@@ -152,7 +152,7 @@ TEST(ChangeButtonCaption, KeepsTheSoftKeyCaptionElseChangeOfTheNewLanguage) {
   for (const Case& c : cases) EXPECT_EQ(ChangeButtonCaption(c.current, c.language), c.expected) << c.current;
 }
 
-TEST(ConnectionButtonCaption, ConnectInAnyLanguageStaysConnectElseDisconnect) {
+TEST(ConnectionButtonCaption, ConnectOrCancelInAnyLanguageStaysSoElseDisconnect) {
   struct Case {
     std::string_view current;
     int language;
@@ -165,6 +165,8 @@ TEST(ConnectionButtonCaption, ConnectInAnyLanguageStaysConnectElseDisconnect) {
       {"Disconnect", kCn, "断开连接"},
       {"断开连接", kTw, "中斷連線"},
       {"中斷連線", kEn, "Disconnect"},
+      {"Cancel", kTw, "取消"},  // while a connect runs
+      {"取消", kEn, "Cancel"},
       {"", kEn, "Disconnect"},
       {"connect", kEn, "Disconnect"},
   };

@@ -35,6 +35,11 @@ FeatureResult ClientConnection::DisconnectWorker(ConnectionWindow& window) {
   return FeatureResult::kSuccess;
 }
 
+FeatureResult ClientConnection::CancelConnect(ConnectionWindow&) {
+  parts_->connection.CancelConnect();
+  return FeatureResult::kSuccess;
+}
+
 FeatureResult ClientConnection::DisconnectBeforeEnd(ConnectionWindow& window, std::function<void()> finished) {
   parts_->connection.Disconnect(window, vexakey::connection::kDisconnectBeforeEnd, std::move(finished));
   return FeatureResult::kSuccess;

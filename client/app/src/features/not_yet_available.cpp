@@ -8,6 +8,8 @@ FeatureResult NotYetAvailableConnection::ConnectWorker(ConnectionWindow&) { retu
 
 FeatureResult NotYetAvailableConnection::DisconnectWorker(ConnectionWindow&) { return Report("DisconnectWorker"); }
 
+FeatureResult NotYetAvailableConnection::CancelConnect(ConnectionWindow&) { return Report("CancelConnect"); }
+
 FeatureResult NotYetAvailableConnection::OnVpnResult(ConnectionWindow&, std::intptr_t) {
   return Report("OnVpnResult");
 }

@@ -1,7 +1,8 @@
 // A launcher for tests of callers: starts nothing, records every command text it is
 // given with its working directory, extra environment and descriptor input, and answers
 // captures from a script. A watched program has already exited, with status 0, unless a
-// test says it keeps running or ends otherwise.
+// test says it keeps running or ends otherwise; one that keeps running ends when stopped,
+// or when the test ends it (EndRunningPrograms). Its handle may be used from any thread.
 #pragma once
 
 #include <atomic>
@@ -45,6 +46,11 @@ class FakeLauncher final : public Launcher {
   // (default 0).
   void SetWatchedExitCode(int exit_code);
 
+  // The watched programs that still run end now by themselves, with `exit_code`.
+  void EndRunningPrograms(int exit_code);
+  // How a watched program ended (the fake's own bookkeeping).
+  struct ProgramState;
+
   // How many watched programs were stopped while they still ran.
   int StoppedPrograms() const;
 
@@ -73,6 +79,7 @@ class FakeLauncher final : public Launcher {
   bool watched_exit_ = true;
   int watched_exit_code_ = 0;
   std::shared_ptr<std::atomic<int>> stops_ = std::make_shared<std::atomic<int>>(0);
+  std::vector<std::weak_ptr<ProgramState>> programs_;  // of every watched start
 
   bool Play(Call call);
   std::unique_ptr<StartedProgram> PlayWatched(Call call);

@@ -163,6 +163,9 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool ToolsDirectoryEntered();
   void StoreAutoConnectSetting(const std::string& pin);
   void ConnectOrDisconnect();
+  // A connect runs: on page 4 the action button reads Cancel, and cancels it.
+  bool ConnectRunning() const;
+  void CancelConnect();
   bool LeaveConnectionPage();
 
   // Ends (vpn_client_dlg_end.cpp).

@@ -44,8 +44,10 @@ struct DialogCaptionState {
   std::string_view caption_1025;  // on page 4: a "Connect" or "Disconnect" text
 };
 
-// 1025 on page 4: "Connect" while no tunnel is up, "Disconnect" while one is.
+// 1025 on page 4: "Connect" while no tunnel is up, "Cancel" while a connect runs (it
+// cancels the connect), "Disconnect" while a tunnel is up.
 extern const Triple kConnectCaption;
+extern const Triple kCancelCaption;
 extern const Triple kDisconnectCaption;
 
 // 1036 while a token is present.
@@ -72,8 +74,8 @@ ButtonCaptions PageButtonCaptions(int page, int language, bool connected = false
 // "Change" text of `language`.
 std::string_view ChangeButtonCaption(std::string_view current, int language);
 
-// 1025 on page 4 after a language change: "Connect" in any language becomes "Connect"
-// of `language`, any other caption "Disconnect" of `language`.
+// 1025 on page 4 after a language change: "Connect" or "Cancel" in any language becomes
+// the same caption of `language`, any other caption "Disconnect" of `language`.
 std::string_view ConnectionButtonCaption(std::string_view current, int language);
 
 // Every caption a change to `language` sets, in this order: 1036; 1040–1049, 1059, 1070,

@@ -36,6 +36,13 @@ extern const Triple kConfirmAutoRunOverAutoConnect;  // Yes/No: start with login
 extern const Triple kConfirmAutoConnectOverAutoRun;  // Yes/No: auto connect turns start with login off
 extern const Triple kRestartNotice;                  // the change takes effect at the next start
 
+// The router refused its login (HTTP 401) to a connect or to the administrator edition's
+// router login. The user name and password were typed in (soft key, router login page):
+// they can be checked and typed again. Or they are those of the USB key's profile, which
+// only a new export of the key changes.
+extern const Triple kRouterLoginRefused;
+extern const Triple kKeyRouterLoginRefused;
+
 // The product name the host-check intro names.
 inline constexpr std::string_view kProductName = "VexaKey";
 

@@ -21,6 +21,9 @@ class ConnectionFeatures {
   // The action button: the retry state reset, then the worker started.
   virtual FeatureResult ConnectWorker(ConnectionWindow& window) = 0;
   virtual FeatureResult DisconnectWorker(ConnectionWindow& window) = 0;
+  // The action button while a connect runs: it stops at its next step and ends saying so,
+  // the getweb it waits for ended at once and a tunnel it installed taken away.
+  virtual FeatureResult CancelConnect(ConnectionWindow& window) = 0;
   // The disconnect of a client that is ending: one brief try of each request; `finished`
   // runs on the dialog's thread when it is done. Without a connection of this system,
   // `finished` runs at once.
@@ -40,6 +43,7 @@ class NotYetAvailableConnection final : public ConnectionFeatures, NotYetAvailab
   using NotYetAvailable::NotYetAvailable;
   FeatureResult ConnectWorker(ConnectionWindow& window) override;
   FeatureResult DisconnectWorker(ConnectionWindow& window) override;
+  FeatureResult CancelConnect(ConnectionWindow& window) override;
   FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) override;
   FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) override;
   void EchoTimersStopped() override {}
@@ -53,6 +57,7 @@ class ClientConnection final : public ConnectionFeatures {
   ~ClientConnection() override;
   FeatureResult ConnectWorker(ConnectionWindow& window) override;
   FeatureResult DisconnectWorker(ConnectionWindow& window) override;
+  FeatureResult CancelConnect(ConnectionWindow& window) override;
   FeatureResult DisconnectBeforeEnd(ConnectionWindow& window, std::function<void()> finished) override;
   FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) override;
   FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) override;
