@@ -140,7 +140,17 @@ void CVPNClientDlg::SetControlText(int id, std::string_view text) {
 }
 
 void CVPNClientDlg::SetEnabled(int id, bool enabled) {
-  if (QWidget* control = Control(id)) control->setEnabled(enabled);
+  QWidget* control = Control(id);
+  if (control == nullptr) return;
+  // Disabling the control that has the focus moves the focus on to the next control
+  // (which a group disabled together may disable in turn); the first one gets it back
+  // when it is enabled again.
+  if (!enabled && refocus_ == 0 && focusWidget() == control) refocus_ = id;
+  control->setEnabled(enabled);
+  if (enabled && id == refocus_) {
+    refocus_ = 0;
+    control->setFocus();
+  }
 }
 
 bool CVPNClientDlg::IsChecked(int id) const {
@@ -168,7 +178,7 @@ void CVPNClientDlg::EnterPage(int page) {
   const texts::ButtonCaptions buttons = texts::PageButtonCaptions(page, g_nLanguage);
   SetControlText(1025, buttons.action);
   SetControlText(1026, buttons.back);
-  if (const int focus = PageFocus(page); focus != 0) Control(focus)->setFocus();
+  FocusPageField();
 }
 
 void CVPNClientDlg::ApplyCaptions(int language) {
