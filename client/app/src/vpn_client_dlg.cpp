@@ -80,7 +80,8 @@ CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QW
   setWindowTitle(FromUtf8(kWindowText));
   CreateControls();
   ConnectControls();
-  new skin::WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); }});  // the dialog owns it
+  new skin::WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); },
+                               [this] { return BelongsInTray(); }});  // the dialog owns it
   reporter_ = std::make_unique<messages::MessageReporter>([] { return g_nPage; }, *message_list_,
                                                           [this] { update(); });
 }
@@ -253,7 +254,14 @@ void CVPNClientDlg::HideToTray() {
     hide();
     return;
   }
-  showMinimized();
+  if (!isMinimized()) {
+    // Qt gives a window that is shown minimised no iconic start: a window manager maps it
+    // normally. So it is shown first, without taking the keyboard, and minimised then.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    showMinimized();
+  }
   if (told_no_tray_) return;
   told_no_tray_ = true;
   AppendMessage("This desktop has no tray: the window stays minimised instead of hiding.", 0);

@@ -1,6 +1,8 @@
-// The window as the desktop sees it: where the keyboard goes and its activation.
+// The window as the desktop sees it: where the keyboard goes, its activation, and the
+// way back from the task bar where there is no tray.
 #include <QShowEvent>
 
+#include "client/app/command_switches.h"
 #include "client/app/dialog_controls.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
@@ -19,6 +21,10 @@ void CVPNClientDlg::FocusPageField() {
   }
 }
 
+bool CVPNClientDlg::BelongsInTray() const {
+  return IsAutoStart(g_szCmdLine.Get()) && services_.features.tray->TrayExists();
+}
+
 void CVPNClientDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A window manager may map a new window without the keyboard or behind another one:
@@ -26,6 +32,14 @@ void CVPNClientDlg::showEvent(QShowEvent* event) {
   if (event->spontaneous() || isMinimized() || testAttribute(Qt::WA_ShowWithoutActivating)) return;
   raise();
   activateWindow();
+}
+
+void CVPNClientDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Without a tray, the user takes the minimised window of an automatic start back from
+  // the task bar, which activates it: that ends automatic mode as the tray's Open does,
+  // so what is typed from then on counts.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !BelongsInTray()) g_szCmdLine.Clear();
 }
 
 }  // namespace client

@@ -128,6 +128,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void contextMenuEvent(QContextMenuEvent* event) override;  // window menu 184
   void timerEvent(QTimerEvent* event) override;
   void showEvent(QShowEvent* event) override;   // brings the window up with the keyboard
+  void changeEvent(QEvent* event) override;     // activated by the user: automatic mode ends
 
  private:
   // Construction.
@@ -142,6 +143,9 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void SetEnabled(int id, bool enabled);
   // The current page's first field takes the keyboard focus, or takes it once enabled.
   void FocusPageField();
+  // Automatic mode on a desktop with a tray: the window stays hidden however it is asked
+  // to show.
+  bool BelongsInTray() const;
   void ApplyCaptions(int language);
   void ShowVersionLabel();
   void ClearSecretEdit(int id);
