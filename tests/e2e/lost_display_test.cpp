@@ -9,43 +9,12 @@
 #include "e2e_fixture.h"
 #include "file_facts.h"
 #include "temp_dir.h"
+#include "virtual_screen.h"
 
 namespace e2e {
 namespace {
 
 constexpr int kStartMs = 30000;
-
-// An X server of its own; its display is chosen by the server.
-class VirtualScreen {
- public:
-  VirtualScreen() {
-    server_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"});
-    if (!server_.waitForStarted() || !server_.waitForReadyRead(kStartMs)) return;
-    display_ = ":" + server_.readLine().trimmed().toStdString();
-  }
-  ~VirtualScreen() { Stop(); }
-  VirtualScreen(const VirtualScreen&) = delete;
-  VirtualScreen& operator=(const VirtualScreen&) = delete;
-
-  const std::string& display() const { return display_; }
-  void Stop() {
-    server_.kill();
-    server_.waitForFinished();
-  }
-  // Whether a top-level window of that title is on the screen.
-  bool Shows(const std::string& title) const {
-    QProcess search;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(display_));
-    search.setProcessEnvironment(env);
-    search.start("xdotool", {"search", "--name", QString::fromStdString(title)});
-    return search.waitForFinished(kStartMs) && search.exitCode() == 0;
-  }
-
- private:
-  QProcess server_;
-  std::string display_;
-};
 
 TEST_F(EndToEndTest, ALostDisplayEndsTheClientAndTheIpsecPolicyIsRemoved) {
   VirtualScreen screen;
@@ -53,9 +22,7 @@ TEST_F(EndToEndTest, ALostDisplayEndsTheClientAndTheIpsecPolicyIsRemoved) {
   // The Windows XP class: its policy tool here records what it is asked to do.
   test_support::TempDir work;
   QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", QString::fromStdString(screen.display()));
+  QProcessEnvironment env = screen.ProgramEnvironment();
   env.insert("VEXAKEY_WINDOWS_VERSION", "5.1");
   client.setProcessEnvironment(env);
   client.setWorkingDirectory(QString::fromStdString(work.path().string()));
