@@ -25,10 +25,18 @@ void EndToEndTest::StartAutomatically(QProcess& client, const char* own_time_sca
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   if (own_time_scale) env.insert("VEXAKEY_TIME_SCALE", own_time_scale);
-  client.setProcessEnvironment(env);
+  StartProgram(client, "VexaKey", AutomaticStartArguments(), env);
+}
+
+void EndToEndTest::StartProgram(QProcess& client, const std::string& program, const QStringList& arguments,
+                                const QProcessEnvironment& environment) const {
+  client.setProcessEnvironment(environment);
   client.setWorkingDirectory(QString::fromStdString(base.string()));
-  client.start(QString::fromStdString((base / "VexaKey").string()),
-               {"-A", QString::fromStdString(std::string("-P:") + kUserPin)});
+  client.start(QString::fromStdString((base / program).string()), arguments);
+}
+
+QStringList EndToEndTest::AutomaticStartArguments() {
+  return {"-A", QString::fromStdString(std::string("-P:") + kUserPin)};
 }
 
 EndToEndTest::~EndToEndTest() = default;

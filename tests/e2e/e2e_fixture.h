@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -41,6 +43,12 @@ class EndToEndTest : public ::testing::Test {
   // Starts the built user edition as the auto-connect entry would, with the key's PIN,
   // offscreen, in the base directory; `own_time_scale` replaces the test's own when not empty.
   void StartAutomatically(QProcess& client, const char* own_time_scale = nullptr) const;
+  // Starts the built `program` ("VexaKey", "VexaKeyAdmin") in the base directory, as a
+  // desktop launcher would, with `environment`.
+  void StartProgram(QProcess& client, const std::string& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment) const;
+  // The auto-connect entry's command line, with the key's PIN.
+  static QStringList AutomaticStartArguments();
 
   // The message log the client writes in its tools folder.
   std::string ClientLog() const;

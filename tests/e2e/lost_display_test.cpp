@@ -22,9 +22,7 @@ TEST_F(EndToEndTest, ALostDisplayEndsTheClientAndTheIpsecPolicyIsRemoved) {
   // The Windows XP class: its policy tool here records what it is asked to do.
   test_support::TempDir work;
   QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", QString::fromStdString(screen.display()));
+  QProcessEnvironment env = screen.ProgramEnvironment();
   env.insert("VEXAKEY_WINDOWS_VERSION", "5.1");
   client.setProcessEnvironment(env);
   client.setWorkingDirectory(QString::fromStdString(work.path().string()));

@@ -80,7 +80,8 @@ CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QW
   setWindowTitle(FromUtf8(kWindowText));
   CreateControls();
   ConnectControls();
-  new skin::WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); }});  // the dialog owns it
+  new skin::WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); },
+                               [this] { return BelongsInTray(); }});  // the dialog owns it
   reporter_ = std::make_unique<messages::MessageReporter>([] { return g_nPage; }, *message_list_,
                                                           [this] { update(); });
 }
@@ -140,7 +141,17 @@ void CVPNClientDlg::SetControlText(int id, std::string_view text) {
 }
 
 void CVPNClientDlg::SetEnabled(int id, bool enabled) {
-  if (QWidget* control = Control(id)) control->setEnabled(enabled);
+  QWidget* control = Control(id);
+  if (control == nullptr) return;
+  // Disabling the control that has the focus moves the focus on to the next control
+  // (which a group disabled together may disable in turn); the first one gets it back
+  // when it is enabled again.
+  if (!enabled && refocus_ == 0 && focusWidget() == control) refocus_ = id;
+  control->setEnabled(enabled);
+  if (enabled && id == refocus_) {
+    refocus_ = 0;
+    control->setFocus();
+  }
 }
 
 bool CVPNClientDlg::IsChecked(int id) const {
@@ -168,7 +179,7 @@ void CVPNClientDlg::EnterPage(int page) {
   const texts::ButtonCaptions buttons = texts::PageButtonCaptions(page, g_nLanguage);
   SetControlText(1025, buttons.action);
   SetControlText(1026, buttons.back);
-  if (const int focus = PageFocus(page); focus != 0) Control(focus)->setFocus();
+  FocusPageField();
 }
 
 void CVPNClientDlg::ApplyCaptions(int language) {
@@ -243,7 +254,14 @@ void CVPNClientDlg::HideToTray() {
     hide();
     return;
   }
-  showMinimized();
+  if (!isMinimized()) {
+    // Qt gives a window that is shown minimised no iconic start: a window manager maps it
+    // normally. So it is shown first, without taking the keyboard, and minimised then.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    showMinimized();
+  }
   if (told_no_tray_) return;
   told_no_tray_ = true;
   AppendMessage("This desktop has no tray: the window stays minimised instead of hiding.", 0);

@@ -9,7 +9,6 @@
 #include "client/app/host_warnings.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
-#include "client/app/dialog_controls.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
 #include "client/key/default_pin.h"
@@ -41,7 +40,7 @@ bool CVPNClientDlg::OnInitDialog() {
   ApplyCaptions(texts::kStartLanguage);
   ShowVersionLabel();
   ShowPage(PAGE_LOGIN);
-  Control(PageFocus(PAGE_LOGIN))->setFocus();  // the PIN, ready to be typed when the window shows
+  FocusPageField();  // the PIN, ready to be typed when the window shows
   Control(1059)->setVisible(edition_.administrator);
   ClassifyOs();
   m_szBaseDir = FolderOf(services_.program_path);

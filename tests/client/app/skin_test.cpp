@@ -259,20 +259,28 @@ TEST_F(SkinDialogTest, DraggingTheTopBandMovesTheWindowAndTheBodyDoesNot) {
   EXPECT_EQ(dialog->pos(), dragged);
 }
 
-TEST_F(SkinDialogTest, AutomaticModeHidesTheWindowWheneverItShows) {
+// With or without a tray on the desktop.
+class AutomaticModeSkinTest : public SkinDialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AutomaticModeSkinTest, TheWindowHidesWheneverItShowsWhereATrayHoldsTheClient) {
+  const bool tray = GetParam();
+  features.tray_exists = tray;
   Start();
   client::SetCmdLine("/opt/vexakey/VexaKey -A");
   for (int attempt = 0; attempt < 2; ++attempt) {
     dialog->show();
     dialog->repaint();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog->isHidden()) << attempt;
+    EXPECT_EQ(dialog->isHidden(), tray) << attempt;  // without a tray nothing else would bring it back
   }
   client::SetCmdLine("/opt/vexakey/VexaKey");
   dialog->show();
   QCoreApplication::processEvents();
   EXPECT_FALSE(dialog->isHidden());
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AutomaticModeSkinTest, ::testing::Bool(),
+                         [](const auto& named) { return std::string(named.param ? "WithATray" : "WithoutATray"); });
 
 }  // namespace
 }  // namespace client_test

@@ -3,6 +3,7 @@
 // tray.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,9 +12,11 @@
 #include <fstream>
 
 #include "about_box.h"
+#include "client/app/command_switches.h"
 #include "client/app/message_boxes.h"
 #include "client/app/tray/tray_model.h"
 #include "client/dlg_page.h"
+#include "client/state/program_state.h"
 #include "dialog_fixture.h"
 #include "tray/tray_icons.h"
 
@@ -178,6 +181,21 @@ TEST_F(DialogTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
     for (std::string line; std::getline(log, line);) told += line.find("has no tray") != std::string::npos;
   }
   EXPECT_EQ(told, 1);
+}
+
+TEST_F(DialogTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {
+  features.tray_exists = false;
+  command_line = "/opt/vexakey/VexaKey -A -P:5937";
+  tokens.CreateFactoryFresh("key");
+  tokens.Insert("key", 0);
+  Start();
+  dialog->HideToTray();
+  ASSERT_TRUE(client::IsAutoStart(client::g_szCmdLine.Get()));
+  dialog->showNormal();  // as the task bar's button does
+  dialog->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(client::IsAutoStart(client::g_szCmdLine.Get()));
+  EXPECT_FALSE(dialog->isHidden());
 }
 
 }  // namespace

@@ -6,11 +6,9 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "client/app/command_switches.h"
 #include "client/app/dialog_controls.h"
 #include "client/app/skin/skin_bitmaps.h"
 #include "client/app/skin/window_fonts.h"
-#include "client/state/program_state.h"
 #include "client/texts/help_lines.h"
 
 namespace client::skin {
@@ -63,10 +61,10 @@ bool WindowSkin::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::WindowActivate:
-      HiddenInAutomaticMode();
+      KeptHidden();
       return false;
     case QEvent::Paint:
-      if (!HiddenInAutomaticMode()) PaintSkin();
+      if (!KeptHidden()) PaintSkin();
       return true;
     case QEvent::MouseMove:
       OnMouseMove(static_cast<QMouseEvent&>(*event));
@@ -82,8 +80,8 @@ bool WindowSkin::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-bool WindowSkin::HiddenInAutomaticMode() {
-  if (!IsAutoStart(g_szCmdLine.Get())) return false;
+bool WindowSkin::KeptHidden() {
+  if (!hooks_.keep_hidden || !hooks_.keep_hidden()) return false;
   // Hiding from inside the paint or show handling would upset the window system's
   // bookkeeping; the hide follows as soon as the event loop is back.
   QMetaObject::invokeMethod(&window_, &QWidget::hide, Qt::QueuedConnection);

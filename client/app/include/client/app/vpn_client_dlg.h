@@ -30,6 +30,7 @@ class QKeyEvent;
 #include "platform/os_version.h"
 #include "request_dispatch.h"
 
+class QShowEvent;
 class QTimerEvent;
 
 namespace client {
@@ -126,6 +127,8 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;  // window menu 184
   void timerEvent(QTimerEvent* event) override;
+  void showEvent(QShowEvent* event) override;   // brings the window up with the keyboard
+  void changeEvent(QEvent* event) override;     // activated by the user: automatic mode ends
 
  private:
   // Construction.
@@ -136,7 +139,13 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void ShowPage(int page);
   void EnterPage(int page);  // ShowPage, button captions, focus
   void SetControlText(int id, std::string_view text);
+  // Disabling the control with the focus moves the focus on; enabling it brings it back.
   void SetEnabled(int id, bool enabled);
+  // The current page's first field takes the keyboard focus, or takes it once enabled.
+  void FocusPageField();
+  // Automatic mode on a desktop with a tray: the window stays hidden however it is asked
+  // to show.
+  bool BelongsInTray() const;
   void ApplyCaptions(int language);
   void ShowVersionLabel();
   void ClearSecretEdit(int id);
@@ -205,6 +214,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   std::unique_ptr<DialogConnectionWindow> connection_window_;
   std::unique_ptr<DialogTrayHost> tray_host_;
   bool told_no_tray_ = false;
+  int refocus_ = 0;  // the control that takes the focus back when it is enabled
   std::map<int, QWidget*> controls_;
   CMessageListBox* message_list_ = nullptr;
   std::unique_ptr<messages::MessageReporter> reporter_;

@@ -2,8 +2,8 @@
 // region, the skin and title pictures painted under the controls, the controls' colours
 // and fonts, the two title buttons and dragging by the top band. It watches the dialog's
 // events and changes nothing else in it; it belongs to the dialog (a child QObject).
-// While the client runs in automatic mode ("-A" on the command line) every paint request
-// hides the window instead of drawing it.
+// While the window belongs in the tray (automatic mode, "-A" on the command line, on a
+// desktop that has a tray) every paint request hides the window instead of drawing it.
 #pragma once
 
 #include <QObject>
@@ -21,6 +21,7 @@ namespace client::skin {
 struct WindowSkinHooks {
   std::function<QWidget*(int)> control;  // the dialog's control with a resource id
   std::function<void()> close;           // the close button was released on
+  std::function<bool()> keep_hidden;     // the window belongs in the tray now
 };
 
 class WindowSkin : public QObject {
@@ -36,7 +37,7 @@ class WindowSkin : public QObject {
  private:
   void ApplyControlColours();
   void WatchLanguage();
-  bool HiddenInAutomaticMode();
+  bool KeptHidden();
   void PaintSkin();
   // Picks the title picture of `button` and `kind` and redraws the title buttons.
   void DrawTitleButtons(TitleButton button, TitleHighlight kind);

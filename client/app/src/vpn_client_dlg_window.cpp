@@ -1,0 +1,45 @@
+// The window as the desktop sees it: where the keyboard goes, its activation, and the
+// way back from the task bar where there is no tray.
+#include <QShowEvent>
+
+#include "client/app/command_switches.h"
+#include "client/app/dialog_controls.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/state/program_state.h"
+
+namespace client {
+
+void CVPNClientDlg::FocusPageField() {
+  const int id = PageFocus(g_nPage);
+  QWidget* field = Control(id);
+  refocus_ = 0;
+  if (field == nullptr) return;
+  if (field->isEnabled()) {
+    field->setFocus();
+  } else {
+    refocus_ = id;  // the PIN field while no key is there: it takes the focus once enabled
+  }
+}
+
+bool CVPNClientDlg::BelongsInTray() const {
+  return IsAutoStart(g_szCmdLine.Get()) && services_.features.tray->TrayExists();
+}
+
+void CVPNClientDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window manager may map a new window without the keyboard or behind another one:
+  // the user types the PIN as soon as the window is there.
+  if (event->spontaneous() || isMinimized() || testAttribute(Qt::WA_ShowWithoutActivating)) return;
+  raise();
+  activateWindow();
+}
+
+void CVPNClientDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Without a tray, the user takes the minimised window of an automatic start back from
+  // the task bar, which activates it: that ends automatic mode as the tray's Open does,
+  // so what is typed from then on counts.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !BelongsInTray()) g_szCmdLine.Clear();
+}
+
+}  // namespace client
