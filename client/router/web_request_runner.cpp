@@ -88,6 +88,14 @@ bool ReplySaved(const std::optional<FileText>& log, const std::string& saved_lin
   return getweb && getweb->WaitForExit(grace_ms) && getweb->ExitCode() == 0;
 }
 
+// The pause between polls ends early when getweb ends during it, as its log is then
+// complete. A run that had ended before leaves the pause whole, so a failing wait takes
+// as long as it always has.
+void PauseBetweenPolls(platform::StartedProgram* getweb, int pause_ms) {
+  const bool running = getweb && !getweb->WaitForExit(0);
+  platform::GiveTime(running ? getweb : nullptr, pause_ms);
+}
+
 int PollLog(const WaitInputs& in, WaitVariant variant) {
   ClearFailureTexts();
   const std::string saved_line = "`" + in.reply_file + "' saved";
@@ -103,7 +111,7 @@ int PollLog(const WaitInputs& in, WaitVariant variant) {
       SetFailureTexts(driver_missing ? client::texts::kDriverMissing : kHttpsConnectionFail, in.language);
       return 0;
     }
-    platform::Pause(PollPauseMs(in.timeout_s));
+    PauseBetweenPolls(in.getweb, PollPauseMs(in.timeout_s));
   }
   return 0;
 }
