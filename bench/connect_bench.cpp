@@ -1,7 +1,7 @@
 // A whole connect in the client's window, from the action button to "VPN connection
 // OK.", against the router emulator on loopback with no tunnel, and the longest stall of
 // the window's event loop while it connects, echoes and disconnects.
-// Targets: a connect within 1.5 s (median); no stall of 50 ms or more.
+// Targets: a connect within 0.4 s (median); no stall of 50 ms or more.
 //
 // Needs root for the router's ports (443, 10443, 80) and an adapter with an address.
 #include <benchmark/benchmark.h>
@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("target BM_Connect", "median under 400 ms");
+  benchmark::AddCustomContext("target longest_stall_ms", "under 50 ms");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -4,6 +4,7 @@
 // and the part of it spent in IKE (main mode and quick mode, from charon's
 // "initiating Main Mode" to "CHILD_SA ... established" in the client charon's log).
 // Real pauses; an untimed disconnect between rounds.
+// Target: a connect within 0.5 s (median).
 //
 // Needs root and strongSwan, as the tests labelled "tunnel" do.
 #include <benchmark/benchmark.h>
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("target connect_median_ms", "under 500 ms");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
   }

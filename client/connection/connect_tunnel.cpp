@@ -47,7 +47,8 @@ ConnectRun::Next ConnectRun::Tunnel() {
   }
   if (ipsec.strongswan_problem != host::StrongswanProblem::kNone) return StrongswanUnusable(ipsec.strongswan_problem);
   g_szRouterAddr = tunnel_.router_address;  // dotted after a name was resolved
-  platform::Pause(kAfterPolicyMs);
+  // The system is given time to take up a policy its tool was only told of.
+  if (!host::TunnelUpOnceApplied(client::g_szOsClass)) platform::Pause(kAfterPolicyMs);
   dialog_.ProgressLine("Establishing VPN connection to router.", kOrdinary);
   bool only_wait_failed = false;
   // A tunnel that charon could not bring up fails as the state query through it would.

@@ -11,6 +11,7 @@ class ConsecTool final : public IpsecTool {
   // resolved first and, when that works, replaced in `tunnel` too.
   void Install(const IpsecValues& values, TunnelParameters& tunnel, IpsecHost& host) const override;
   void Remove(IpsecHost& host) const override;
+  bool UpOnceInstalled() const override { return false; }
 };
 
 }  // namespace vexakey::host

@@ -42,4 +42,6 @@ bool ApplyIpsecPolicy(int mode, std::string_view os_class, TunnelParameters& tun
   return true;
 }
 
+bool TunnelUpOnceApplied(std::string_view os_class) { return IpsecToolFor(os_class).UpOnceInstalled(); }
+
 }  // namespace vexakey::host

@@ -66,4 +66,10 @@ struct IpsecHost {
 // were, and only the end-of-call clearing happens).
 bool ApplyIpsecPolicy(int mode, std::string_view os_class, TunnelParameters& tunnel, IpsecHost& host);
 
+// Whether the tunnel of `os_class` stands as soon as ApplyIpsecPolicy has installed it:
+// on "linux", whose installation returns once charon has reported the child SA
+// established, and on "other", which has no tunnel. Not on the Windows classes, whose
+// tools only start commands that the system carries out afterwards.
+bool TunnelUpOnceApplied(std::string_view os_class);
+
 }  // namespace vexakey::host

@@ -17,6 +17,9 @@ class IpsecTool {
   virtual void Install(const IpsecValues& values, TunnelParameters& tunnel, IpsecHost& host) const = 0;
   // Removes it and has the dialog stop the echo timers.
   virtual void Remove(IpsecHost& host) const = 0;
+  // Whether the tunnel stands once Install has returned, so that traffic may go through
+  // it at once; false for a tool that only starts commands the system acts on later.
+  virtual bool UpOnceInstalled() const = 0;
 };
 
 // The tool for "2000", "xp", "vista", "linux" or "other"; any other text gets that of "other".

@@ -17,6 +17,7 @@ class NoIpsecTool final : public IpsecTool {
  public:
   void Install(const IpsecValues&, TunnelParameters&, IpsecHost&) const override { g_bIpsecApplied = true; }
   void Remove(IpsecHost& host) const override { host.dialog.StopTimers(); }
+  bool UpOnceInstalled() const override { return true; }  // there is no tunnel to wait for
 };
 
 struct ToolEntry {

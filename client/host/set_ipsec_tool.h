@@ -16,6 +16,7 @@ class SetIpsecTool final : public IpsecTool {
 
   void Install(const IpsecValues& values, TunnelParameters& tunnel, IpsecHost& host) const override;
   void Remove(IpsecHost& host) const override;
+  bool UpOnceInstalled() const override { return false; }
 
  private:
   // True when the tool file was written from the resource.

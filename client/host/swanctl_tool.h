@@ -34,6 +34,9 @@ class SwanctlTool final : public IpsecTool {
   void Install(const IpsecValues& values, TunnelParameters& tunnel, IpsecHost& host) const override;
   // With host.client_gone the tunnel is taken down without waiting for the router.
   void Remove(IpsecHost& host) const override;
+  // The initiate returns once charon has reported the child SA established (or failed,
+  // which Install says through host.tunnel_failed).
+  bool UpOnceInstalled() const override { return true; }
 };
 
 }  // namespace vexakey::host

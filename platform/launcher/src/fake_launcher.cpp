@@ -14,6 +14,11 @@ void FakeLauncher::AnswerCapture(const std::string& command_text, const std::str
   captures_[command_text] = output;
 }
 
+void FakeLauncher::OnCapture(CaptureHandler handler) {
+  const std::lock_guard lock(mutex_);
+  on_capture_ = std::move(handler);
+}
+
 void FakeLauncher::OnStart(StartHandler handler) {
   const std::lock_guard lock(mutex_);
   on_start_ = std::move(handler);
@@ -141,14 +146,23 @@ bool FakeLauncher::Play(Call call) {
 
 CaptureResult FakeLauncher::DoCapture(std::string_view command_text, const CaptureLimits& limits,
                                       const std::filesystem::path& working_dir, const ExtraEnvironment& environment) {
-  const std::lock_guard lock(mutex_);
-  calls_.push_back(Call{Kind::kCapture, std::string(command_text), working_dir, environment});
+  const std::string text(command_text);
+  std::optional<std::string> output;
+  CaptureHandler handler;
+  {
+    const std::lock_guard lock(mutex_);
+    calls_.push_back(Call{Kind::kCapture, text, working_dir, environment});
+    const auto scripted = captures_.find(text);
+    if (scripted != captures_.end()) output = scripted->second;
+    handler = on_capture_;
+  }
+  // Outside the lock, as for starts.
+  if (!output && handler) output = handler(text);
   CaptureResult result;
-  const auto scripted = captures_.find(std::string(command_text));
-  if (scripted == captures_.end()) return result;
+  if (!output) return result;
   result.started = true;
-  result.output = scripted->second.substr(0, limits.max_bytes);
-  result.truncated = scripted->second.size() > limits.max_bytes;
+  result.output = output->substr(0, limits.max_bytes);
+  result.truncated = output->size() > limits.max_bytes;
   return result;
 }
 

@@ -1,12 +1,6 @@
 // ConnectWorker against the router emulator with the real getweb: the way to a tunnel,
 // the fallback order, the router's refusals and the stolen-key branch.
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -254,33 +248,11 @@ class LinuxConnectTest : public ConnectTest {
   }
 
   // A swanctl stand-in answering by `cases`, and a socket where charon's would be.
-  void UseSwanctl(const char* cases, bool with_socket) {
-    const std::filesystem::path program = dir.path() / "swanctl";
-    std::ofstream(program) << "#!/bin/sh\ncase \"$1\" in\n" << cases << "esac\n";
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    const std::filesystem::path socket_path = dir.path() / "charon.vici";
-    if (with_socket) BindSocket(socket_path);
-    swanctl_.emplace("VEXAKEY_SWANCTL", program.string());
-    uri_.emplace("VEXAKEY_VICI_URI", "unix://" + socket_path.string());
-    folder_.emplace("VEXAKEY_TUNNEL_DIR", (dir.path() / "tunnel").string());
-  }
-
-  ~LinuxConnectTest() override {
-    if (socket_fd_ >= 0) ::close(socket_fd_);
-  }
+  void UseSwanctl(const char* cases, bool with_socket) { strongswan_.emplace(dir.path(), cases, with_socket); }
 
  private:
-  void BindSocket(const std::filesystem::path& socket_path) {
-    socket_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(socket_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  }
-
-  int socket_fd_ = -1;
-  std::optional<test_support::ScopedEnv> swanctl_{std::in_place, "VEXAKEY_SWANCTL", ""};
-  std::optional<test_support::ScopedEnv> uri_, folder_;
+  test_support::ScopedEnv no_swanctl_{"VEXAKEY_SWANCTL", ""};
+  std::optional<StrongswanStandIn> strongswan_;
 };
 
 TEST_F(LinuxConnectTest, ARouterOnThisPcGoesWithoutATunnelAndSaysSoOnce) {

@@ -3,9 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "challenge_answer.h"
@@ -149,6 +153,64 @@ std::string ConnectionTest::DeadAddress() const {
   std::string address = test_support::RandomLoopbackAddress();
   while (router && address == router->address()) address = test_support::RandomLoopbackAddress();
   return address;
+}
+
+StrongswanStandIn::StrongswanStandIn(const std::filesystem::path& folder, const std::string& cases,
+                                     bool with_socket) {
+  const std::filesystem::path program = folder / "swanctl";
+  socket_path_ = folder / "charon.vici";
+  std::ofstream(program) << "#!/bin/sh\ncase \"$1\" in\n" << cases << "esac\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  if (with_socket) {
+    socket_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path_.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(socket_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << socket_path_;
+  }
+  swanctl_.emplace("VEXAKEY_SWANCTL", program.string());
+  uri_.emplace("VEXAKEY_VICI_URI", "unix://" + socket_path_.string());
+  tunnel_folder_.emplace("VEXAKEY_TUNNEL_DIR", (folder / "tunnel").string());
+}
+
+StrongswanStandIn::~StrongswanStandIn() {
+  if (socket_fd_ < 0) return;
+  ::close(socket_fd_);
+  std::filesystem::remove(socket_path_);  // a later stand-in in the same folder binds it again
+}
+
+std::string PlayedRouter::ReplyTo(const std::string& reply_file) const {
+  if (reply_file == "startvpn.txt") {
+    return stolen ? "status=-11&version=2&action=clear\r\n" : "status=0&version=2&challenge=0123456789abcdef\r\n";
+  }
+  if (reply_file == "stopvpn.txt") return "status=0&version=2&challenge=0123456789abcdef\r\n";
+  if (reply_file == "startvpn2.txt") {
+    return "status=0&lanip=" + lan_ip + "&securesubnet=192.168.1.0/24&ike=3des-sha1-modp1024-28800&"
+           "esp=3des-sha1-modp1024-3600&policy=1&psk=" + psk + "\r\n";
+  }
+  return "status=0&\r\n";  // state query, echo, stop response, stolen-key report
+}
+
+std::string GetwebReplyFile(const std::string& command) {
+  const std::size_t at = command.find(" -O ") + 4;
+  return command.substr(at, command.find(' ', at) - at);
+}
+
+PlayedGetwebTest::PlayedGetwebTest() {
+  launcher.OnStart([this](const platform::FakeLauncher::Call& call) {
+    if (!call.command_text.starts_with("getweb ")) return true;
+    const std::string file = GetwebReplyFile(call.command_text);
+    std::ofstream(call.working_dir / file, std::ios::binary) << played.ReplyTo(file);
+    std::ofstream(call.working_dir / "getweb.log") << "`" << file << "' saved\n";
+    return true;
+  });
+}
+
+bool PlayedGetwebTest::Requested(std::string_view reply_file) const {
+  for (const std::string& text : launcher.CommandTexts()) {
+    if (text.starts_with("getweb ") && GetwebReplyFile(text) == reply_file) return true;
+  }
+  return false;
 }
 
 }  // namespace vexakey::connection

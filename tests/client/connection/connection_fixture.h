@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "connection_window.h"
 #include "ipsec_dialog_requests.h"
 #include "platform/fake_adapter_table.h"
+#include "platform/fake_launcher.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
 #include "worker_dialog.h"
@@ -135,6 +137,55 @@ class ConnectionTest : public ::testing::Test {
   RecordingDialog dialog;
   ConnectionHost host;
   std::optional<test_support::ScopedEnv> time_scale;
+};
+
+// strongSwan as the "linux" class looks for it, in `folder`: a swanctl program (a shell
+// script answering by `cases`, the lines of a "case" on its first argument), a socket
+// where charon's would be when `with_socket`, and the tunnel folder; the environment
+// points there while it lives.
+class StrongswanStandIn {
+ public:
+  StrongswanStandIn(const std::filesystem::path& folder, const std::string& cases, bool with_socket);
+  ~StrongswanStandIn();
+  StrongswanStandIn(const StrongswanStandIn&) = delete;
+  StrongswanStandIn& operator=(const StrongswanStandIn&) = delete;
+
+ private:
+  std::filesystem::path socket_path_;
+  int socket_fd_ = -1;
+  std::optional<test_support::ScopedEnv> swanctl_, uri_, tunnel_folder_;
+};
+
+// What a router that lets the key in answers each request, as getweb would save it.
+struct PlayedRouter {
+  std::string lan_ip = "10.9.9.9";
+  std::string psk = "TunnelPsk42";
+  bool stolen = false;  // the start reply reports the key stolen, to be erased
+
+  std::string ReplyTo(const std::string& reply_file) const;
+};
+
+// The reply file a getweb command line names after "-O".
+std::string GetwebReplyFile(const std::string& command);
+
+// The workers with a launcher that plays getweb against `played` instead of the real one
+// and the emulator: each run saves its reply and logs it saved; any other program merely
+// starts. Needs neither root nor a network.
+class PlayedGetwebTest : public ConnectionTest {
+ protected:
+  PlayedGetwebTest();
+  // Whether a getweb run for `reply_file` was started.
+  bool Requested(std::string_view reply_file) const;
+
+  PlayedRouter played;
+  platform::FakeLauncher launcher;
+  ConnectionHost fake_host{.launcher = launcher,
+                           .adapters = adapters,
+                           .ipsec_requests = ipsec,
+                           .directory = tools_dir,
+                           .os_version = [] { return std::nullopt; },
+                           .read_profile = [] { return 1; },
+                           .resolve = host::ResolveIpv4Address};
 };
 
 }  // namespace vexakey::connection

@@ -2,12 +2,9 @@
 // end or a NUL) ends the connect at the response, before anything is set up: the
 // account-data failure, with a line that says why and never shows the key. A key at the
 // limit connects. getweb is played by the launcher, so any bytes can be the reply.
-#include <fstream>
-
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
-#include "platform/fake_launcher.h"
 #include "router_reply.h"
 
 namespace vexakey::connection {
@@ -16,49 +13,9 @@ namespace {
 constexpr const char* kAccountDataFail = "box Fail to get the specific account data from router.";
 constexpr const char* kTunnelLine = "detail 0 Set up VPN tunnel. (Local IP = 10.1.2.3)";
 
-std::string ReplyFileOf(const std::string& command) {
-  const std::size_t at = command.find(" -O ") + 4;
-  return command.substr(at, command.find(' ', at) - at);
-}
-
-class PresharedKeyTest : public ConnectionTest {
+class PresharedKeyTest : public PlayedGetwebTest {
  protected:
-  PresharedKeyTest() {
-    UseProfile({"10.20.30.40"});
-    launcher.OnStart([this](const platform::FakeLauncher::Call& call) {
-      if (!call.command_text.starts_with("getweb ")) return true;
-      const std::string file = ReplyFileOf(call.command_text);
-      std::ofstream(call.working_dir / file, std::ios::binary) << ReplyTo(file);
-      std::ofstream(call.working_dir / "getweb.log") << "`" << file << "' saved\n";
-      return true;
-    });
-  }
-
-  std::string ReplyTo(const std::string& reply_file) const {
-    if (reply_file == "startvpn.txt") return "status=0&version=2&challenge=0123456789abcdef\r\n";
-    if (reply_file == "startvpn2.txt") {
-      return "status=0&lanip=10.9.9.9&securesubnet=192.168.1.0/24&ike=3des-sha1-modp1024-28800&"
-             "esp=3des-sha1-modp1024-3600&policy=1&psk=" + key + "\r\n";
-    }
-    return "status=0&\r\n";  // the state query
-  }
-
-  bool StateQueried() const {
-    for (const std::string& text : launcher.CommandTexts()) {
-      if (text.find("getsysinfo.txt") != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  platform::FakeLauncher launcher;
-  ConnectionHost fake_host{.launcher = launcher,
-                           .adapters = adapters,
-                           .ipsec_requests = ipsec,
-                           .directory = tools_dir,
-                           .os_version = [] { return std::nullopt; },
-                           .read_profile = [] { return 1; },
-                           .resolve = host::ResolveIpv4Address};
-  std::string key;
+  PresharedKeyTest() { UseProfile({"10.20.30.40"}); }
 };
 
 TEST_F(PresharedKeyTest, AKeyThatDoesNotFitEndsTheConnectBeforeTheTunnel) {
@@ -82,7 +39,7 @@ TEST_F(PresharedKeyTest, AKeyThatDoesNotFitEndsTheConnectBeforeTheTunnel) {
     ResetRetryState();
     launcher.ClearCalls();
     dialog.lines.clear();
-    key = c.key;
+    played.psk = c.key;
 
     ConnectWorker(fake_host, dialog);
 
@@ -93,7 +50,7 @@ TEST_F(PresharedKeyTest, AKeyThatDoesNotFitEndsTheConnectBeforeTheTunnel) {
     EXPECT_EQ(dialog.Details(), std::vector<std::string>{c.line}) << ::testing::PrintToString(dialog.lines);
     EXPECT_TRUE(dialog.Has(kAccountDataFail)) << ::testing::PrintToString(dialog.lines);
     EXPECT_FALSE(dialog.Has(kTunnelLine));
-    EXPECT_FALSE(StateQueried());
+    EXPECT_FALSE(Requested("getsysinfo.txt"));
     EXPECT_FALSE(dialog.Has("result 1"));
     EXPECT_FALSE(dialog.Has("result 0"));  // no policy was set up, so none is removed
     for (const std::string& line : dialog.lines) {

@@ -5,7 +5,6 @@
 // finds its URL on descriptor 3.
 // First with a launcher that plays getweb, then with the real getweb and the router
 // emulator.
-#include <fstream>
 #include <set>
 
 #include "client/key/key_state.h"
@@ -26,41 +25,12 @@ namespace {
 constexpr const char* kRefusedLine = "The router's certificate was refused.";
 constexpr const char* kHttpsFail = "box Connection fail from program to router with HTTPS.";
 
-// The reply file named after "-O" in a getweb command line.
-std::string ReplyFileOf(const std::string& command) {
-  const std::size_t at = command.find(" -O ") + 4;
-  return command.substr(at, command.find(' ', at) - at);
-}
-
-// What the router answers each request, as getweb would save it.
-std::string RouterReply(const std::string& reply_file, bool stolen) {
-  if (reply_file == "startvpn.txt") {
-    return stolen ? "status=-11&version=2&action=clear\r\n" : "status=0&version=2&challenge=0123456789abcdef\r\n";
-  }
-  if (reply_file == "stopvpn.txt") return "status=0&version=2&challenge=0123456789abcdef\r\n";
-  if (reply_file == "startvpn2.txt") {
-    return "status=0&lanip=10.9.9.9&securesubnet=192.168.1.0/24&ike=3des-sha1-modp1024-28800&"
-           "esp=3des-sha1-modp1024-3600&policy=1&psk=TunnelPsk42\r\n";
-  }
-  return "status=0&\r\n";  // state query, echo, stop response, stolen-key report
-}
-
-class PinnedRequestsTest : public ConnectionTest {
+class PinnedRequestsTest : public PlayedGetwebTest {
  protected:
-  PinnedRequestsTest() {
-    launcher.OnStart([this](const platform::FakeLauncher::Call& call) {
-      if (!call.command_text.starts_with("getweb ")) return true;
-      const std::string file = ReplyFileOf(call.command_text);
-      std::ofstream(call.working_dir / file) << RouterReply(file, stolen);
-      std::ofstream(call.working_dir / "getweb.log") << "`" << file << "' saved\n";
-      return true;
-    });
-  }
-
   // Connect, one echo and a disconnect; or a connect that meets the stolen-key status.
   void Run() {
     ConnectWorker(fake_host, dialog);
-    if (stolen) return;
+    if (played.stolen) return;
     ASSERT_TRUE(dialog.Has("result 1")) << ::testing::PrintToString(dialog.lines);
     EchoMonitor monitor(fake_host);
     QueueWindow window;
@@ -75,16 +45,6 @@ class PinnedRequestsTest : public ConnectionTest {
     DisconnectWorker(fake_host, dialog);
     ASSERT_TRUE(dialog.Has("progress 1 Disconnect VPN OK.")) << ::testing::PrintToString(dialog.lines);
   }
-
-  platform::FakeLauncher launcher;
-  ConnectionHost fake_host{.launcher = launcher,
-                           .adapters = adapters,
-                           .ipsec_requests = ipsec,
-                           .directory = tools_dir,
-                           .os_version = [] { return std::nullopt; },
-                           .read_profile = [] { return 1; },
-                           .resolve = host::ResolveIpv4Address};
-  bool stolen = false;
 };
 
 TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate) {
@@ -115,7 +75,7 @@ TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate)
     g_AccountProfile.server_certificate = c.profile_certificate;
     client::g_bSoftKey = c.soft_key;
     if (c.soft_key) g_szKeySerial = "softkey_admin_Adm1nPass";
-    stolen = c.stolen;
+    played.stolen = c.stolen;
 
     Run();
     client::g_bSoftKey = false;
@@ -123,7 +83,7 @@ TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate)
     std::set<std::string> replies;
     for (const platform::FakeLauncher::Call& call : launcher.Calls()) {
       if (!call.command_text.starts_with("getweb ")) continue;
-      replies.insert(ReplyFileOf(call.command_text));
+      replies.insert(GetwebReplyFile(call.command_text));
       EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{getweb::kRouterCertificateVariable, c.pin}}))
           << call.command_text;
       EXPECT_EQ(call.command_text.find("VEXAKEY"), std::string::npos) << call.command_text;

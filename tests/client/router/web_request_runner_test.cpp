@@ -289,6 +289,34 @@ TEST_F(WaitTest, PauseBetweenPollsIsATenthOfTheTimeOut) {
   }
 }
 
+// getweb still running at a poll, and ending while the wait pauses: its log and exit are
+// read at once, not a tenth of the time-out later. Real pauses at a hundredth, so a
+// pause that ran its whole length would still end the wait, failed, after nine of them.
+TEST_F(WaitTest, AGetwebThatEndsDuringAPauseBetweenPollsEndsThatPause) {
+  // Running until the wait first waits for it; it then writes the saved line and ends.
+  class EndsWhenWaitedFor final : public platform::StartedProgram {
+   public:
+    explicit EndsWhenWaitedFor(fs::path log) : log_(std::move(log)) {}
+    bool WaitForExit(int timeout_ms) override {
+      if (!ended_ && timeout_ms > 0) {
+        WriteFile(log_, "`startvpn.txt' saved [60/60]\n");
+        ended_ = true;
+      }
+      return ended_;
+    }
+    std::optional<int> ExitCode() override { return ended_ ? std::optional<int>(0) : std::nullopt; }
+    bool Stop(int) override { return ended_; }
+
+   private:
+    fs::path log_;
+    bool ended_ = false;
+  };
+  const test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.01");
+  EndsWhenWaitedFor getweb(Log());
+  EXPECT_EQ(WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path(), &getweb), 1);
+  EXPECT_EQ(g_szProgressText.Get(), "");
+}
+
 TEST_F(WaitTest, EchoRecordOnItsOwnThread) {
   platform::PauseRecorder pauses;
   g_EchoWait.Clear();

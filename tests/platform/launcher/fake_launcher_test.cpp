@@ -79,6 +79,26 @@ TEST(FakeLauncher, AnswersScriptedCapturesAndTreatsOthersAsMissing) {
   EXPECT_TRUE(missing.output.empty());
 }
 
+TEST(FakeLauncher, ACaptureHandlerPlaysWhatNoScriptAnswers) {
+  FakeLauncher launcher;
+  launcher.AnswerCapture("swanctl --stats", "scripted");
+  std::vector<std::string> played;
+  launcher.OnCapture([&](const std::string& command_text) -> std::optional<std::string> {
+    played.push_back(command_text);
+    if (command_text.starts_with("swanctl")) return "loaded " + command_text.substr(8);
+    return std::nullopt;
+  });
+  EXPECT_EQ(launcher.Capture("swanctl --stats").output, "scripted");
+  const auto played_capture = launcher.Capture("swanctl --load-conns");
+  EXPECT_TRUE(played_capture.started);
+  EXPECT_EQ(played_capture.output, "loaded --load-conns");
+  platform::CaptureLimits limits;
+  limits.max_bytes = 6;
+  EXPECT_TRUE(launcher.Capture("swanctl --initiate", limits).truncated);
+  EXPECT_FALSE(launcher.Capture("ipsec status").started);  // the handler knows no such program
+  EXPECT_EQ(played, (std::vector<std::string>{"swanctl --load-conns", "swanctl --initiate", "ipsec status"}));
+}
+
 TEST(FakeLauncher, AStartHandlerPlaysTheProgram) {
   FakeLauncher launcher;
   std::vector<std::string> played;

@@ -1,8 +1,9 @@
 // A launcher for tests of callers: starts nothing, records every command text it is
 // given with its working directory, extra environment and descriptor input, and answers
-// captures from a script. A watched program has already exited, with status 0, unless a
-// test says it keeps running or ends otherwise; one that keeps running ends when stopped,
-// or when the test ends it (EndRunningPrograms). Its handle may be used from any thread.
+// captures from a script or a handler. A watched program has already exited, with
+// status 0, unless a test says it keeps running or ends otherwise; one that keeps running
+// ends when stopped, or when the test ends it (EndRunningPrograms). Its handle may be used
+// from any thread.
 #pragma once
 
 #include <atomic>
@@ -35,9 +36,15 @@ class FakeLauncher final : public Launcher {
   // "started". Without one, every Start reports a started program.
   using StartHandler = std::function<bool(const Call& call)>;
 
-  // Capture of exactly `command_text` prints `output`. An unscripted text is treated as
-  // a program that does not exist: not started, empty output.
+  // Plays the program a Capture names: its output, or nothing for a program that does
+  // not exist.
+  using CaptureHandler = std::function<std::optional<std::string>(const std::string& command_text)>;
+
+  // Capture of exactly `command_text` prints `output`. An unscripted text goes to the
+  // capture handler; without one it is treated as a program that does not exist: not
+  // started, empty output.
   void AnswerCapture(const std::string& command_text, const std::string& output);
+  void OnCapture(CaptureHandler handler);
   void OnStart(StartHandler handler);
   // Whether the handles of later watched starts report an exit (the default) or a
   // program that keeps running; they never block.
@@ -76,6 +83,7 @@ class FakeLauncher final : public Launcher {
   std::vector<Call> calls_;
   std::map<std::string, std::string> captures_;
   StartHandler on_start_;
+  CaptureHandler on_capture_;
   bool watched_exit_ = true;
   int watched_exit_code_ = 0;
   std::shared_ptr<std::atomic<int>> stops_ = std::make_shared<std::atomic<int>>(0);
