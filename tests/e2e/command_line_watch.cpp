@@ -1,11 +1,10 @@
 #include "command_line_watch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace e2e {
 
@@ -13,9 +12,16 @@ namespace {
 
 constexpr int kMaxDepth = 16;  // parents followed up from a process
 
+// A /proc file whole; what was read before an error (the process ended meanwhile: a read
+// then fails with ESRCH, which a stream would throw for, in the watch's own thread).
 std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
 }
 
 // The parent of `pid`, from /proc/<pid>/stat; -1 when it is gone.
