@@ -266,14 +266,14 @@ TEST_P(AutomaticModeSkinTest, TheWindowHidesWheneverItShowsWhereATrayHoldsTheCli
   const bool tray = GetParam();
   features.tray_exists = tray;
   Start();
-  client::SetCmdLine("/opt/vexakey/VexaKey -A");
+  client::SetCmdLine("/opt/vexakey/VexaKey -A", true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     dialog->show();
     dialog->repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->isHidden(), tray) << attempt;  // without a tray nothing else would bring it back
   }
-  client::SetCmdLine("/opt/vexakey/VexaKey");
+  client::SetCmdLine("/opt/vexakey/VexaKey", false);
   dialog->show();
   QCoreApplication::processEvents();
   EXPECT_FALSE(dialog->isHidden());

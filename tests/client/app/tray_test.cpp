@@ -12,7 +12,6 @@
 #include <fstream>
 
 #include "about_box.h"
-#include "client/app/command_switches.h"
 #include "client/app/message_boxes.h"
 #include "client/app/tray/tray_model.h"
 #include "client/dlg_page.h"
@@ -190,11 +189,11 @@ TEST_F(DialogTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {
   tokens.Insert("key", 0);
   Start();
   dialog->HideToTray();
-  ASSERT_TRUE(client::IsAutoStart(client::g_szCmdLine.Get()));
+  ASSERT_TRUE(client::g_szCmdLine.Automatic());
   dialog->showNormal();  // as the task bar's button does
   dialog->activateWindow();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(client::IsAutoStart(client::g_szCmdLine.Get()));
+  EXPECT_FALSE(client::g_szCmdLine.Automatic());
   EXPECT_FALSE(dialog->isHidden());
 }
 

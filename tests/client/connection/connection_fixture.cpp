@@ -85,7 +85,7 @@ ConnectionTest::ConnectionTest()
   time_scale.emplace("VEXAKEY_TIME_SCALE", "0.05");
   client::g_bSoftKey = false;
   client::g_nLanguage = 0;
-  client::SetCmdLine("VexaKey -A");
+  client::SetCmdLine("VexaKey -A", true);
   host::g_bIpsecApplied = false;
   ResetRetryState();
   UseLocalAddresses({"10.1.2.3"});
