@@ -159,8 +159,9 @@ TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
   EXPECT_EQ(state.action_caption, Text(1025));
   features.tray_host->RunMenuCommand(32794);  // "Disable Auto Connect", Traditional Chinese
   EXPECT_FALSE(features.tray_host->TrayMenuState().auto_connect);
-  ASSERT_EQ(boxes.notices.size(), 1u);  // the restart notice, with no warning icon
-  EXPECT_NE(boxes.notices.back().find("重新開機"), std::string::npos) << boxes.notices.back();
+  const std::vector<std::string> restart_notice = {"您已變更自動連線設定，需將系統重新開機後才會生效 !"};
+  EXPECT_EQ(boxes.texts, restart_notice);
+  EXPECT_EQ(boxes.notices, restart_notice);  // with no warning icon
   features.tray_host->RunMenuCommand(32791);  // "Exit"
   EXPECT_EQ(process_ends, 1);
 }
