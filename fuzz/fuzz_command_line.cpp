@@ -1,8 +1,9 @@
 // The client's command line is whatever started it: NUL-separated arguments (the first
-// the program). Taking the PIN must give exactly what the line's "-P:" names, leave only
-// '*' where it stood and keep the start automatic when the line asked for it; the PIN
-// descriptor switch is read or refused; a line from the descriptor gives a PIN no longer
-// than "-P:" takes, or none.
+// the program). Taking the PIN must give exactly the text after the first argument that
+// begins with "-P:" up to the line's end, cut to 19 characters, and leave only '*' where
+// it stood; the program's path never counts, for the PIN or for "-A"; the PIN descriptor
+// switch is read or refused; a line from the descriptor gives a PIN no longer than "-P:"
+// takes, or none.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/app/command_switches.h"
@@ -27,26 +29,37 @@ std::vector<std::string> Arguments(std::string_view data) {
   return arguments;
 }
 
-void CheckPinTaking(std::vector<std::string> arguments) {
-  const std::vector<std::string> given = arguments;
-  const std::string before = client::JoinCommandLine(arguments);
+// What "-P:" names, worked out apart from the code under test.
+std::string ExpectedPin(const std::vector<std::string>& arguments) {
+  std::size_t at = 1;
+  while (at < arguments.size() && !arguments[at].starts_with(client::kPinSwitch)) ++at;
+  if (at >= arguments.size()) return {};
+  std::string rest = arguments[at].substr(client::kPinSwitch.size());
+  for (std::size_t i = at + 1; i < arguments.size(); ++i) rest += ' ' + arguments[i];
+  return rest.substr(0, client::kAutoStartPinMax);
+}
+
+// The PIN and whether the start is automatic, as the client takes them from `arguments`.
+std::pair<std::string, bool> Take(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   const bool automatic = client::IsAutoStart(argv);
-  if (automatic != client::IsAutoStart(before)) std::abort();
-  const std::string pin = client::TakeAutoStartPin(argv);
-  if (pin.size() > client::kAutoStartPinMax) std::abort();
+  return {client::TakeAutoStartPin(argv), automatic};
+}
+
+void CheckPinTaking(std::vector<std::string> arguments) {
+  const std::vector<std::string> given = arguments;
+  const auto [pin, automatic] = Take(arguments);
+  if (pin != ExpectedPin(given)) std::abort();
+  if (arguments[0] != given[0]) std::abort();  // the program's path is never a PIN
   for (std::size_t i = 0; i < given.size(); ++i) {  // a character taken is a '*' now
     for (std::size_t k = 0; k < given[i].size(); ++k) {
       if (arguments[i][k] != given[i][k] && arguments[i][k] != '*') std::abort();
     }
   }
-  if (client::IsAutoStart(client::KeptCommandLine(arguments, automatic)) != automatic) std::abort();
-  // A quoted program path puts quotes into the joined line that no argument holds.
-  if (given[0].find_first_of(" \t") != std::string::npos) return;
-  if (pin != client::AutoStartPin(before)) std::abort();
-  const std::string left = client::AutoStartPin(client::JoinCommandLine(arguments));
-  if (left.size() != pin.size() || left.find_first_not_of("* ") != std::string::npos) std::abort();
+  std::vector<std::string> elsewhere = given;  // the same arguments, the program in another folder
+  elsewhere[0] = "/opt/vexakey/VexaKey";
+  if (Take(elsewhere) != std::make_pair(pin, automatic)) std::abort();
 }
 
 }  // namespace

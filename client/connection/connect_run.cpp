@@ -198,7 +198,7 @@ ConnectRun::Next ConnectRun::CommonEnding(int tray_state) {
   dialog_.Post(REQ_SET_CAPTIONS, 4);
   dialog_.Post(REQ_TRAY_STATE, tray_state);
   Repaint();
-  client::SetCmdLine("");
+  client::g_szCmdLine.Clear();  // automatic mode ends
   return Next::kEnd;
 }
 

@@ -56,7 +56,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
     dialog_.VpnResult(1);
     dialog_.Post(REQ_START_ECHO, 0);
     Repaint();
-    client::SetCmdLine("");
+    client::g_szCmdLine.Clear();  // automatic mode ends
     return Next::kEnd;
   }
   // The policy stays: the next pass's installation replaces it, or the result handler

@@ -1,6 +1,10 @@
 // The built client started automatically in every way a session or a script starts it
 // connects, and the clean-up entry it writes names ipseclose in its own folder: its base
 // directory is where its file is, not where it was started or what its command line says.
+// Installed in a folder named like the switches, it starts by hand all the same.
+#include <QProcess>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,14 +16,18 @@
 #include "client/startup/autostart_entries.h"
 #include "client/startup/run_values.h"
 #include "e2e_fixture.h"
+#include "file_facts.h"
 #include "host_state.h"
 #include "platform/adapters.h"
 #include "spawned_program.h"
+#include "virtual_screen.h"
 
 namespace e2e {
 namespace {
 
 constexpr int kConnectMs = 60000;
+constexpr int kShowMs = 30000;
+constexpr const char* kWindowTitle = "VexaKEY Security";
 
 std::string CloseEntry() {
   const std::optional<std::string> name = client::autostart::EntryFileName(client::kCloseValue);
@@ -64,6 +72,47 @@ TEST_F(EndToEndTest, TheCleanUpEntryNamesTheProgramsOwnFolderHoweverItWasStarted
     EXPECT_NE(entry.find("Exec=\"" + (base / "ipseclose").string() + "\" \"-c\"\n"), std::string::npos)
         << c.how << ": " << entry;
   }
+}
+
+// The base directory inside a folder whose name holds "-A" and "-P:": in the program's
+// path, which is the first word of its command line.
+class SwitchLikeFolderTest : public EndToEndTest {
+ protected:
+  SwitchLikeFolderTest() {
+    base = dir.path() / "my-Apps-P:1234" / "base";
+    std::filesystem::create_directories(base.parent_path());
+  }
+};
+
+TEST_F(SwitchLikeFolderTest, TheClientStartsByHandOnThePinPageWithoutTouchingTheKey) {
+  if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
+  VirtualScreen screen;
+  ASSERT_TRUE(screen.StartWindowManager()) << "openbox did not take the screen";
+  const std::vector<std::uint8_t> key_before = tokens.ImageBytes("alice");
+  QProcess client;
+  StartProgram(client, "VexaKey", {}, screen.ProgramEnvironment());
+  ASSERT_TRUE(client.waitForStarted());
+
+  // An automatic start would have logged in, with the PIN "1234/base/VexaKey" or the
+  // factory one, before its window could show, and kept the window from view.
+  std::string window;
+  const bool shown = WaitUntil([&] { return !(window = screen.Window(kWindowTitle, true)).empty(); }, kShowMs);
+  EXPECT_TRUE(shown) << client.readAllStandardError().toStdString();
+  EXPECT_EQ(tokens.ImageBytes("alice"), key_before) << "a login was tried: the key's PIN lost a try";
+  EXPECT_EQ(Requests("start"), 0) << router->LogText();
+  const std::string visible_command_line =
+      test_support::FileText("/proc/" + std::to_string(client.processId()) + "/cmdline");
+  EXPECT_EQ(visible_command_line, (base / "VexaKey").string() + '\0') << "no PIN was taken out of the program's path";
+
+  // The window waits on its PIN page: the key's PIN typed there logs in, and Enter connects.
+  const bool typed = shown && WaitUntil([&] { return screen.ActiveWindow() == window; }, kShowMs) &&
+                     screen.Type(kUserPin) && screen.Press("Return") && screen.Press("Return");
+  const bool connected =
+      typed && WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  client.kill();
+  client.waitForFinished();
+  EXPECT_TRUE(typed) << "the window did not take the keyboard";
+  EXPECT_TRUE(connected) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
 }
 
 }  // namespace

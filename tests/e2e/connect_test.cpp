@@ -211,9 +211,8 @@ TEST_F(WindowTest, ARouterShowingAnotherCertificateOfATrustedCaIsRefused) {
   EXPECT_NE(ClientLog().find("The router's certificate was refused."), std::string::npos) << ClientLog();
   EXPECT_EQ(ClientLog().find("VPN connection OK."), std::string::npos) << ClientLog();
   EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty(); }, 5000));
-  ASSERT_FALSE(boxes.texts.empty());
-  EXPECT_EQ(boxes.texts.back(), std::string(client::texts::Pick(vexakey::router::kHttpsConnectionFail,
-                                                                client::g_nLanguage)));
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{std::string(client::texts::Pick(vexakey::router::kHttpsConnectionFail,
+                                                                                  client::g_nLanguage))});
   EXPECT_EQ(Requests("start"), 0) << router->LogText();
   // The connect's ending gives the Connect caption back right after the box.
   EXPECT_TRUE(WaitUntil([&] { return dialog->ControlText(1025) == Caption(client::texts::kConnectCaption); }, 5000));

@@ -11,6 +11,7 @@
 
 #include "adapter_list.h"
 #include "platform/adapters.h"
+#include "setup_skip.h"
 #include "test_certificates.h"
 
 namespace e2e {
@@ -42,7 +43,7 @@ QStringList EndToEndTest::AutomaticStartArguments() {
 EndToEndTest::~EndToEndTest() = default;
 
 void EndToEndTest::SetUp() {
-  if (::geteuid() != 0) GTEST_SKIP() << "the router's ports 443, 10443 and 80 need root";
+  if (::geteuid() != 0) return test_support::SkipForMissingSetup("the router's ports 443, 10443 and 80 need root");
   std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
   StartRouter("");
   if (HasFatalFailure() || !provision_key) return;

@@ -40,6 +40,7 @@
 #include "private_mounts.h"
 #include "router_texts.h"
 #include "scripted_message_boxes.h"
+#include "setup_skip.h"
 #include "worker_protocol.h"
 
 namespace e2e {
@@ -228,7 +229,9 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
     const Fault fault = GetParam().fault;
     const bool mounting = fault == Fault::kToolsFull || fault == Fault::kToolsReadOnly || fault == Fault::kHiveReadOnly;
-    if (mounting && !PrivateMountsSkipReason().empty()) GTEST_SKIP() << PrivateMountsSkipReason();
+    if (mounting && !PrivateMountsSkipReason().empty()) {
+      return test_support::SkipForMissingSetup(PrivateMountsSkipReason());
+    }
     dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [this] { ++ends; });
   }
 

@@ -44,6 +44,7 @@
 #include "test_certificates.h"
 #include "private_charon.h"
 #include "scripted_message_boxes.h"
+#include "setup_skip.h"
 #include "tunnel_world.h"
 #include "worker_protocol.h"
 
@@ -177,7 +178,7 @@ struct UserWindow {
 class TunnelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TunnelWorld::SkipReason().empty()) GTEST_SKIP() << TunnelWorld::SkipReason();
+    if (!TunnelWorld::SkipReason().empty()) return test_support::SkipForMissingSetup(TunnelWorld::SkipReason());
     std::filesystem::copy(VEXAKEY_DIST_DIR, base, std::filesystem::copy_options::recursive);
     test_support::RouterEmulatorSetup setup;
     setup.config = RouterConfig() + "securesubnet " + kSecureSubnet + "\n" + router_proposals;
@@ -600,9 +601,11 @@ INSTANTIATE_TEST_SUITE_P(Groups, TunnelProposalTest, ::testing::ValuesIn(kPropos
 // What the README tells a desktop user: charon run as a group of its own makes its VICI
 // socket that group's (0770), so a member may drive charon and anyone else is refused.
 TEST(CharonSocket, AGroupOfItsOwnLetsMembersInAndNoOneElse) {
-  if (!TunnelWorld::SkipReason().empty()) GTEST_SKIP() << TunnelWorld::SkipReason();
+  if (!TunnelWorld::SkipReason().empty()) return test_support::SkipForMissingSetup(TunnelWorld::SkipReason());
   const group* nogroup = ::getgrnam("nogroup");
-  if (!nogroup || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs the group nogroup and setpriv";
+  if (!nogroup || ::access("/usr/bin/setpriv", X_OK) != 0) {
+    return test_support::SkipForMissingSetup("needs the group nogroup and setpriv");
+  }
   test_support::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                                std::filesystem::perms::others_exec);

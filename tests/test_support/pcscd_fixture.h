@@ -34,7 +34,7 @@ class PcscdWithVirtualReaders {
   PcscdWithVirtualReaders& operator=(const PcscdWithVirtualReaders&) = delete;
 
   // Empty when pcscd runs with its readers; else why it does not (pcscd or vpcd not
-  // installed, no way to give it a socket of its own), for GTEST_SKIP.
+  // installed, no way to give it a socket of its own), for SkipForMissingSetup.
   const std::string& skip_reason() const { return skip_reason_; }
 
   static std::string ReaderName(int slot);  // "Virtual PCD 00 00", "Virtual PCD 00 01"

@@ -6,8 +6,8 @@
 namespace test_support {
 
 TempDir::TempDir() {
-  // The random part follows a dot: after a '-', a random "A" would make "-A", which the
-  // client still finds anywhere in its command line, program path included.
+  // The random part follows a dot, so that no folder name looks like a switch ("-A"),
+  // though the client only takes whole arguments as its switches.
   std::string pattern = (std::filesystem::temp_directory_path() / "vexakey-test.XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;

@@ -9,6 +9,7 @@
 
 #include "UTAPI.h"
 #include "pcscd_fixture.h"
+#include "setup_skip.h"
 #include "tokensim/image_file.h"
 #include "vectors.h"
 
@@ -44,7 +45,7 @@ class Job {
 class PcscFlows : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!pcscd.skip_reason().empty()) GTEST_SKIP() << pcscd.skip_reason();
+    if (!pcscd.skip_reason().empty()) return test_support::SkipForMissingSetup(pcscd.skip_reason());
   }
   // A blank chip of the model in reader 0. Model 4 comes without its HID device: Linux
   // has no driver for it, so bulk ciphers take the APDU channel.

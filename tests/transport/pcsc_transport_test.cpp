@@ -15,6 +15,7 @@
 
 #include "UTCommand.h"
 #include "pcscd_fixture.h"
+#include "setup_skip.h"
 #include "tokensim/image_file.h"
 #include "trace_masking_check.h"
 #include "token_holder.h"
@@ -39,7 +40,7 @@ uint32_t StateOf(const std::string& reader) {
 class PcscTransport : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!pcscd.skip_reason().empty()) GTEST_SKIP() << pcscd.skip_reason();
+    if (!pcscd.skip_reason().empty()) return test_support::SkipForMissingSetup(pcscd.skip_reason());
   }
   // A blank token of the model in the reader.
   std::filesystem::path Insert(const std::string& name, int slot, int model = 2, bool answer61xx = false) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 namespace client {
 namespace {
@@ -30,64 +31,76 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // The tokens that follow a '-' or '/': each runs to the next blank, '-' or '/'.
-std::vector<std::string_view> SwitchTokens(std::string_view line) {
+std::vector<std::string_view> SwitchTokens(std::string_view text) {
   std::vector<std::string_view> tokens;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (!IsSeparator(line[i])) continue;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsSeparator(text[i])) continue;
     std::size_t end = i + 1;
-    while (end < line.size() && !IsBlank(line[end]) && !IsSeparator(line[end])) ++end;
-    tokens.push_back(line.substr(i + 1, end - i - 1));
+    while (end < text.size() && !IsBlank(text[end]) && !IsSeparator(text[end])) ++end;
+    tokens.push_back(text.substr(i + 1, end - i - 1));
   }
   return tokens;
 }
 
+// The arguments after the program's path; null ones are left out.
+std::vector<std::string_view> ArgumentsAfterProgram(std::span<char* const> arguments) {
+  std::vector<std::string_view> texts;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i]) texts.emplace_back(arguments[i]);
+  }
+  return texts;
+}
+
+bool IsPinSwitch(const char* argument) { return argument && std::string_view(argument).starts_with(kPinSwitch); }
+
+// The index of the first argument after the program's path that begins with "-P:", or
+// the number of arguments when none does.
+std::size_t PinSwitchIndex(std::span<char* const> arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (IsPinSwitch(arguments[i])) return i;
+  }
+  return arguments.size();
+}
+
+// Moves up to `left` characters of `text` to the end of `pin` and leaves '*' in their
+// place; `left` counts down.
+void TakeCharacters(char* text, std::string& pin, std::size_t& left) {
+  const std::size_t taken = std::min(left, std::strlen(text));
+  pin.append(text, taken);
+  std::fill_n(text, taken, '*');
+  left -= taken;
+}
+
 }  // namespace
 
-constexpr std::string_view kAutoStartSwitch = "-A";
-
-bool IsAutoStart(std::string_view command_line) {
-  return command_line.find(kAutoStartSwitch) != std::string_view::npos;
-}
-
 bool IsAutoStart(std::span<char* const> arguments) {
-  // Joining adds blanks and quotes only at an argument's ends, so no "-A" spans two.
-  return std::any_of(arguments.begin(), arguments.end(),
-                     [](const char* argument) { return argument && IsAutoStart(std::string_view(argument)); });
+  const auto texts = ArgumentsAfterProgram(arguments);
+  return std::find(texts.begin(), texts.end(), kAutoStartSwitch) != texts.end();
 }
 
-std::string AutoStartPin(std::string_view command_line) {
-  const auto at = command_line.find(kPinSwitch);
-  if (at == std::string_view::npos) return {};
-  return std::string(command_line.substr(at + kPinSwitch.size(), kAutoStartPinMax));
-}
+bool HasPinSwitch(std::span<char* const> arguments) { return PinSwitchIndex(arguments) < arguments.size(); }
 
 std::string TakeAutoStartPin(std::span<char*> arguments) {
+  const std::size_t at = PinSwitchIndex(arguments);
+  if (at == arguments.size()) return {};
   std::string pin;
-  std::size_t left = 0;  // PIN characters still to take; the joining blank counts as one
-  for (char* argument : arguments) {
-    if (!argument) continue;
-    const std::string_view text(argument);
-    std::size_t from = 0;
-    if (left == 0) {
-      const auto at = text.find(kPinSwitch);
-      if (at == std::string_view::npos) continue;
-      from = at + kPinSwitch.size();
-      left = kAutoStartPinMax;
-    } else {
-      pin += ' ';  // the blank between this argument and the one before
-      --left;
-    }
-    const std::size_t taken = std::min(left, text.size() - from);
-    pin.append(argument + from, taken);
-    std::fill_n(argument + from, taken, '*');
-    left -= taken;
-    if (left == 0) break;
+  std::size_t left = kAutoStartPinMax;
+  TakeCharacters(arguments[at] + kPinSwitch.size(), pin, left);
+  for (std::size_t i = at + 1; i < arguments.size() && left > 0; ++i) {
+    if (!arguments[i]) continue;
+    pin += ' ';  // the blank between this argument and the one before
+    --left;
+    TakeCharacters(arguments[i], pin, left);
   }
   return pin;
 }
 
-ComSwitch FindComSwitch(std::string_view command_line) {
-  const auto tokens = SwitchTokens(command_line);
+ComSwitch FindComSwitch(std::span<char* const> arguments) {
+  std::vector<std::string_view> tokens;
+  for (std::string_view text : ArgumentsAfterProgram(arguments)) {
+    const auto found = SwitchTokens(text);
+    tokens.insert(tokens.end(), found.begin(), found.end());
+  }
   for (const SwitchName& entry : kComSwitches) {
     for (std::string_view token : tokens) {
       if (EqualNoCase(token, entry.name)) return entry.which;
@@ -104,12 +117,6 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     const bool quote = i == 0 && argument.find_first_of(" \t") != std::string::npos;
     line += quote ? '"' + argument + '"' : argument;
   }
-  return line;
-}
-
-std::string KeptCommandLine(const std::vector<std::string>& arguments, bool automatic) {
-  std::string line = JoinCommandLine(arguments);
-  if (automatic && !IsAutoStart(line)) line += ' ' + std::string(kAutoStartSwitch);
   return line;
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -24,12 +23,6 @@ std::optional<int> DescriptorNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
   if (error != std::errc() || end != text.data() + text.size() || fd > kPinDescriptorMax) return std::nullopt;
   return fd;
-}
-
-bool HasPinSwitch(std::span<char* const> arguments) {
-  return std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
-    return argument && std::string_view(argument).find(kPinSwitch) != std::string_view::npos;
-  });
 }
 
 // Closes `fd`. A standard descriptor stays open on /dev/null instead, so that no file the

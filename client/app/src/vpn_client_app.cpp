@@ -6,7 +6,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "client/app/command_switches.h"
 #include "client/app/dialog_features.h"
@@ -60,9 +62,9 @@ class RunningDialog {
 
 }  // namespace
 
-StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_line) {
+StartupPath StartupPathFor(bool another_instance_runs, std::span<char* const> arguments) {
   if (another_instance_runs) return StartupPath::kSecondInstance;
-  switch (FindComSwitch(command_line)) {
+  switch (FindComSwitch(arguments)) {
     case ComSwitch::kRegServer:
     case ComSwitch::kUnregServer:
       return StartupPath::kExitAtOnce;
@@ -77,19 +79,19 @@ StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_
 
 int CVPNClientApp::Run(int argc, char** argv, StartCommand& start) {
   const platform::InstanceLock instance(edition_.instance_lock_name);
-  const std::string command_line = KeptCommandLine(std::vector<std::string>(argv, argv + argc), start.automatic);
-  const StartupPath path =
-      StartupPathFor(instance.creation() == platform::InstanceLock::kAlreadyExists, command_line);
+  const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
+  const StartupPath path = StartupPathFor(instance.creation() == platform::InstanceLock::kAlreadyExists, arguments);
   if (path == StartupPath::kSecondInstance || path == StartupPath::kExitAtOnce) return 0;
+  const std::string command_line = JoinCommandLine(std::vector<std::string>(argv, argv + argc));
 
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the client lives on in the tray while hidden
   if (path == StartupPath::kNoWindow) return app.exec();
   SetDialogColours(app);
-  return RunDialog(command_line, start.pin);
+  return RunDialog(command_line, start);
 }
 
-int CVPNClientApp::RunDialog(const std::string& command_line, vexakey::SecretText& start_pin) {
+int CVPNClientApp::RunDialog(const std::string& command_line, StartCommand& start) {
   QtMessageBoxes boxes;
   ClientFeatures features({}, edition_.administrator);
   DialogServices services;
@@ -99,8 +101,9 @@ int CVPNClientApp::RunDialog(const std::string& command_line, vexakey::SecretTex
   services.launcher = &platform::SystemLauncher();
   services.os_version = vexakey::host::CurrentOsVersion;
   services.command_line = command_line;
+  services.automatic_start = start.automatic;
   services.program_path = platform::OwnProgramPath().string();
-  services.start_pin = &start_pin;
+  services.start_pin = &start.pin;
   services.end_process = [] { QCoreApplication::exit(0); };
 
   CVPNClientDlg dialog(edition_, std::move(services));
@@ -110,9 +113,9 @@ int CVPNClientApp::RunDialog(const std::string& command_line, vexakey::SecretTex
     dialog.EndOnRequest("The desktop session is ending: a VPN connection is ended first.");
   });
   dialog.OnInitDialog();
-  if (!IsAutoStart(g_szCmdLine.Get())) start_pin.Wipe();  // no automatic login will use it
+  if (!g_szCmdLine.Automatic()) start.pin.Wipe();  // no automatic login will use it
   if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
-  if (IsAutoStart(g_szCmdLine.Get())) {
+  if (g_szCmdLine.Automatic()) {
     dialog.HideToTray();
   } else {
     dialog.show();

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QListWidget>
 
-#include "client/app/command_switches.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
@@ -60,7 +59,7 @@ bool CVPNClientDlg::SoftKeyFieldsAccepted() {
 
 void CVPNClientDlg::LoginAndEnterConnection(int page) {
   if (!NetworkAdapterReady()) return;
-  if (IsAutoStart(g_szCmdLine.Get())) {
+  if (g_szCmdLine.Automatic()) {
     std::string pin = TakeStartPin();
     // Without a PIN on the command line, the kept auto-connect PIN, else the default PIN.
     if (pin.empty() && services_.features.tray->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
@@ -78,7 +77,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
   ClearSecretEdit(1007);
   EnterPage(PAGE_CONNECTION);
   ShowHelpText();
-  if (IsAutoStart(g_szCmdLine.Get())) {
+  if (g_szCmdLine.Automatic()) {
     WipeText(pin);
     OnBtnAction();  // the connection starts without a click
     return;

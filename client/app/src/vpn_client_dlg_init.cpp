@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "client/app/command_switches.h"
 #include "client/app/host_warnings.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
@@ -96,9 +95,9 @@ void CVPNClientDlg::ReadAutoConnectBox() {
 }
 
 void CVPNClientDlg::StartAutomatically() {
-  SetCmdLine(services_.command_line);
+  SetCmdLine(services_.command_line, services_.automatic_start);
   if (host_checks_failed_) g_szCmdLine.Clear();
-  if (!IsAutoStart(g_szCmdLine.Get())) return;
+  if (!g_szCmdLine.Automatic()) return;
   OnBtnAction();
 }
 

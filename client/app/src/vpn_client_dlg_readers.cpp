@@ -3,7 +3,6 @@
 #include <QComboBox>
 
 #include "UTAPI.h"
-#include "client/app/command_switches.h"
 #include "client/state/program_state.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/dlg_page.h"
@@ -38,7 +37,7 @@ std::uint32_t CVPNClientDlg::RefreshReaders() {
     update();
   }
   if (edition_.administrator) return 0;  // a pulled key only disables the PIN controls there
-  if (IsAutoStart(g_szCmdLine.Get()) && g_szReader.empty()) {
+  if (g_szCmdLine.Automatic() && g_szReader.empty()) {
     ExitClient();
   } else if (g_szReader.empty() && g_nPage == PAGE_CONNECTION && !g_bSoftKey && !ending_) {
     EndAfterKeyPulled();  // pulling the key ends the tunnel and the program

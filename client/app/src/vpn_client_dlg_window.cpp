@@ -2,7 +2,6 @@
 // way back from the task bar where there is no tray.
 #include <QShowEvent>
 
-#include "client/app/command_switches.h"
 #include "client/app/dialog_controls.h"
 #include "client/app/vpn_client_dlg.h"
 #include "client/state/program_state.h"
@@ -22,7 +21,7 @@ void CVPNClientDlg::FocusPageField() {
 }
 
 bool CVPNClientDlg::BelongsInTray() const {
-  return IsAutoStart(g_szCmdLine.Get()) && services_.features.tray->TrayExists();
+  return g_szCmdLine.Automatic() && services_.features.tray->TrayExists();
 }
 
 void CVPNClientDlg::showEvent(QShowEvent* event) {

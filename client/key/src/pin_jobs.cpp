@@ -61,7 +61,7 @@ const texts::Triple* OpenOn(TokenSession& session, const std::string& reader) {
 
 // A failed login ends automatic mode: the next start is by hand.
 void LeaveAutoStart() {
-  if (client::g_szCmdLine.Get().find("-A") != std::string::npos) client::g_szCmdLine.Clear();
+  if (client::g_szCmdLine.Automatic()) client::g_szCmdLine.Clear();
 }
 
 // UT_OK, or the status of the officer PIN's (last) verification. The administrator

@@ -9,14 +9,14 @@ int g_nPage = PAGE_LOGIN;
 std::atomic<int> g_nLanguage{texts::kStartLanguage};
 bool g_bSoftKey = false;
 std::string g_szReader;
-SharedText<kCommandLineMax + 1> g_szCmdLine;
+CommandLineCopy<kCommandLineMax + 1> g_szCmdLine;
 std::string g_szOsClass = "other";
 int g_nLoginFailures = 0;
 int g_nKeyErased = 0;
 
 void SetReader(std::string_view name) { g_szReader = name.substr(0, kReaderNameMax); }
 
-void SetCmdLine(std::string_view text) { g_szCmdLine.Set(text); }
+void SetCmdLine(std::string_view text, bool automatic) { g_szCmdLine.Set(text, automatic); }
 
 void WipeBytes(std::span<std::uint8_t> bytes) {
   // Through a volatile pointer, so the stores are not dropped as dead.

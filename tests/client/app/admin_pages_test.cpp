@@ -247,7 +247,8 @@ TEST_F(AdminPagesTest, AfterAnExportNoEndsTheProgramAndYesKeepsThePage) {
   EXPECT_EQ(g_nPage, PAGE_PROVISION);
   dialog->ProvisionPage(vexakey::admin::kAskExportAnother);  // unscripted: No
   EXPECT_EQ(process_ends, 1);
-  EXPECT_EQ(boxes.questions.back(), "Successed in exporting account data to USB key.\r\nExport another USB key?");
+  const std::string question = "Successed in exporting account data to USB key.\r\nExport another USB key?";
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{question, question}));  // once answered Yes, once No
 }
 
 TEST_F(AdminPagesTest, RequestsOneAndTwoSwitchTheGroupPage) {

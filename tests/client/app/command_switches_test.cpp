@@ -1,4 +1,6 @@
-// The command-line switches and the start-up path they choose.
+// The command-line switches and the start-up path they choose. A switch is a whole
+// argument after the program's path: the path, whatever its folders are named, and other
+// arguments that hold a switch's characters never count.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,108 +8,93 @@
 
 #include "client/app/command_switches.h"
 #include "client/app/vpn_client_app.h"
+#include "program_arguments.h"
 
 namespace {
 
 using client::ComSwitch;
 using client::StartupPath;
+using client_test::ProgramArguments;
+using Strings = std::vector<std::string>;
 
-TEST(CommandSwitches, AutoStartAndPin) {
+TEST(CommandSwitches, AutoStartAndThePinAreWholeArguments) {
   struct Case {
-    const char* line;
+    Strings arguments;
     bool auto_start;
-    const char* pin;
+    bool pin_switch;
+    std::string pin;
+    Strings hidden;  // what the process list shows once the PIN is taken
   };
+  const std::string switch_like = "/home/x/my-Apps-P:1234/VexaKey";  // a folder named like both switches
   const Case cases[] = {
-      {"/opt/vexakey/VexaKey", false, ""},
-      {"/opt/vexakey/VexaKey -A", true, ""},
-      {"/opt/vexakey/VexaKey -A -P:", true, ""},
-      {"/opt/vexakey/VexaKey -A -P:1234", true, "1234"},
-      {"/opt/vexakey/VexaKey -A -P:12345678901234567890123", true, "1234567890123456789"},  // cut to 19
-      {"/opt/vexakey/VexaKey -A -P:12 34 -P:56", true, "12 34 -P:56"},  // up to the end of the line
-      {"/home/x/my-Apps/VexaKey", true, ""},   // "-A" in the program path counts
-      {"/opt/vexakey/VexaKey -a", false, ""},  // case-sensitive
+      {{"/opt/vexakey/VexaKey"}, false, false, "", {"/opt/vexakey/VexaKey"}},
+      {{"/opt/vexakey/VexaKey", "-A"}, true, false, "", {"/opt/vexakey/VexaKey", "-A"}},
+      {{"/home/x/my-Apps/VexaKey"}, false, false, "", {"/home/x/my-Apps/VexaKey"}},
+      {{"/home/x/keys-P:1234/VexaKey"}, false, false, "", {"/home/x/keys-P:1234/VexaKey"}},
+      {{switch_like}, false, false, "", {switch_like}},
+      {{switch_like, "-A"}, true, false, "", {switch_like, "-A"}},
+      {{switch_like, "-A", "-P:1234"}, true, true, "1234", {switch_like, "-A", "-P:****"}},
+      {{"VexaKey", "x-A"}, false, false, "", {"VexaKey", "x-A"}},
+      {{"VexaKey", "-Afoo"}, false, false, "", {"VexaKey", "-Afoo"}},
+      {{"VexaKey", "-a"}, false, false, "", {"VexaKey", "-a"}},  // case-sensitive
+      {{"VexaKey", "-A", "x-P:1234"}, true, false, "", {"VexaKey", "-A", "x-P:1234"}},
+      {{"VexaKey", "-A", "-p:1234"}, true, false, "", {"VexaKey", "-A", "-p:1234"}},
+      {{"VexaKey", "-A", "-P:"}, true, true, "", {"VexaKey", "-A", "-P:"}},
+      {{"VexaKey", "-A", "-P:1234"}, true, true, "1234", {"VexaKey", "-A", "-P:****"}},
+      {{"VexaKey", "-P:1234", "-A"}, true, true, "1234 -A", {"VexaKey", "-P:****", "**"}},  // up to the line's end
+      {{"VexaKey", "-A", "-P:12345678901234567890123"}, true, true, "1234567890123456789",  // cut to 19
+       {"VexaKey", "-A", "-P:*******************0123"}},
+      {{"VexaKey", "-A", "-P:12", "34", "-P:56"}, true, true, "12 34 -P:56", {"VexaKey", "-A", "-P:**", "**", "*****"}},
+      {{"VexaKey", "-P:", "1234"}, false, true, " 1234", {"VexaKey", "-P:", "****"}},
+      {{"VexaKey", "-P:1234567890123456", "78", "9"}, false, true, "1234567890123456 78",
+       {"VexaKey", "-P:****************", "**", "9"}},
+      {{"VexaKey", "x-P:12", "-P:34"}, false, true, "34", {"VexaKey", "x-P:12", "-P:**"}},  // the first switch
+      {{"-A"}, false, false, "", {"-A"}},  // the program's own name is no switch
+      {{"-P:1234"}, false, false, "", {"-P:1234"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(client::IsAutoStart(c.line), c.auto_start) << c.line;
-    EXPECT_EQ(client::AutoStartPin(c.line), c.pin) << c.line;
-  }
-}
-
-TEST(CommandSwitches, ThePinIsTakenOutOfTheProgramsOwnArguments) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::vector<std::string> hidden;
-  };
-  const Case cases[] = {
-      {{"/opt/vexakey/VexaKey", "-A"}, {"/opt/vexakey/VexaKey", "-A"}},
-      {{"/opt/vexakey/VexaKey", "-A", "-P:1234"}, {"/opt/vexakey/VexaKey", "-A", "-P:****"}},
-      {{"VexaKey", "x-P:12", "34", "-A"}, {"VexaKey", "x-P:**", "**", "**"}},  // the PIN runs to the line's end
-      {{"VexaKey", "-P:", "1234"}, {"VexaKey", "-P:", "****"}},
-      {{"VexaKey", "-P:12345678901234567890123"}, {"VexaKey", "-P:*******************0123"}},  // 19 taken
-      {{"VexaKey", "-P:1234567890123456", "78", "9"}, {"VexaKey", "-P:****************", "**", "9"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> storage = c.arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : storage) argv.push_back(argument.data());
-    const std::string pin = client::AutoStartPin(client::JoinCommandLine(c.arguments));
-    EXPECT_EQ(client::TakeAutoStartPin(argv), pin) << client::JoinCommandLine(c.arguments);
-    std::vector<std::string> after(argv.begin(), argv.end());
-    EXPECT_EQ(after, c.hidden) << client::JoinCommandLine(c.arguments);
-    const std::string hidden_pin = client::AutoStartPin(client::JoinCommandLine(after));
-    EXPECT_EQ(hidden_pin.find_first_not_of("* "), std::string::npos) << pin;
-    EXPECT_EQ(hidden_pin.size(), pin.size());
+    const std::string line = testing::PrintToString(c.arguments);
+    ProgramArguments arguments(c.arguments);
+    EXPECT_EQ(client::IsAutoStart(arguments.argv()), c.auto_start) << line;
+    EXPECT_EQ(client::HasPinSwitch(arguments.argv()), c.pin_switch) << line;
+    EXPECT_EQ(client::TakeAutoStartPin(arguments.argv()), c.pin) << line;
+    EXPECT_EQ(arguments.Now(), c.hidden) << line;
   }
 }
 
 TEST(CommandSwitches, ComServerSwitchesAndStartupPath) {
   struct Case {
-    const char* line;
+    Strings arguments;
     ComSwitch which;
     StartupPath path;
   };
   const Case cases[] = {
-      {"/opt/vexakey/VexaKey", ComSwitch::kNone, StartupPath::kDialog},
-      {"/opt/vexakey/VexaKey -RegServer", ComSwitch::kRegServer, StartupPath::kExitAtOnce},
-      {"/opt/vexakey/VexaKey /regserver", ComSwitch::kRegServer, StartupPath::kExitAtOnce},
-      {"/opt/vexakey/VexaKey -UNREGSERVER", ComSwitch::kUnregServer, StartupPath::kExitAtOnce},
-      {"/opt/vexakey/VexaKey RegServer", ComSwitch::kNone, StartupPath::kDialog},  // no '-' or '/'
-      {"/opt/vexakey/VexaKey -RegServers", ComSwitch::kNone, StartupPath::kDialog},
-      {"/opt/vexakey/VexaKey -Embedding", ComSwitch::kEmbedding, StartupPath::kNoWindow},
-      {"/opt/vexakey/VexaKey /automation", ComSwitch::kAutomation, StartupPath::kNoWindow},
-      {"/opt/vexakey/VexaKey -Embedding -RegServer", ComSwitch::kRegServer, StartupPath::kExitAtOnce},
-      {"/opt/RegServer/VexaKey", ComSwitch::kRegServer, StartupPath::kExitAtOnce},  // any '/' starts a token
+      {{"/opt/vexakey/VexaKey"}, ComSwitch::kNone, StartupPath::kDialog},
+      {{"/opt/vexakey/VexaKey", "-RegServer"}, ComSwitch::kRegServer, StartupPath::kExitAtOnce},
+      {{"/opt/vexakey/VexaKey", "/regserver"}, ComSwitch::kRegServer, StartupPath::kExitAtOnce},
+      {{"/opt/vexakey/VexaKey", "-UNREGSERVER"}, ComSwitch::kUnregServer, StartupPath::kExitAtOnce},
+      {{"/opt/vexakey/VexaKey", "RegServer"}, ComSwitch::kNone, StartupPath::kDialog},  // no '-' or '/'
+      {{"/opt/vexakey/VexaKey", "-RegServers"}, ComSwitch::kNone, StartupPath::kDialog},
+      {{"/opt/vexakey/VexaKey", "-Embedding"}, ComSwitch::kEmbedding, StartupPath::kNoWindow},
+      {{"/opt/vexakey/VexaKey", "/automation"}, ComSwitch::kAutomation, StartupPath::kNoWindow},
+      {{"/opt/vexakey/VexaKey", "-Embedding", "-RegServer"}, ComSwitch::kRegServer, StartupPath::kExitAtOnce},
+      {{"/opt/vexakey/VexaKey", "x/Embedding"}, ComSwitch::kEmbedding, StartupPath::kNoWindow},  // any '/' starts one
+      // The program's path is no argument: its folders follow '/' whatever they are named.
+      {{"/opt/RegServer/VexaKey"}, ComSwitch::kNone, StartupPath::kDialog},
+      {{"/opt/Embedding/VexaKey", "-A"}, ComSwitch::kNone, StartupPath::kDialog},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(client::FindComSwitch(c.line), c.which) << c.line;
-    EXPECT_EQ(client::StartupPathFor(false, c.line), c.path) << c.line;
-    EXPECT_EQ(client::StartupPathFor(true, c.line), StartupPath::kSecondInstance) << c.line;
+    const std::string line = testing::PrintToString(c.arguments);
+    ProgramArguments arguments(c.arguments);
+    EXPECT_EQ(client::FindComSwitch(arguments.argv()), c.which) << line;
+    EXPECT_EQ(client::StartupPathFor(false, arguments.argv()), c.path) << line;
+    EXPECT_EQ(client::StartupPathFor(true, arguments.argv()), StartupPath::kSecondInstance) << line;
   }
 }
 
 TEST(CommandSwitches, CommandLine) {
   EXPECT_EQ(client::JoinCommandLine({"/opt/vexakey/VexaKey", "-A", "-P:1234"}), "/opt/vexakey/VexaKey -A -P:1234");
   EXPECT_EQ(client::JoinCommandLine({"/opt/vexa key/VexaKey", "-A"}), "\"/opt/vexa key/VexaKey\" -A");
-}
-
-// Once the PIN left the arguments, the line the client keeps still asks for an automatic
-// start exactly when the line as given did, also when only the PIN's characters held "-A".
-TEST(CommandSwitches, TheKeptLineStaysAutomatic) {
-  const std::vector<std::vector<std::string>> given = {
-      {"VexaKey"}, {"VexaKey", "-A"}, {"VexaKey", "-A", "-P:1234"}, {"VexaKey", "-P:12", "-A"},
-      {"/home/x/my-Apps/VexaKey", "-P:1234"}, {"VexaKey", "-P:1234"}};
-  for (std::vector<std::string> arguments : given) {
-    const std::string line = client::JoinCommandLine(arguments);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    const bool automatic = client::IsAutoStart(argv);
-    EXPECT_EQ(automatic, client::IsAutoStart(line)) << line;
-    client::TakeAutoStartPin(argv);
-    const std::string kept = client::KeptCommandLine(arguments, automatic);
-    EXPECT_EQ(client::IsAutoStart(kept), automatic) << line << " kept as " << kept;
-    EXPECT_EQ(kept.find("1234"), std::string::npos) << kept;
-  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "client/app/command_switches.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
+#include "program_arguments.h"
 #include "worker_protocol.h"
 
 namespace client_test {
@@ -40,13 +41,13 @@ client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
   services.features = features.Parts();
   services.launcher = &launcher;
   services.os_version = vexakey::host::CurrentOsVersion;
-  std::vector<std::string> arguments;
-  std::istringstream words(command_line);
-  for (std::string word; words >> word;) arguments.push_back(word);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  EXPECT_EQ(client::TakeStartCommand(argv, &start), "");
-  services.command_line = client::KeptCommandLine(arguments, start.automatic);
+  std::vector<std::string> words;
+  std::istringstream line(command_line);
+  for (std::string word; line >> word;) words.push_back(word);
+  ProgramArguments arguments(words);
+  EXPECT_EQ(client::TakeStartCommand(arguments.argv(), &start), "");
+  services.command_line = client::JoinCommandLine(arguments.Now());
+  services.automatic_start = start.automatic;
   services.program_path = program_path;
   services.start_pin = &start.pin;
   services.end_process = [this] { ++process_ends; };

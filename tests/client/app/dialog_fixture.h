@@ -61,9 +61,7 @@ class DialogTest : public ::testing::Test {
   platform::FakeLauncher launcher;
   client::TokenReaders* readers = &client::UtapiReaders();
   std::string program_path = (base_dir.path() / "VexaKey").string();  // its folder is the base directory
-  // Not the program path: a temporary folder's name may hold "-A", which would make the
-  // start automatic.
-  std::string command_line = "/opt/vexakey/VexaKey";
+  std::string command_line = program_path;  // its words are the arguments
   client::StartCommand start;
   int process_ends = 0;
   std::unique_ptr<client::CVPNClientDlg> dialog;

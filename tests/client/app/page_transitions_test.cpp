@@ -123,8 +123,8 @@ TEST_F(DialogTest, CancelWhileConnectedAsksAndRemovesThePolicyOnYes) {
   Click(1025);
   dialog->SetCaptions(3);
   Click(1026);  // answered No
-  ASSERT_EQ(boxes.questions.size(), 1u);
-  EXPECT_EQ(boxes.questions[0], "你確定要中止VPN連線嗎?");
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"你確定要中止VPN連線嗎?"});
+  EXPECT_EQ(boxes.questions, boxes.texts);
   EXPECT_FALSE(features.Called("ApplyIpsecPolicy 2"));
   boxes.answers.push_back(true);
   Click(1026);
@@ -148,8 +148,8 @@ TEST_F(DialogTest, SoftKeyOverAutoConnectAsksFirst) {
   Click(1036);  // answered No: nothing changes
   EXPECT_EQ(g_nPage, PAGE_LOGIN);
   EXPECT_FALSE(ReadSoftKeyFlag().has_value());
-  ASSERT_EQ(boxes.questions.size(), 1u);
-  EXPECT_EQ(boxes.questions[0], "若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?");
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?"});
+  EXPECT_EQ(boxes.questions, boxes.texts);
   SetRunValue("VexaKey_AUTOSTART", "x");
   boxes.answers.push_back(true);
   Click(1036);

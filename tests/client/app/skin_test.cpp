@@ -232,8 +232,8 @@ TEST_F(SkinDialogTest, ReleaseOverCloseButtonWhileConnectedAsksFirst) {
   dialog->SetCaptions(3);  // connected: 1025 reads "Disconnect"
   Release(QPoint(460, 10));  // answered No
   EXPECT_EQ(process_ends, 0);
-  ASSERT_EQ(boxes.questions.size(), 1u);
-  EXPECT_EQ(boxes.questions[0], "你確定要中止VPN連線嗎?");
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"你確定要中止VPN連線嗎?"});
+  EXPECT_EQ(boxes.questions, boxes.texts);
   boxes.answers.push_back(true);
   Release(QPoint(460, 10));
   EXPECT_EQ(process_ends, 1);
@@ -266,14 +266,14 @@ TEST_P(AutomaticModeSkinTest, TheWindowHidesWheneverItShowsWhereATrayHoldsTheCli
   const bool tray = GetParam();
   features.tray_exists = tray;
   Start();
-  client::SetCmdLine("/opt/vexakey/VexaKey -A");
+  client::SetCmdLine("/opt/vexakey/VexaKey -A", true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     dialog->show();
     dialog->repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->isHidden(), tray) << attempt;  // without a tray nothing else would bring it back
   }
-  client::SetCmdLine("/opt/vexakey/VexaKey");
+  client::SetCmdLine("/opt/vexakey/VexaKey", false);
   dialog->show();
   QCoreApplication::processEvents();
   EXPECT_FALSE(dialog->isHidden());

@@ -12,23 +12,12 @@
 #include <vector>
 
 #include "client/app/start_pin.h"
+#include "program_arguments.h"
 #include "temp_dir.h"
 
 namespace {
 
-// Arguments as main gets them: strings it may change in place.
-class Arguments {
- public:
-  explicit Arguments(std::vector<std::string> texts) : texts_(std::move(texts)) {
-    for (std::string& text : texts_) argv_.push_back(text.data());
-  }
-  std::span<char*> argv() { return argv_; }
-  std::vector<std::string> Now() const { return {argv_.begin(), argv_.end()}; }
-
- private:
-  std::vector<std::string> texts_;
-  std::vector<char*> argv_;
-};
+using client_test::ProgramArguments;
 
 // A pipe whose write end has had `text` written and is closed.
 int PipeHolding(const std::string& text) {
@@ -64,7 +53,7 @@ TEST(StartPin, TheDescriptorSwitch) {
       {{"VexaKey", "--pin-fd", "3", "--pin-fd", "4"}, std::nullopt, true},
   };
   for (const Case& c : cases) {
-    Arguments arguments(c.arguments);
+    ProgramArguments arguments(c.arguments);
     const client::PinDescriptor found = client::FindPinDescriptor(arguments.argv());
     const std::string line = testing::PrintToString(c.arguments);
     EXPECT_EQ(!found.problem.empty(), c.problem) << line << found.problem;
@@ -154,8 +143,12 @@ TEST(StartPin, ADescriptorThatGivesNoPinIsRefusedWithoutShowingWhatItGave) {
 
 TEST(StartPin, TakenFromTheSwitchOrTheDescriptor) {
   const int fd = PipeHolding("246810\n");
+  const int second_fd = PipeHolding("135790\n");
   ASSERT_GE(fd, 0);
+  ASSERT_GE(second_fd, 0);
   const std::string fd_text = std::to_string(fd);
+  const std::string second_fd_text = std::to_string(second_fd);
+  const std::string switch_like_path = "/home/x/my-Apps-P:1234/VexaKey";  // a folder named like both switches
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> left;  // what the process list then shows
@@ -167,7 +160,13 @@ TEST(StartPin, TakenFromTheSwitchOrTheDescriptor) {
       {{"VexaKey", "-A"}, {"VexaKey", "-A"}, "", true, ""},
       {{"VexaKey"}, {"VexaKey"}, "", false, ""},
       {{"VexaKey", "-A", "-P:739164"}, {"VexaKey", "-A", "-P:******"}, "739164", true, ""},
-      {{"VexaKey", "-P:7391", "-A"}, {"VexaKey", "-P:****", "**"}, "7391 -A", true, ""},  // the "-A" in the PIN counts
+      // The PIN runs to the line's end; the "-A" it takes is an argument all the same.
+      {{"VexaKey", "-P:7391", "-A"}, {"VexaKey", "-P:****", "**"}, "7391 -A", true, ""},
+      {{switch_like_path}, {switch_like_path}, "", false, ""},
+      {{switch_like_path, "-A"}, {switch_like_path, "-A"}, "", true, ""},
+      {{"VexaKey", "x-A", "x-P:739164"}, {"VexaKey", "x-A", "x-P:739164"}, "", false, ""},
+      {{switch_like_path, "-A", "--pin-fd", second_fd_text}, {switch_like_path, "-A", "--pin-fd", second_fd_text},
+       "135790", true, ""},  // no "-P:" of the path competes with the descriptor
       {{"VexaKey", "-A", "--pin-fd", fd_text}, {"VexaKey", "-A", "--pin-fd", fd_text}, "246810", true, ""},
       {{"VexaKey", "-A", "--pin-fd", fd_text, "-P:739164"}, {"VexaKey", "-A", "--pin-fd", fd_text, "-P:******"}, "",
        true, "both"},
@@ -175,7 +174,7 @@ TEST(StartPin, TakenFromTheSwitchOrTheDescriptor) {
        "--pin-fd needs"},
   };
   for (const Case& c : cases) {
-    Arguments arguments(c.arguments);
+    ProgramArguments arguments(c.arguments);
     client::StartCommand start;
     const std::string problem = client::TakeStartCommand(arguments.argv(), &start);
     const std::string line = testing::PrintToString(c.arguments);
@@ -190,6 +189,7 @@ TEST(StartPin, TakenFromTheSwitchOrTheDescriptor) {
     EXPECT_EQ(problem.find("739164"), std::string::npos) << problem;
   }
   EXPECT_FALSE(IsOpen(fd));
+  EXPECT_FALSE(IsOpen(second_fd));
 }
 
 }  // namespace

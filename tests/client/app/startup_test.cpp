@@ -135,6 +135,35 @@ TEST_F(DialogTest, AnAutomaticStartFromAQuotedProgramPathStillEntersTheToolsFold
   EXPECT_TRUE(features.Called("ConnectWorker"));
 }
 
+// Only the argument "-A" makes the start automatic: a program in a folder named like the
+// switches, or arguments that merely hold their characters, start as by hand, and the
+// "-P:" of such a folder is no PIN.
+TEST_F(DialogTest, OnlyTheArgumentMinusAStartsAutomatically) {
+  const std::string switch_like = "/home/x/my-Apps-P:1234/VexaKey";
+  struct Case {
+    std::string command_line;
+    bool automatic;
+  };
+  const Case cases[] = {
+      {switch_like, false},
+      {"/opt/vexakey/VexaKey x-A -Afoo y-P:1234", false},
+      {switch_like + " -A", true},
+  };
+  tokens.CreateInserted("key", 0);
+  for (const Case& c : cases) {
+    features.calls.clear();
+    command_line = c.command_line;
+    Start();
+    EXPECT_EQ(g_szCmdLine.Automatic(), c.automatic) << c.command_line;
+    EXPECT_EQ(g_szCmdLine.Get(), c.command_line);
+    EXPECT_EQ(features.Called("GetAdapterList"), c.automatic) << c.command_line;  // the login's first step
+    EXPECT_EQ(g_nPage, c.automatic ? PAGE_CONNECTION : PAGE_LOGIN) << c.command_line;
+    // No PIN came from the command line: the automatic login asks for the kept one.
+    EXPECT_EQ(features.Called("StoredAutoConnectPin"), c.automatic) << c.command_line;
+    EXPECT_TRUE(start.pin.empty()) << c.command_line;
+  }
+}
+
 TEST_F(DialogTest, SoftKeyFlagResumesSoftKeyMode) {
   const std::pair<const char*, int> cases[] = {{"1", PAGE_SOFTKEY_LOGIN}, {"0", PAGE_LOGIN}};
   for (const auto& [flag, page] : cases) {
@@ -156,6 +185,7 @@ TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_NE(boxes.texts[0].find("Windows 7"), std::string::npos);
   EXPECT_NE(boxes.texts[0].find("不要通知"), std::string::npos);
+  EXPECT_FALSE(g_szCmdLine.Automatic());
   EXPECT_EQ(g_szCmdLine.Get(), "");
   EXPECT_EQ(g_nPage, PAGE_LOGIN);
   const auto commands = launcher.CommandTexts();

@@ -12,7 +12,6 @@
 #include <fstream>
 
 #include "about_box.h"
-#include "client/app/command_switches.h"
 #include "client/app/message_boxes.h"
 #include "client/app/tray/tray_model.h"
 #include "client/dlg_page.h"
@@ -160,8 +159,9 @@ TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
   EXPECT_EQ(state.action_caption, Text(1025));
   features.tray_host->RunMenuCommand(32794);  // "Disable Auto Connect", Traditional Chinese
   EXPECT_FALSE(features.tray_host->TrayMenuState().auto_connect);
-  ASSERT_EQ(boxes.notices.size(), 1u);  // the restart notice, with no warning icon
-  EXPECT_NE(boxes.notices.back().find("重新開機"), std::string::npos) << boxes.notices.back();
+  const std::vector<std::string> restart_notice = {"您已變更自動連線設定，需將系統重新開機後才會生效 !"};
+  EXPECT_EQ(boxes.texts, restart_notice);
+  EXPECT_EQ(boxes.notices, restart_notice);  // with no warning icon
   features.tray_host->RunMenuCommand(32791);  // "Exit"
   EXPECT_EQ(process_ends, 1);
 }
@@ -190,11 +190,11 @@ TEST_F(DialogTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {
   tokens.Insert("key", 0);
   Start();
   dialog->HideToTray();
-  ASSERT_TRUE(client::IsAutoStart(client::g_szCmdLine.Get()));
+  ASSERT_TRUE(client::g_szCmdLine.Automatic());
   dialog->showNormal();  // as the task bar's button does
   dialog->activateWindow();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(client::IsAutoStart(client::g_szCmdLine.Get()));
+  EXPECT_FALSE(client::g_szCmdLine.Automatic());
   EXPECT_FALSE(dialog->isHidden());
 }
 

@@ -48,7 +48,8 @@ TEST_F(ConnectTest, AKeyForTheRouterEndsConnectedWithTheEchoStarted) {
     ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line << "\n" << router->LogText();
   }
   EXPECT_TRUE(host::g_bIpsecApplied);  // the result handler takes it from here
-  EXPECT_EQ(client::g_szCmdLine.Get(), "");  // automatic mode is over
+  EXPECT_FALSE(client::g_szCmdLine.Automatic());  // automatic mode is over
+  EXPECT_EQ(client::g_szCmdLine.Get(), "");
   EXPECT_EQ(g_szLanIp, router->address());
   for (const std::string& line : dialog.lines) {
     EXPECT_EQ(line.find("TunnelPsk42"), std::string::npos) << line;
@@ -219,6 +220,7 @@ TEST_F(ConnectTest, NoAdapterEndsAtOnceAndKeepsAutomaticMode) {
   adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
   ConnectWorker(host, dialog);
   EXPECT_EQ(dialog.lines, (std::vector<std::string>{"box No available NIC!", "post 1 0", "menu"}));
+  EXPECT_TRUE(client::g_szCmdLine.Automatic());
   EXPECT_EQ(client::g_szCmdLine.Get(), "VexaKey -A");
 }
 

@@ -19,6 +19,7 @@
 #include "host_state.h"
 #include "ipsec_policy.h"
 #include "platform/launcher.h"
+#include "setup_skip.h"
 #include "worker_protocol.h"
 
 namespace vexakey::connection {
@@ -85,7 +86,7 @@ ConnectionTest::ConnectionTest()
   time_scale.emplace("VEXAKEY_TIME_SCALE", "0.05");
   client::g_bSoftKey = false;
   client::g_nLanguage = 0;
-  client::SetCmdLine("VexaKey -A");
+  client::SetCmdLine("VexaKey -A", true);
   host::g_bIpsecApplied = false;
   ResetRetryState();
   UseLocalAddresses({"10.1.2.3"});
@@ -95,7 +96,7 @@ ConnectionTest::ConnectionTest()
 ConnectionTest::~ConnectionTest() { g_AccountProfile = {}; }
 
 void ConnectionTest::StartRouter(const std::string& script, const std::string& https_ports) {
-  if (::geteuid() != 0) GTEST_SKIP() << "the client's ports 443, 10443 and 80 need root";
+  if (::geteuid() != 0) return test_support::SkipForMissingSetup("the client's ports 443, 10443 and 80 need root");
   test_support::RouterEmulatorSetup setup;
   setup.config = std::string(kConfig) + router_config;
   setup.script = script;

@@ -8,6 +8,7 @@
 #include "client/state/program_state.h"
 #include "key_fixture.h"
 #include "pcscd_fixture.h"
+#include "setup_skip.h"
 #include "worker_protocol.h"
 
 namespace key_test {
@@ -18,7 +19,7 @@ using test_support::PcscdWithVirtualReaders;
 class PcscKeyJobTest : public KeyJobTest {
  protected:
   void SetUp() override {
-    if (!pcscd.skip_reason().empty()) GTEST_SKIP() << pcscd.skip_reason();
+    if (!pcscd.skip_reason().empty()) return test_support::SkipForMissingSetup(pcscd.skip_reason());
   }
   // Declared after the simulated readers of KeyJobTest: the transport talks to pcscd.
   PcscdWithVirtualReaders pcscd;

@@ -52,10 +52,11 @@ TEST_F(KeyJobTest, LoginFailuresTellWhyAndLeaveAutomaticMode) {
   const std::string key_reader = client::g_szReader;
   for (const Case& c : cases) {
     if (!c.token) tokens.Remove(0);
-    client::SetCmdLine("/opt/vexakey/VexaKey -A -P:5937");
+    client::SetCmdLine("/opt/vexakey/VexaKey -A", true);
     window.messages.clear();
     EXPECT_EQ(LoginWithPin(window, c.reader ? c.reader : key_reader, c.pin), c.check) << c.name;
     EXPECT_EQ(window.messages, std::vector<std::string>{c.text}) << c.name;
+    EXPECT_FALSE(client::g_szCmdLine.Automatic()) << c.name;
     EXPECT_EQ(client::g_szCmdLine.Get(), "") << c.name;
     EXPECT_TRUE(vexakey::g_RememberedUserPin.empty()) << c.name;
     if (!c.token) tokens.Insert("key", 0);

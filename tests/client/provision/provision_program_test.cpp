@@ -20,6 +20,7 @@
 #include "router_emulator_process.h"
 #include "router_replies.h"
 #include "router_requests.h"
+#include "setup_skip.h"
 #include "program_run.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
@@ -48,7 +49,7 @@ class KeyWindow final : public KeyJobWindow {
 class ProvisionProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the router ports 443 and 10443 need root";
+    if (::geteuid() != 0) return test_support::SkipForMissingSetup("the router ports 443 and 10443 need root");
     client::g_nLanguage = 0;
     LoadDefaultPin();  // as the user edition's start-up does
     LayOutBaseDirectory();

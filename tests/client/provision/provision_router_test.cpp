@@ -16,6 +16,7 @@
 #include "provision_texts.h"
 #include "router_emulator_process.h"
 #include "router_texts.h"
+#include "setup_skip.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
 #include "user_conf_fetch.h"
@@ -33,7 +34,7 @@ constexpr const char* kNoRouter = "";
 class ProvisionRouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the router ports 443 and 10443 need root";
+    if (::geteuid() != 0) return test_support::SkipForMissingSetup("the router ports 443 and 10443 need root");
     std::filesystem::create_directories(tools_dir);
     // getweb looks for its trust file beside its own program, so it is copied, not linked.
     std::filesystem::copy_file(VEXAKEY_GETWEB_PROGRAM, tools_dir / "getweb");

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/adapters.h"
+#include "setup_skip.h"
 
 extern char** environ;
 
@@ -219,9 +220,9 @@ bool ProgramOnPath(const char* name) {
 }
 
 TEST(AdaptersInNetworkNamespace, ReadsTheNamespacesAdaptersAndDefaultRoutes) {
-  if (!ProgramOnPath("ip")) GTEST_SKIP() << "ip (iproute2) is not installed";
+  if (!ProgramOnPath("ip")) return test_support::SkipForMissingSetup("ip (iproute2) is not installed");
   const Report report = RunInChild();
-  if (report.status == "skip") GTEST_SKIP() << "no network namespace: " << report.reason;
+  if (report.status == "skip") return test_support::SkipForMissingSetup("no network namespace: " + report.reason);
   ASSERT_EQ(report.status, "ok") << report.reason;
   EXPECT_TRUE(report.unreadable.empty()) << report.unreadable.front();
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pcscd_fixture.h"
+#include "setup_skip.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string Output(const std::string& program) {
 
 TEST(UtapiInfoThroughPcscd, ListsTheVirtualReaderAndTheTokensSerial) {
   test_support::PcscdWithVirtualReaders pcscd;
-  if (!pcscd.skip_reason().empty()) GTEST_SKIP() << pcscd.skip_reason();
+  if (!pcscd.skip_reason().empty()) return test_support::SkipForMissingSetup(pcscd.skip_reason());
   pcscd.Insert(pcscd.FactoryFresh("key", 3, "01020A0B0C0D0EFF"), 1);
   const std::string out = Output(UTAPI_INFO_PROGRAM);
   EXPECT_NE(out.find("Virtual PCD 00 00\n  no token\n"), std::string::npos) << out;

@@ -1,8 +1,10 @@
 // The switches of the client's command line.
 //
-// "-A" and "-P:" are found by plain, case-sensitive substring search anywhere in the
-// line, the program path included. The COM server switches are tokens that follow '-'
-// or '/' and are compared without regard to letter case.
+// `arguments` is the program's argv: the program's path, then the arguments. A switch is
+// a whole argument after the path: the path and arguments that merely hold the characters
+// of a switch (a folder named "my-Apps", a file "x-P:1") never count. "-A" and "-P:" are
+// case-sensitive; the COM server switches are tokens that follow '-' or '/' in the
+// arguments and are compared without regard to letter case.
 #pragma once
 
 #include <cstddef>
@@ -14,21 +16,21 @@
 namespace client {
 
 inline constexpr std::size_t kAutoStartPinMax = 19;
+inline constexpr std::string_view kAutoStartSwitch = "-A";
 inline constexpr std::string_view kPinSwitch = "-P:";
 
-// "-A" anywhere in the line: start hidden, log in and connect without a click.
-bool IsAutoStart(std::string_view command_line);
-// The same asked of the arguments the line is joined from.
+// "-A" as an argument: start hidden, log in and connect without a click.
 bool IsAutoStart(std::span<char* const> arguments);
 
-// The text after the first "-P:" up to the end of the line, cut to 19 characters;
-// "" when there is no "-P:" or nothing follows it.
-std::string AutoStartPin(std::string_view command_line);
+// Whether an argument begins with "-P:".
+bool HasPinSwitch(std::span<char* const> arguments);
 
-// Takes the PIN out of the program's own argument strings: returns what AutoStartPin
-// reads from the line JoinCommandLine makes of them and overwrites those characters with
-// '*' in place, so that the PIN no longer shows in the process list. The caller wipes
-// the text it gets.
+// Takes the PIN of "-P:" out of the program's own argument strings. The PIN is the text
+// after "-P:" in the first argument that begins with it, up to the end of the command line
+// (the arguments after it count, each after a single blank), cut to 19 characters; ""
+// when no argument begins with "-P:" or nothing follows it. Those characters are
+// overwritten with '*' in place, so that the PIN no longer shows in the process list.
+// The caller wipes the text it gets.
 std::string TakeAutoStartPin(std::span<char*> arguments);
 
 // What the COM server switches ask of start-up.
@@ -40,17 +42,12 @@ enum class ComSwitch {
   kAutomation,   // the same as kEmbedding
 };
 
-// The switch the line carries; registration switches win over the others, as start-up
+// The switch the arguments carry; registration switches win over the others, as start-up
 // looks for them first.
-ComSwitch FindComSwitch(std::string_view command_line);
+ComSwitch FindComSwitch(std::span<char* const> arguments);
 
 // The process command line as one text: the program, then the arguments, separated by
 // single spaces; the program is quoted when it contains a blank.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
-
-// The command line the client keeps once TakeAutoStartPin took the PIN out of
-// `arguments`. `automatic` is IsAutoStart of the arguments as they were given: when only
-// the PIN's characters held the "-A", " -A" is added, so that the start stays automatic.
-std::string KeptCommandLine(const std::vector<std::string>& arguments, bool automatic);
 
 }  // namespace client

@@ -45,7 +45,7 @@ bool ReadPinDescriptor(int fd, vexakey::SecretText* pin, std::string* problem);
 // What the command line asks of the start, read before its PIN left the arguments.
 struct StartCommand {
   vexakey::SecretText pin;  // of "-P:" or "--pin-fd"; empty when neither is given
-  bool automatic = false;   // "-A" in the line as given, the PIN's own characters included
+  bool automatic = false;   // "-A" among the arguments as given
 };
 
 // Takes the PIN of "-P:" or "--pin-fd" out of the command line into `start`. Returns ""

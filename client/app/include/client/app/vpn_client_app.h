@@ -3,13 +3,11 @@
 // main dialog is built, initialised and, unless the start is automatic, shown.
 #pragma once
 
+#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "client/app/edition.h"
 #include "client/app/start_pin.h"
-#include "client/key/secret_text.h"
 
 namespace client {
 
@@ -20,8 +18,8 @@ enum class StartupPath {
   kDialog,          // an ordinary start
 };
 
-// The path a start takes, from the lock's outcome and the command line.
-StartupPath StartupPathFor(bool another_instance_runs, std::string_view command_line);
+// The path a start takes, from the lock's outcome and the program's argv.
+StartupPath StartupPathFor(bool another_instance_runs, std::span<char* const> arguments);
 
 class CVPNClientApp {
  public:
@@ -32,7 +30,7 @@ class CVPNClientApp {
   int Run(int argc, char** argv, StartCommand& start);
 
  private:
-  int RunDialog(const std::string& command_line, vexakey::SecretText& start_pin);
+  int RunDialog(const std::string& command_line, StartCommand& start);
 
   Edition edition_;
 };

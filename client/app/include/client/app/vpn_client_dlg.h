@@ -51,6 +51,7 @@ struct DialogServices {
   platform::Launcher* launcher = nullptr;  // runs the host checks' commands
   std::function<std::optional<platform::OsVersion>()> os_version;
   std::string command_line;  // the process command line, without the PIN of "-P:"
+  bool automatic_start = false;  // "-A" among the arguments: the start logs in and connects by itself
   std::string program_path;  // full path of the running program; its folder is the base directory
   vexakey::SecretText* start_pin = nullptr;  // the command line's PIN, taken by the automatic login
   std::function<void()> end_process;  // the last step of ExitClient: exit code 0
