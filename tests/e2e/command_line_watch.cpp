@@ -1,10 +1,11 @@
 #include "command_line_watch.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+
+#include "file_facts.h"
 
 namespace e2e {
 
@@ -12,21 +13,9 @@ namespace {
 
 constexpr int kMaxDepth = 16;  // parents followed up from a process
 
-// A /proc file whole; what was read before an error (the process ended meanwhile: a read
-// then fails with ESRCH, which a stream would throw for, in the watch's own thread).
-std::string ReadWhole(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return text;
-}
-
 // The parent of `pid`, from /proc/<pid>/stat; -1 when it is gone.
 int ParentOf(int pid) {
-  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = test_support::ProcFileText("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t paren = stat.rfind(')');
   if (paren == std::string::npos) return -1;
   char state = 0;
@@ -94,7 +83,7 @@ void CommandLineWatch::Watch() {
 }
 
 void CommandLineWatch::Look(int pid) {
-  std::string command_line = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string command_line = test_support::ProcFileText("/proc/" + std::to_string(pid) + "/cmdline");
   if (command_line.empty()) return;  // gone, or a zombie
   const std::string first = command_line.substr(0, command_line.find('\0'));
   const std::string program = std::filesystem::path(first).filename().string();

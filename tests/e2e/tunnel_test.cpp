@@ -74,17 +74,6 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
   return done();
 }
 
-// What a /proc file holds now; "" for a process that has just gone.
-std::string ProcFileText(const std::filesystem::path& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return text;
-}
-
 // Waits, processing Qt events, until `done` holds, by the clock: false once `limit` has
 // passed since the call.
 bool HoldsWithin(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -111,7 +100,7 @@ pid_t ChildRunning(pid_t parent, const std::filesystem::path& program) {
     std::error_code link_error;
     if (std::filesystem::read_symlink(it->path() / "exe", link_error) != program) continue;
     // "pid (comm) state ppid ...": the program's name holds no blank or ')'.
-    std::istringstream stat(ProcFileText(it->path() / "stat"));
+    std::istringstream stat(test_support::ProcFileText(it->path() / "stat"));
     std::string pid, comm, state;
     pid_t ppid = 0;
     stat >> pid >> comm >> state >> ppid;
@@ -137,7 +126,7 @@ std::string CommandLineHolding(const std::string& secret) {
        !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string line = ProcFileText(it->path() / "cmdline");
+    const std::string line = test_support::ProcFileText(it->path() / "cmdline");
     if (line.find(secret) != std::string::npos) return name + ": " + line;
   }
   return {};
