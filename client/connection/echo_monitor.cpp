@@ -8,6 +8,7 @@
 #include "client/texts/language.h"
 #include "connection_state.h"
 #include "connection_texts.h"
+#include "getweb_stop.h"
 #include "in_use.h"
 #include "ipsec_tool_file.h"
 #include "platform/clock.h"
@@ -30,16 +31,15 @@ constexpr int kReadAgainMs = 1000;
 // getweb with the echo request, give it time, fill the record, tell the dialog, wait.
 // The echo waits on a record of its own, so an earlier echo still waiting reads nothing
 // this one writes; only the newest echo's outcome reaches the record the dialog polls.
+// `stop` ends the echo's getweb when the monitor forgets the echo; the runner obeys it.
 void RunEcho(const std::optional<router::GetwebCommand>& command, router::WebRequestRunner runner,
-             const std::function<void()>& started, int attempt, const std::function<bool()>& tunnel_up) {
+             const std::shared_ptr<router::GetwebStop>& stop, const std::function<void()>& started, int attempt,
+             const std::function<bool()>& tunnel_up) {
   const std::uint64_t echo = router::g_EchoWait.Begin();
   router::WaitRequest wait;
+  runner.ObeyStop(*stop);
   // An echo without its tunnel is not sent: it carries the router's credentials.
-  if (command && tunnel_up()) {
-    wait.getweb = runner.StartAndGiveTime(*command, [echo](const std::shared_ptr<platform::StartedProgram>& getweb) {
-      router::g_EchoWait.Track(echo, getweb);
-    });
-  }
+  if (command && tunnel_up()) wait.getweb = runner.StartAndGiveTime(*command);
   wait.SetReplyFile(router::ReplyFileOf(router::WebRequest::kEcho));
   wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
@@ -83,8 +83,9 @@ void EchoMonitor::StartEcho() {
   // http request, so getweb only checks the pin's form).
   router::WebRequestRunner runner(host_.launcher, host_.directory);
   runner.PinRouterCertificate(RouterCertificateInUse());
+  echo_stop_ = std::make_shared<router::GetwebStop>();
   try {
-    std::thread(RunEcho, EchoCommand(), std::move(runner), std::move(started), g_nEchoFailures.load(),
+    std::thread(RunEcho, EchoCommand(), std::move(runner), echo_stop_, std::move(started), g_nEchoFailures.load(),
                 TunnelCheck())
         .detach();
   } catch (const std::system_error&) {
@@ -99,7 +100,7 @@ void EchoMonitor::StartEcho() {
 
 void EchoMonitor::Forget() {
   ++generation_;
-  router::g_EchoWait.EndInFlight();
+  if (echo_stop_) echo_stop_->Stop();
 }
 
 void EchoMonitor::OnEchoStarted(std::uint64_t generation) {

@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "connection_host.h"
 #include "connection_window.h"
+#include "getweb_stop.h"
 
 namespace vexakey::connection {
 
@@ -48,6 +50,9 @@ class EchoMonitor {
   std::uint64_t generation_ = 0;     // counts forgotten echoes
   std::chrono::steady_clock::time_point started_{};  // when the last echo's wait started
   bool judging_ = false;             // a reply is being read again after a failed open
+  // Ends the newest echo's getweb when the echo is forgotten: an echo must not run beside
+  // the stop dialogue, whose getweb writes the same log.
+  std::shared_ptr<router::GetwebStop> echo_stop_;
 };
 
 }  // namespace vexakey::connection

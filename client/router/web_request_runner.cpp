@@ -153,27 +153,6 @@ void WaitRequest::Publish(std::uint64_t echo, std::int32_t outcome) {
   if (echo == newest_echo_) result.store(outcome);
 }
 
-void WaitRequest::Track(std::uint64_t echo, std::shared_ptr<platform::StartedProgram> run) {
-  {
-    const std::lock_guard lock(echo_mutex_);
-    if (echo > ended_through_) {
-      in_flight_ = std::move(run);
-      return;
-    }
-  }
-  if (run) run->Stop(kGivenUpStopMs);
-}
-
-void WaitRequest::EndInFlight() {
-  std::shared_ptr<platform::StartedProgram> run;
-  {
-    const std::lock_guard lock(echo_mutex_);
-    ended_through_ = newest_echo_;
-    run = std::move(in_flight_);
-  }
-  if (run) run->Stop(kGivenUpStopMs);
-}
-
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
                   const std::filesystem::path& directory, platform::StartedProgram* getweb) {
   const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, client::g_nLanguage.load(),
@@ -208,10 +187,7 @@ platform::DescriptorInput GetwebInput(const GetwebCommand& command) {
 RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& plan) {
   RunResult result;
   if (stop_ && stop_->Stopped()) return result;  // given up on: nothing started, nothing to wait for
-  const std::shared_ptr<platform::StartedProgram> getweb =
-      StartAndGiveTime(command, [this](const std::shared_ptr<platform::StartedProgram>& run) {
-        if (stop_) stop_->Watch(run);
-      });
+  const std::shared_ptr<platform::StartedProgram> getweb = StartAndGiveTime(command);
   const int waited =
       WaitForGetweb(command.reply_file, plan.attempt, plan.last_attempt, plan.timeout_s, directory_, getweb.get());
   if (stop_) stop_->Watch(nullptr);
@@ -227,12 +203,12 @@ RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& pl
   return result;
 }
 
-std::shared_ptr<platform::StartedProgram> WebRequestRunner::StartAndGiveTime(const GetwebCommand& command,
-                                                                             const StartedHook& started) {
+std::shared_ptr<platform::StartedProgram> WebRequestRunner::StartAndGiveTime(const GetwebCommand& command) {
+  if (stop_ && stop_->Stopped()) return nullptr;
   // A getweb that cannot be started shows as a log that never appears. The pause only
   // gives getweb time to fetch, so it ends when getweb has.
   const std::shared_ptr<platform::StartedProgram> getweb = StartWatched(command);
-  if (started) started(getweb);
+  if (stop_ && !stop_->Watch(getweb)) return getweb;  // stopped meanwhile: it has been ended
   platform::GiveTime(getweb.get(), kStartPauseMs);
   return getweb;
 }

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,18 +63,9 @@ struct WaitRequest {
   std::uint64_t Begin();
   void Publish(std::uint64_t echo, std::int32_t outcome);
 
-  // The getweb run of an echo, from its start on, so that it can be ended: an echo must
-  // not run beside the stop dialogue, whose getweb writes the same log. An echo begun
-  // before the last EndInFlight is ended at once.
-  void Track(std::uint64_t echo, std::shared_ptr<platform::StartedProgram> run);
-  // Ends the getweb of every echo begun so far, one that starts later included.
-  void EndInFlight();
-
  private:
   std::mutex echo_mutex_;
   std::uint64_t newest_echo_ = 0;
-  std::uint64_t ended_through_ = 0;  // echoes up to this number are to end
-  std::shared_ptr<platform::StartedProgram> in_flight_;
 };
 
 // The process-wide record of the echo monitor, owned by the dialog.
@@ -156,10 +146,9 @@ class WebRequestRunner {
 
   // The first two steps of Run: getweb started for `command`, then the pause of 1000 ms,
   // which ends early when getweb has ended. The run, for the wait; null when getweb
-  // could not be started. `started`, when given, learns of the run before the pause.
-  using StartedHook = std::function<void(const std::shared_ptr<platform::StartedProgram>&)>;
-  std::shared_ptr<platform::StartedProgram> StartAndGiveTime(const GetwebCommand& command,
-                                                             const StartedHook& started = {});
+  // could not be started, or the stop obeyed came first. The stop learns of the run
+  // before the pause.
+  std::shared_ptr<platform::StartedProgram> StartAndGiveTime(const GetwebCommand& command);
 
   // The stolen-key report: started and not waited for; the log is deleted at once and
   // the reply file neither read nor deleted.
