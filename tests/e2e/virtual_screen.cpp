@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -49,16 +50,32 @@ bool VirtualScreen::StartWindowManager(bool focus_new_windows) {
     arguments << "--config-file" << QString::fromStdString(config.string());
   }
   window_manager_.setProcessEnvironment(ProgramEnvironment());
+  // By the clock, not by counting steps: each look runs xprop, which a loaded machine slows.
+  // A window manager that has not taken the screen halfway through is started once more.
+  const auto start = std::chrono::steady_clock::now();
+  bool restarted = false;
   window_manager_.start("openbox", arguments);
   if (!window_manager_.waitForStarted()) return false;
-  // A window manager announces itself on the root window once it manages the screen.
-  for (int waited = 0; waited < kStartMs; waited += kStepMs) {
-    const std::optional<std::string> check = Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    if (check && check->find("window id") != std::string::npos) return true;
-    if (window_manager_.state() == QProcess::NotRunning) return false;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kStartMs)) {
+    if (ManagedByAWindowManager()) return true;
+    const bool halfway = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kStartMs / 2);
+    if (window_manager_.state() == QProcess::NotRunning || (halfway && !restarted)) {
+      if (restarted) return false;
+      restarted = true;
+      window_manager_.kill();
+      window_manager_.waitForFinished();
+      window_manager_.start("openbox", arguments);
+      if (!window_manager_.waitForStarted()) return false;
+    }
     QThread::msleep(kStepMs);
   }
-  return false;
+  return ManagedByAWindowManager();
+}
+
+// A window manager announces itself on the root window once it manages the screen.
+bool VirtualScreen::ManagedByAWindowManager() const {
+  const std::optional<std::string> check = Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+  return check && check->find("window id") != std::string::npos;
 }
 
 QProcessEnvironment VirtualScreen::ProgramEnvironment() const {

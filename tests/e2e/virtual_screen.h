@@ -50,6 +50,7 @@ class VirtualScreen {
   bool Activate(const std::string& window) const;
 
  private:
+  bool ManagedByAWindowManager() const;
   // The tool's standard output when it exits with 0.
   std::optional<std::string> Run(const QString& tool, const QStringList& arguments,
                                  const std::string& input = {}) const;
