@@ -34,8 +34,14 @@ VirtualScreen::VirtualScreen() {
 
 VirtualScreen::~VirtualScreen() { Stop(); }
 
+// SIGTERM first: an X server killed outright leaves its lock file and socket behind, and
+// two servers started next may both take that display's stale lock, one of them then
+// serving a display its clients cannot reach.
 void VirtualScreen::Stop() {
   for (QProcess* program : {&window_manager_, &server_}) {
+    if (program->state() == QProcess::NotRunning) continue;
+    program->terminate();
+    if (program->waitForFinished(kToolMs)) continue;
     program->kill();
     program->waitForFinished();
   }
