@@ -101,7 +101,11 @@ void CVPNClientDlg::StartAutomatically() {
   OnBtnAction();
 }
 
+// The flag brings the soft-key page back only while no USB key is inserted: with a key in a
+// reader, the PIN page comes first, so that a PIN typed out of habit does not land, in the
+// clear, in the router address field. The flag stays for the next start.
 void CVPNClientDlg::ResumeSoftKey() {
+  if (!g_szReader.empty()) return;
   const std::optional<std::string> flag = ReadSoftKeyFlag();
   if (flag && flag->find('1') != std::string::npos) OnBtnChange(true);
 }

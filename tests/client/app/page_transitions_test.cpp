@@ -27,6 +27,7 @@ enum class Step {
   kAnswerYes,         // the next question is answered Yes
   kRefuseLogins,      // the key refuses every PIN from now on
   kFailLogins,        // every login fails from now on without checking the PIN (no key, empty field)
+  kInsertToken,       // a token made and put in slot 0, then RefreshReaders
   kRemoveToken,       // slot 0 emptied, then RefreshReaders
   kExitRequest,       // WM_EXIT_REQUEST from a worker
 };
@@ -54,6 +55,10 @@ class PageTransitionTest : public DialogTest, public ::testing::WithParamInterfa
       case Step::kAnswerYes: boxes.answers.push_back(true); break;
       case Step::kRefuseLogins: features.results["LoginWithPin"] = FeatureResult::kRefused; break;
       case Step::kFailLogins: features.results["LoginWithPin"] = FeatureResult::kFailure; break;
+      case Step::kInsertToken:
+        tokens.CreateInserted("key", 0);
+        dialog->RefreshReaders();
+        break;
       case Step::kRemoveToken:
         tokens.Remove(0);
         dialog->RefreshReaders();
@@ -90,6 +95,9 @@ using S = Step;
 const Transition kTransitions[] = {
     {"StartOnLogin", true, false, {}, PAGE_LOGIN, false},
     {"StartOnSoftKeyWithFlag", false, true, {}, PAGE_SOFTKEY_LOGIN, false},
+    // A USB key in a reader wins over the flag: a PIN typed out of habit must not land in
+    // the router address field, in the clear.
+    {"StartOnThePinPageWithFlagAndAKey", true, true, {}, PAGE_LOGIN, false},
     {"ChangeWithTokenGoesToChangePin", true, false, {S::kClickChange}, PAGE_CHANGE_PIN, false},
     {"SoftKeyWithoutToken", false, false, {S::kClickChange}, PAGE_SOFTKEY_LOGIN, false},
     {"LoginGoesToConnection", true, false, {S::kClickAction}, PAGE_CONNECTION, false},
@@ -110,7 +118,8 @@ const Transition kTransitions[] = {
     {"UncheckedLoginsNeverEnd", true, false,
      {S::kFailLogins, S::kClickAction, S::kClickAction, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
     {"TokenPulledOnConnectionEnds", true, false, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, true},
-    {"TokenPulledInSoftKeyModeStays", true, true, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, false},
+    {"TokenPulledInSoftKeyModeStays", false, true, {S::kInsertToken, S::kClickAction, S::kRemoveToken},
+     PAGE_CONNECTION, false},
     {"ExitRequestEnds", true, false, {S::kClickChange, S::kExitRequest}, PAGE_CHANGE_PIN, true},
 };
 
