@@ -166,13 +166,21 @@ TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
   EXPECT_EQ(process_ends, 1);
 }
 
-TEST_F(DialogTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
-  features.tray_exists = false;
-  command_line = "/opt/vexakey/VexaKey -A -P:5937";
-  tokens.CreateFactoryFresh("key");
-  tokens.Insert("key", 0);
-  Start();
-  dialog->HideToTray();  // as a second hide would
+// An automatic start on a desktop without a tray, hidden a second time as the tray would.
+class NoTrayTest : public DialogTest {
+ protected:
+  void StartAutomaticallyWithoutATray() {
+    features.tray_exists = false;
+    command_line = "/opt/vexakey/VexaKey -A -P:5937";
+    tokens.CreateFactoryFresh("key");
+    tokens.Insert("key", 0);
+    Start();
+    dialog->HideToTray();
+  }
+};
+
+TEST_F(NoTrayTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
+  StartAutomaticallyWithoutATray();
   EXPECT_TRUE(dialog->isMinimized());
   EXPECT_FALSE(dialog->isHidden());
   int told = 0;  // the log is in the working directory: the base directory, then tools
@@ -183,13 +191,8 @@ TEST_F(DialogTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
   EXPECT_EQ(told, 1);
 }
 
-TEST_F(DialogTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {
-  features.tray_exists = false;
-  command_line = "/opt/vexakey/VexaKey -A -P:5937";
-  tokens.CreateFactoryFresh("key");
-  tokens.Insert("key", 0);
-  Start();
-  dialog->HideToTray();
+TEST_F(NoTrayTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {
+  StartAutomaticallyWithoutATray();
   ASSERT_TRUE(client::g_szCmdLine.Automatic());
   dialog->showNormal();  // as the task bar's button does
   dialog->activateWindow();
