@@ -78,11 +78,11 @@ int Fail(Outcome outcome, const std::optional<Message>& message) {
 }
 
 // Whether the tools folder beside this program is there: getweb and its trust file are
-// in it (getweb runs in the work folder, and is found there).
+// in it (getweb runs in the work folder, and the launcher finds it in the tools folder).
 bool ToolsFolderPresent() {
   std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return !error && std::filesystem::is_directory(program.parent_path() / "tools", error);
+  const std::filesystem::path tools = platform::ToolsFolder();
+  return !tools.empty() && std::filesystem::is_directory(tools, error);
 }
 
 // Several runs may provision at once: each has a work folder of its own.
