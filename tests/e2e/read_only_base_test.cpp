@@ -1,11 +1,13 @@
 // The built base directory read-only, as an installed one is (a read-only bind mount, so
 // that root is held to it too): a key is provisioned with vexakey-provision, AutoStart
 // starts the client, which logs in and connects and, asked to end, disconnects from the
-// router; ipseclose -c cleans up. Each program finds what it writes a place in the
-// user's folders: nothing changes in the base directory, and the work folder holds no
-// reply file afterwards.
+// router; ipseclose -c cleans up; and the administrator edition's window provisions a
+// key. Each program finds what it writes a place in the user's folders: nothing changes
+// in the base directory, and the work folders hold no reply file afterwards.
 #include <signal.h>
 
+#include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -14,12 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "client/app/dialog_features.h"
+#include "client/app/edition.h"
+#include "client/app/vpn_client_dlg.h"
+#include "client/dlg_page.h"
 #include "client/startup/auto_connect_pin.h"
+#include "client/state/program_state.h"
 #include "e2e_fixture.h"
+#include "e2e_window.h"
 #include "file_facts.h"
 #include "folder_mounts.h"
 #include "private_mounts.h"
 #include "program_run.h"
+#include "scripted_message_boxes.h"
 #include "setup_skip.h"
 
 namespace e2e {
@@ -75,6 +84,12 @@ class ReadOnlyBaseTest : public EndToEndTest {
     return run.status;
   }
 
+  void ExpectBaseUnchangedAndNoReplyLeftIn(const fs::path& work_folder) {
+    EXPECT_EQ(Snapshot(base), before) << "the base directory changed";
+    EXPECT_EQ(RepliesIn(work_folder), std::vector<std::string>{}) << "left in " << work_folder;
+    EXPECT_EQ(test_support::FileMode(work_folder), 0700u);
+  }
+
   FolderMounts mounts;
   std::map<std::string, std::string> before;
   std::string output;
@@ -112,15 +127,46 @@ TEST_F(ReadOnlyBaseTest, ProvisioningConnectingAndDisconnectingWriteNothingBesid
 
   EXPECT_EQ(Run({(base / "ipseclose").string(), "-c"}), 0) << output;
 
-  EXPECT_EQ(Snapshot(base), before) << "the base directory changed";
-  EXPECT_EQ(RepliesIn(WorkFolder()), std::vector<std::string>{}) << "left in the work folder";
-  EXPECT_EQ(test_support::FileMode(WorkFolder()), 0700u);
+  ExpectBaseUnchangedAndNoReplyLeftIn(WorkFolder());
   std::vector<std::string> private_folders;
   for (const auto& entry : fs::directory_iterator(WorkFolder().parent_path())) {
     private_folders.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(private_folders, std::vector<std::string>{"VexaKey"}) << "the provisioning's run folder was left";
   EXPECT_NE(ClientLog().find("VPN connection OK."), std::string::npos) << "the one log of the run";
+}
+
+TEST_F(ReadOnlyBaseTest, TheAdministratorEditionProvisionsAKeyFromIt) {
+  client_test::ScriptedMessageBoxes boxes;
+  client::ClientFeatures features{{}, true};
+  int ends = 0;
+  const QString previous_dir = QDir::currentPath();
+  std::unique_ptr<client::CVPNClientDlg> dialog =
+      StartWindow(client::kAdminEdition, base / "VexaKeyAdmin", boxes, features.Parts(), [&] { ++ends; });
+  dialog->OnSelLanguage(0);
+  const auto type = [&](int id, const std::string& text) {
+    qobject_cast<QLineEdit*>(dialog->Control(id))->setText(QString::fromStdString(text));
+  };
+  type(1007, "5937");  // the factory PIN, which becomes the key's PIN
+  ClickButton(*dialog, 1025);
+  ASSERT_EQ(client::g_nPage, client::PAGE_ROUTER_LOGIN) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  type(1008, router->address());
+  type(1009, "admin");
+  type(1010, kRouterPassword);
+  ClickButton(*dialog, 1025);
+  ASSERT_TRUE(WaitUntil([] { return client::g_nPage == client::PAGE_PROVISION; }, kConnectMs))
+      << (boxes.texts.empty() ? "" : boxes.texts.back()) << router->LogText();
+  type(1011, "alice-pc");
+  boxes.answers.push_back(false);  // "Export another USB key?" No: the program ends
+  ASSERT_TRUE(WaitUntil([&] { return dialog->Control(1025)->isEnabled(); }, kConnectMs));
+  ClickButton(*dialog, 1025);
+  const bool exported = WaitUntil([&] { return ends > 0; }, kConnectMs);
+  EndWindow(dialog);
+  QDir::setCurrent(previous_dir);
+  ASSERT_TRUE(exported) << (boxes.texts.empty() ? "" : boxes.texts.back()) << router->LogText();
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{
+                                 "Successed in exporting account data to USB key.\r\nExport another USB key?"});
+  ExpectBaseUnchangedAndNoReplyLeftIn(client_environment.user_folders.WorkFolder("VexaKeyAdmin"));
 }
 
 }  // namespace
