@@ -32,7 +32,8 @@ class PcscBackend final : public Backend {
   UTC_STATUS Reset(UTC_HANDLE handle) override;
 
  private:
-  struct Connection {
+  // Shared with a wait given up on (pcsc_bounded_wait.h), which may outlive the handle.
+  struct Connection : std::enable_shared_from_this<Connection> {
     PcscContext context;
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
@@ -49,6 +50,8 @@ class PcscBackend final : public Backend {
   // connection holds none.
   UTC_STATUS Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
                       std::uint16_t& sw);
+  // SCardBeginTransaction, given up after the transaction time-out.
+  static LONG BeginWithinLimit(Connection& connection);
   LONG TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length);
 
   std::mutex mutex_;
