@@ -164,6 +164,12 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void StartAutomatically();
   void ResumeSoftKey();
 
+  // Key jobs run off the dialog's thread (key_job_thread.h) while the window stays
+  // responsive, with a busy cursor. A job the user started holds the action and back
+  // buttons meanwhile; a worker's request leaves them to the worker.
+  enum class JobButtons { kHold, kLeave };
+  FeatureResult RunKeyJob(const std::function<FeatureResult(vexakey::KeyJobWindow&)>& job, JobButtons buttons);
+
   // Button steps.
   void LoginAndEnterConnection(int page);
   bool SoftKeyFieldsAccepted();
