@@ -60,6 +60,10 @@ int CVPNClientDlg::OnReaderChange(void* user) {
 }
 
 void CVPNClientDlg::OnReadersChanged() {
+  if (key_job_running_) {
+    readers_changed_in_job_ = true;  // the job reads the reader in use on its own thread
+    return;
+  }
   // A reader that cannot be watched (gone again already) is still listed and looked at.
   WatchListedReaders();
   RefreshReaders();

@@ -1,6 +1,7 @@
 // RefreshReaders over simulated readers: inserting and pulling a token; and over readers
 // that come and go, as USB keys (each a reader of its own) do through pcscd.
 #include <QComboBox>
+#include <QMetaObject>
 
 #include <map>
 #include <mutex>
@@ -124,6 +125,53 @@ TEST_F(ChangingReadersTest, AKeyPluggedInAfterTheStartIsListedSelectedAndWatched
   dialog.reset();
   EXPECT_FALSE(changing.Watched("USB Key 0"));
   EXPECT_FALSE(changing.Watched(UT_READER_NOTIFICATION));
+}
+
+// A login that pulls the key out while it runs: the job, on its own thread, keeps the
+// reader it was given, and the pull is seen once the login's step is over, on the
+// connection page the login led to.
+class PullingLogin final : public client::KeyJobFeatures {
+ public:
+  PullingLogin(ChangingReaders& readers, QObject* dialog) : readers_(readers), dialog_(dialog) {}
+  FeatureResult LoginWithPin(vexakey::KeyJobWindow&, const std::string& reader, const std::string&,
+                             vexakey::RefusalWarning) override {
+    readers_.PullOut(reader);
+    // Handled after the removal the pull posted to the dialog: whatever it does is done.
+    QMetaObject::invokeMethod(dialog_, [] {}, Qt::BlockingQueuedConnection);
+    reader_at_end = g_szReader;
+    return FeatureResult::kSuccess;
+  }
+  FeatureResult ChangeUserPin(vexakey::KeyJobWindow&, const std::string&, const std::string&, const std::string&,
+                              const std::string&) override {
+    return FeatureResult::kSuccess;
+  }
+  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow&, const std::string&) override {
+    return FeatureResult::kSuccess;
+  }
+  FeatureResult AnswerChallenge(vexakey::KeyJobWindow&, const std::string&) override {
+    return FeatureResult::kSuccess;
+  }
+  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow&, const std::string&, const std::string&,
+                             const std::string&) override {
+    return FeatureResult::kSuccess;
+  }
+  std::string reader_at_end;
+
+ private:
+  ChangingReaders& readers_;
+  QObject* dialog_;
+};
+
+TEST_F(ChangingReadersTest, AKeyPulledDuringTheLoginIsSeenOnceTheLoginIsOver) {
+  changing.PlugIn("USB Key 0");
+  Start();
+  PullingLogin login(changing, dialog.get());
+  features.key_jobs = &login;
+  Click(1025);
+  EXPECT_EQ(login.reader_at_end, "USB Key 0") << "the reader in use changed under the running job";
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  ASSERT_TRUE(WaitUntil([&] { return process_ends > 0; }));
+  EXPECT_EQ(g_szReader, "");
 }
 
 TEST_F(ChangingReadersTest, TheKeysReaderVanishingOnTheConnectionPageEndsAsAPulledKey) {

@@ -169,6 +169,8 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   // buttons meanwhile; a worker's request leaves them to the worker.
   enum class JobButtons { kHold, kLeave };
   FeatureResult RunKeyJob(const std::function<FeatureResult(vexakey::KeyJobWindow&)>& job, JobButtons buttons);
+  bool key_job_running_ = false;
+  bool readers_changed_in_job_ = false;  // the refresh waits: the job reads g_szReader
 
   // Button steps.
   void LoginAndEnterConnection(int page);
