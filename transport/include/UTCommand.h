@@ -78,7 +78,8 @@ UTC_API UTC_STATUS UTC_CALL UTGetDevState(const char* reader, uint32_t* state);
 /* Registers (or, with both callbacks null, removes) the pair for one reader.
    The last argument is reserved and must be 0. Registered under the name
    UTC_READER_NOTIFICATION (pcsc), the pair hears of readers instead: arrival when a
-   reader appears (a USB key is a reader of its own), removal when one vanishes. */
+   reader appears (a USB key is a reader of its own), removal when one vanishes. The
+   simulation's readers never come and go: there the name is UTC_E_UNKNOWN_READER. */
 UTC_API UTC_STATUS UTC_CALL UTSetDevChgFunc(const char* reader, UTC_DEVCHG_CALLBACK arrival,
                                             UTC_DEVCHG_CALLBACK removal, void* user, uint32_t reserved);
 

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "worker_protocol.h"
@@ -10,7 +12,9 @@
 namespace client {
 namespace {
 
-// The job's view of the window: every call runs on the dialog's thread.
+// The job's view of the window: every call runs on the dialog's thread while the job
+// waits. The wait is the job's own (not a blocking queued call), so that what the two
+// threads share is ordered by locks of this program.
 class HandedOverWindow final : public vexakey::KeyJobWindow {
  public:
   HandedOverWindow(QObject* dialog, vexakey::KeyJobWindow& window) : dialog_(dialog), window_(window) {}
@@ -28,7 +32,21 @@ class HandedOverWindow final : public vexakey::KeyJobWindow {
 
  private:
   void OnDialogThread(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(dialog_, call, Qt::BlockingQueuedConnection);
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    QMetaObject::invokeMethod(
+        dialog_,
+        [&] {
+          call();
+          // Told under the lock: this frame stays until the dialog's thread lets go of it.
+          std::lock_guard lock(mutex);
+          done = true;
+          done_signal.notify_one();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(mutex);
+    done_signal.wait(lock, [&] { return done; });
   }
 
   QObject* dialog_;
@@ -40,13 +58,17 @@ class HandedOverWindow final : public vexakey::KeyJobWindow {
 FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window, const KeyJob& job) {
   HandedOverWindow handed_over(dialog, window);
   QEventLoop until_done;
+  std::mutex mutex;
   FeatureResult result = FeatureResult::kFailure;
-  // The worker touches nothing of this frame after it has asked the loop to end.
   vexakey::StartWorker(dialog, [&] {
-    result = job(handed_over);
+    const FeatureResult outcome = job(handed_over);
+    // The worker touches nothing of this frame once it has let go of the lock.
+    std::lock_guard lock(mutex);
+    result = outcome;
     QMetaObject::invokeMethod(&until_done, [&until_done] { until_done.quit(); }, Qt::QueuedConnection);
   });
   until_done.exec();
+  std::lock_guard lock(mutex);
   return result;
 }
 
