@@ -15,6 +15,8 @@
 #include "UTAPI.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
+#include "temp_dir.h"
+#include "token_holder.h"
 #include "tokensim/image_file.h"
 #include "vectors.h"
 
@@ -229,6 +231,27 @@ TEST_F(PcscFlows, AReaderThatAppearsLaterIsReportedAndItsKeyUsed) {
   EXPECT_TRUE(WaitForEvent(events.vanished, 3000ms));
   EXPECT_NE(UT_GetDevState(reader.c_str(), &state), UT_OK);
   EXPECT_EQ(UT_SetDevChgFunc(UT_READER_NOTIFICATION, nullptr, nullptr, nullptr, 0), UT_OK);
+}
+
+// Another PC/SC program keeps the key in a transaction: the library's begin gives up at
+// the transaction time-out with the transport's status, and takes the key once it is free.
+TEST_F(PcscFlows, ABeginWaitsForAKeyAnotherProgramHoldsNoLongerThanTheTimeOut) {
+  InsertBlank("key", 2);
+  const test_support::ScopedEnv limit("VEXAKEY_TRANSACTION_TIMEOUT_MS", "300");
+  UT_HANDLE handle = nullptr;
+  ASSERT_EQ(UT_ConnectDev(PcscdWithVirtualReaders::ReaderName(0).c_str(), &handle), UT_OK);
+  transport_test::TokenHolder holder(PcscdWithVirtualReaders::ReaderName(0));
+  ASSERT_EQ(holder.ReadLine(5s), "held");
+  auto begin = std::async(std::launch::async, [&] { return UT_BeginTransaction(handle); });
+  const bool ended = begin.wait_for(3s) == std::future_status::ready;
+  holder.Release();
+  const UT_STATUS status = begin.get();
+  if (status == UT_OK) UT_EndTransaction(handle);
+  EXPECT_TRUE(ended) << "the begin waited past its limit";
+  EXPECT_EQ(status, 0x8010000Au);  // UTC_E_TIMEOUT, passed on
+  EXPECT_EQ(UT_BeginTransaction(handle), UT_OK);
+  EXPECT_EQ(UT_EndTransaction(handle), UT_OK);
+  EXPECT_EQ(UT_DisconnectDev(handle), UT_OK);
 }
 
 }  // namespace
