@@ -252,7 +252,8 @@ TEST_F(PcscTransport, WaitsForATokenAnotherProgramHoldsEndAtTheTimeOut) {
   ASSERT_EQ(commander.ReadLine(5s), "connected");
   TokenHolder holder(reader);
   ASSERT_EQ(holder.ReadLine(5s), "held");
-  // A program whose first PC/SC call was the transport's sends a plain command.
+  // A program whose first PC/SC call was the transport's sends a plain command and asks
+  // for the ATR.
   commander.Say("go");
   const std::string command_status = commander.ReadLine(3s);
 
@@ -270,7 +271,7 @@ TEST_F(PcscTransport, WaitsForATokenAnotherProgramHoldsEndAtTheTimeOut) {
   EXPECT_TRUE(begin_ended) << "the begin waited past its limit";
   EXPECT_EQ(connected, UTC_E_TIMEOUT);
   EXPECT_EQ(begun, UTC_E_TIMEOUT);
-  EXPECT_EQ(command_status, "0x8010000A") << "the plain command waited past its limit";
+  EXPECT_EQ(command_status, "0x8010000A 0x8010000A") << "a plain command and the ATR wait, up to the limit";
   EXPECT_EQ(holder.exit_code(), 0);
   EXPECT_EQ(commander.exit_code(), 0);
 

@@ -1,8 +1,9 @@
 // A second process for the transaction tests: takes the token in the named reader,
 // says "held", keeps it until its standard input closes, then gives it back.
 // With "command" after the reader it only connects, says "connected", and at the next line
-// of its standard input sends GET CHALLENGE outside any transaction and says the status
-// (0x%08X), as a program whose every call goes through the transport.
+// of its standard input sends GET CHALLENGE outside any transaction, asks for the ATR, and
+// says both statuses (0x%08X 0x%08X), as a program whose every call goes through the
+// transport.
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -20,7 +21,10 @@ int SendCommandWhenTold(UTC_HANDLE handle) {
   const uint8_t challenge[] = {0x00, 0x84, 0x00, 0x00, 0x08};
   uint8_t response[16];
   uint32_t length = sizeof response, sw = 0;
-  std::printf("0x%08X\n", UTTransmit(handle, challenge, sizeof challenge, response, &length, &sw));
+  const UTC_STATUS sent = UTTransmit(handle, challenge, sizeof challenge, response, &length, &sw);
+  uint8_t atr[64];
+  uint32_t atr_length = sizeof atr;
+  std::printf("0x%08X 0x%08X\n", sent, UTGetATR(handle, atr, &atr_length));
   std::fflush(stdout);
   while (std::getline(std::cin, line)) {
   }

@@ -207,6 +207,16 @@ LONG PcscBackend::BeginWithinLimit(Connection& connection) {
                      [shared] { SCardEndTransaction(shared->card, SCARD_LEAVE_CARD); }, TransactionTimeout());
 }
 
+LONG PcscBackend::WhenFree(Connection& connection, const std::function<LONG()>& call) {
+  LONG rv = call();
+  if (rv != SCARD_E_SHARING_VIOLATION || connection.transaction_depth > 0) return rv;
+  rv = BeginWithinLimit(connection);
+  if (rv != SCARD_S_SUCCESS) return rv;
+  rv = call();
+  SCardEndTransaction(connection.card, SCARD_LEAVE_CARD);
+  return rv;
+}
+
 LONG PcscBackend::TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length) {
   length = static_cast<DWORD>(connection.buffer.size());
   LONG rv = SCardTransmit(connection.card, PciFor(connection.protocol), command.data(),
@@ -226,16 +236,7 @@ LONG PcscBackend::TransmitOnce(Connection& connection, std::span<const std::uint
 UTC_STATUS PcscBackend::Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
                                  std::uint16_t& sw) {
   DWORD length = 0;
-  LONG rv = TransmitOnce(connection, command, length);
-  if (rv == SCARD_E_SHARING_VIOLATION && connection.transaction_depth == 0) {
-    // Another connection holds the token: wait for it like a transaction of our own,
-    // and give the token back right after.
-    rv = BeginWithinLimit(connection);
-    if (rv == SCARD_S_SUCCESS) {
-      rv = TransmitOnce(connection, command, length);
-      SCardEndTransaction(connection.card, SCARD_LEAVE_CARD);
-    }
-  }
+  LONG rv = WhenFree(connection, [&] { return TransmitOnce(connection, command, length); });
   // An answer without a status word is what vpcd passes on when its card went away.
   if (rv == SCARD_S_SUCCESS && length < 2) rv = SCARD_F_COMM_ERROR;
   if (rv != SCARD_S_SUCCESS) return CardStatus(connection.context.get(), connection.card, rv);
@@ -256,7 +257,10 @@ UTC_STATUS PcscBackend::GetAtr(UTC_HANDLE handle, Bytes& atr) {
   if (!connection) return UTC_E_INVALID_HANDLE;
   BYTE bytes[MAX_ATR_SIZE];
   DWORD state = 0, protocol = 0, length = sizeof bytes, reader_length = 0;
-  const LONG rv = SCardStatus(connection->card, nullptr, &reader_length, &state, &protocol, bytes, &length);
+  const LONG rv = WhenFree(*connection, [&] {
+    length = sizeof bytes;
+    return SCardStatus(connection->card, nullptr, &reader_length, &state, &protocol, bytes, &length);
+  });
   if (rv != SCARD_S_SUCCESS) return CardStatus(connection->context.get(), connection->card, rv);
   atr.assign(bytes, bytes + length);
   return UTC_OK;
@@ -286,8 +290,9 @@ UTC_STATUS PcscBackend::GetSerial(UTC_HANDLE handle, Serial& serial) {
 UTC_STATUS PcscBackend::Reset(UTC_HANDLE handle) {
   const auto connection = Find(handle);
   if (!connection) return UTC_E_INVALID_HANDLE;
-  const LONG rv =
-      SCardReconnect(connection->card, SCARD_SHARE_SHARED, kProtocols, SCARD_RESET_CARD, &connection->protocol);
+  const LONG rv = WhenFree(*connection, [&] {
+    return SCardReconnect(connection->card, SCARD_SHARE_SHARED, kProtocols, SCARD_RESET_CARD, &connection->protocol);
+  });
   return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
 }
 

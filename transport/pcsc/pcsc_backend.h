@@ -46,6 +46,11 @@ class PcscBackend final : public Backend {
   // Runs a call on the shared context for reader queries, with a new context once when
   // pcscd was restarted since the last one.
   LONG OnQueryContext(const std::function<LONG(SCARDCONTEXT)>& call);
+  // A call on the card that pcscd refuses while another connection holds the token
+  // (commands, the status and the ATR, a reset): when this connection holds no
+  // transaction, it waits for the token as for one of its own, up to the time-out, and
+  // gives it back right after.
+  static LONG WhenFree(Connection& connection, const std::function<LONG()>& call);
   // One exchange with the card; waits for another process's transaction when this
   // connection holds none.
   UTC_STATUS Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
