@@ -5,7 +5,8 @@
 //
 // BM_Interleaved times the two command by command in turn, so drift in pcscd or the
 // machine falls on both alike, and compares medians; its "ratio" counter is the answer.
-// The other two time each path alone. Needs pcscd and vsmartcard-vpcd (scripts/install-deps).
+// The other two time each path alone; the transaction pair times a begin and an end.
+// Needs pcscd and vsmartcard-vpcd (scripts/install-deps).
 #include <benchmark/benchmark.h>
 #include <winscard.h>
 
@@ -93,6 +94,31 @@ void BM_SCardTransmit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SCardTransmit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A transaction begun and ended, as every key job brackets its commands: the back end
+// begins it on a thread of its own, so that another program holding the key cannot keep
+// it waiting past the transaction time-out; this is what that costs against pcsc-lite's
+// own begin and end.
+void BM_UTTransactionBeginEnd(benchmark::State& state) {
+  if (Skipped(state)) return;
+  for (auto _ : state) {
+    if (UTBeginTransaction(TheWorld().ours) != UTC_OK || UTEndTransaction(TheWorld().ours) != UTC_OK) {
+      state.SkipWithError("UTBeginTransaction failed");
+    }
+  }
+}
+BENCHMARK(BM_UTTransactionBeginEnd)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_SCardTransactionBeginEnd(benchmark::State& state) {
+  if (Skipped(state)) return;
+  for (auto _ : state) {
+    if (SCardBeginTransaction(TheWorld().raw) != SCARD_S_SUCCESS ||
+        SCardEndTransaction(TheWorld().raw, SCARD_LEAVE_CARD) != SCARD_S_SUCCESS) {
+      state.SkipWithError("SCardBeginTransaction failed");
+    }
+  }
+}
+BENCHMARK(BM_SCardTransactionBeginEnd)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // One command each way in turn; the medians of both (a load spike of the machine
 // falls on a few commands, not on the median) and their ratio.

@@ -181,11 +181,14 @@ bool PcscdWithVirtualReaders::Start() {
   }
   const auto conf = dir_.path() / "reader.conf.d";
   std::filesystem::create_directories(conf);
+  readers_conf_ = conf;
+  no_readers_conf_ = dir_.path() / "no-reader.conf.d";
+  std::filesystem::create_directories(no_readers_conf_);
   const std::string port = std::to_string(base_port_);
   WriteFile(conf / "vpcd", "FRIENDLYNAME \"Virtual PCD\"\nDEVICENAME /dev/null:" + port + "\nLIBPATH " +
                                driver->string() + "\nCHANNELID " + port + "\n");
 
-  pcscd_argv_ = {pcscd->string(), "--foreground", "--config", conf.string()};
+  pcscd_argv_ = {pcscd->string(), "--foreground", "--config", conf.string()};  // [3]: the folder
   // $VEXAKEY_PCSCD_DEBUG=1 makes pcscd log every step to the fixture's log.
   if (const char* debug = std::getenv("VEXAKEY_PCSCD_DEBUG"); debug && *debug == '1') {
     pcscd_argv_.push_back("--debug");
@@ -254,8 +257,28 @@ bool PcscdWithVirtualReaders::WaitForReaders() {
 
 void PcscdWithVirtualReaders::Restart() {
   Stop();
+  pcscd_argv_[3] = readers_conf_.string();
   pcscd_ = Launch(own_folder_);
   ASSERT_TRUE(WaitForReaders()) << skip_reason_;
+}
+
+void PcscdWithVirtualReaders::RestartWithoutReaders() {
+  Stop();
+  pcscd_argv_[3] = no_readers_conf_.string();
+  pcscd_ = Launch(own_folder_);
+  ASSERT_TRUE(WaitForNoReaders()) << "pcscd without readers did not answer: " << Log();
+}
+
+bool PcscdWithVirtualReaders::WaitForNoReaders() {
+  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    Context context;
+    DWORD length = 0;
+    if (context.ok() && SCardListReaders(context.get(), nullptr, nullptr, &length) == SCARD_E_NO_READERS_AVAILABLE) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void PcscdWithVirtualReaders::Stop() {

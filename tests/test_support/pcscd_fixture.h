@@ -59,6 +59,9 @@ class PcscdWithVirtualReaders {
 
   // Stops pcscd and starts it again; the cards' players find the new one by themselves.
   void Restart();
+  // The same with no reader at all, as when the only USB key is pulled out: vpcd's
+  // readers vanish, and Restart() brings them back (with the cards still playing).
+  void RestartWithoutReaders();
 
   // Waits until the reader reports a card (or none); false after the limit.
   bool WaitForCard(int slot, bool present, std::chrono::milliseconds limit = std::chrono::seconds(5));
@@ -70,6 +73,7 @@ class PcscdWithVirtualReaders {
   bool Start();
   pid_t Launch(bool own_folder);
   bool WaitForReaders();
+  bool WaitForNoReaders();
   void Stop();
 
   TempDir dir_;
@@ -77,6 +81,7 @@ class PcscdWithVirtualReaders {
   std::filesystem::path socket_;
   std::uint16_t base_port_ = 0;
   std::vector<std::string> pcscd_argv_;
+  std::filesystem::path readers_conf_, no_readers_conf_;  // pcscd's --config, with and without vpcd
   bool own_folder_ = true;
   pid_t pcscd_ = -1;
   std::map<int, pid_t> players_;  // by slot

@@ -3,13 +3,20 @@
 // the reason, where pcscd or vpcd is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "UTAPI.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
+#include "temp_dir.h"
+#include "token_holder.h"
 #include "tokensim/image_file.h"
 #include "vectors.h"
 
@@ -160,6 +167,91 @@ TEST_F(PcscFlows, CardPulledMidWriteEndsWithRemovedAndLeavesTheImageIntact) {
   char label[256];
   ASSERT_EQ(UT_GetDeviceTag(job.h(), label), UT_OK);
   EXPECT_STREQ(label, kLabel);
+}
+
+
+// What the library's callbacks were told, from the transport's thread.
+struct ReaderEvents {
+  std::atomic<int> appeared{0}, vanished{0};
+  static int Appeared(void* user) {
+    ++static_cast<ReaderEvents*>(user)->appeared;
+    return 0;
+  }
+  static int Vanished(void* user) {
+    ++static_cast<ReaderEvents*>(user)->vanished;
+    return 0;
+  }
+};
+
+bool WaitForEvent(const std::atomic<int>& count, std::chrono::milliseconds limit) {
+  for (const auto deadline = std::chrono::steady_clock::now() + limit; count.load() == 0;) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+std::vector<std::string> Readers() {
+  std::uint32_t length = 0;
+  EXPECT_EQ(UT_ListReaders(nullptr, &length, nullptr), UT_OK);
+  std::vector<char> names(length);
+  EXPECT_EQ(UT_ListReaders(names.data(), &length, nullptr), UT_OK);
+  std::vector<std::string> readers;
+  for (const char* name = names.data(); *name; name += std::strlen(name) + 1) readers.emplace_back(name);
+  return readers;
+}
+
+// Started with no reader, a program hears of a USB key's reader appearing and can use the
+// key in it, then hears of the reader vanishing with the key.
+TEST_F(PcscFlows, AReaderThatAppearsLaterIsReportedAndItsKeyUsed) {
+  InsertBlank("key", 2);
+  pcscd.RestartWithoutReaders();
+  EXPECT_TRUE(Readers().empty());
+  ReaderEvents events;
+  ASSERT_EQ(UT_SetDevChgFunc(UT_READER_NOTIFICATION, ReaderEvents::Appeared, ReaderEvents::Vanished, &events, 0),
+            UT_OK);
+
+  pcscd.Restart();
+  ASSERT_TRUE(WaitForEvent(events.appeared, 5000ms));
+  ASSERT_TRUE(pcscd.WaitForCard(0, true));
+  const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
+  const std::vector<std::string> listed = Readers();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), reader), listed.end());
+  std::uint32_t state = 0;
+  EXPECT_EQ(UT_GetDevState(reader.c_str(), &state), UT_OK);
+  EXPECT_EQ(state, UT_DEV_STATE_PRESENT);
+  {
+    Job job(0);
+    std::uint8_t serial[8] = {};
+    EXPECT_EQ(UT_GetSerialNum(job.h(), serial), UT_OK);
+    EXPECT_TRUE(std::equal(kSerial.begin(), kSerial.end(), serial));
+  }
+
+  pcscd.RestartWithoutReaders();
+  EXPECT_TRUE(WaitForEvent(events.vanished, 3000ms));
+  EXPECT_NE(UT_GetDevState(reader.c_str(), &state), UT_OK);
+  EXPECT_EQ(UT_SetDevChgFunc(UT_READER_NOTIFICATION, nullptr, nullptr, nullptr, 0), UT_OK);
+}
+
+// Another PC/SC program keeps the key in a transaction: the library's begin gives up at
+// the transaction time-out with the transport's status, and takes the key once it is free.
+TEST_F(PcscFlows, ABeginWaitsForAKeyAnotherProgramHoldsNoLongerThanTheTimeOut) {
+  InsertBlank("key", 2);
+  const test_support::ScopedEnv limit("VEXAKEY_TRANSACTION_TIMEOUT_MS", "300");
+  UT_HANDLE handle = nullptr;
+  ASSERT_EQ(UT_ConnectDev(PcscdWithVirtualReaders::ReaderName(0).c_str(), &handle), UT_OK);
+  transport_test::TokenHolder holder(PcscdWithVirtualReaders::ReaderName(0));
+  ASSERT_EQ(holder.ReadLine(5s), "held");
+  auto begin = std::async(std::launch::async, [&] { return UT_BeginTransaction(handle); });
+  const bool ended = begin.wait_for(3s) == std::future_status::ready;
+  holder.Release();
+  const UT_STATUS status = begin.get();
+  if (status == UT_OK) UT_EndTransaction(handle);
+  EXPECT_TRUE(ended) << "the begin waited past its limit";
+  EXPECT_EQ(status, 0x8010000Au);  // UTC_E_TIMEOUT, passed on
+  EXPECT_EQ(UT_BeginTransaction(handle), UT_OK);
+  EXPECT_EQ(UT_EndTransaction(handle), UT_OK);
+  EXPECT_EQ(UT_DisconnectDev(handle), UT_OK);
 }
 
 }  // namespace

@@ -183,9 +183,31 @@ TEST_F(PcscTransport, WatchOutlivesARestartOfPcscd) {
   EXPECT_EQ(UTSetDevChgFunc(reader.c_str(), nullptr, nullptr, nullptr, 0), UTC_OK);
 }
 
-// pcscd's transactions: a second process waits as long as the first keeps the token
-// (pcscd already holds up its connect), then takes its turn; a plain command waits the
-// same way.
+// A USB key is a reader of its own: pulled out, its reader vanishes; plugged in, one
+// appears. The pair registered under the notification name hears of both, whatever
+// readers were there when it was registered.
+TEST_F(PcscTransport, ReadersThatComeAndGoAreReportedUnderTheNotificationName) {
+  Insert("alice", 0);
+  CallbackLog log;
+  ASSERT_EQ(UTSetDevChgFunc(UTC_READER_NOTIFICATION, CallbackLog::Arrival, CallbackLog::Removal, &log, 0), UTC_OK);
+  pcscd.RestartWithoutReaders();
+  EXPECT_TRUE(WaitFor(log.removals, 1, 3000ms)) << "the readers vanished";
+  EXPECT_TRUE(ListedReaders().empty());
+  uint32_t state = 0;
+  EXPECT_EQ(UTGetDevState(PcscdWithVirtualReaders::ReaderName(0).c_str(), &state), UTC_E_UNKNOWN_READER);
+  EXPECT_EQ(log.arrivals.load(), 0);
+
+  pcscd.Restart();
+  EXPECT_TRUE(WaitFor(log.arrivals, 1, 5000ms)) << "the readers appeared";
+  EXPECT_EQ(ListedReaders(), (std::vector<std::string>{PcscdWithVirtualReaders::ReaderName(0),
+                                                       PcscdWithVirtualReaders::ReaderName(1)}));
+  ASSERT_TRUE(pcscd.WaitForCard(0, true)) << "the key came back with its reader";
+  EXPECT_TRUE(log.on_other_thread);
+  EXPECT_EQ(UTSetDevChgFunc(UTC_READER_NOTIFICATION, nullptr, nullptr, nullptr, 0), UTC_OK);
+}
+
+// pcscd's transactions: a second process waits while the first keeps the token (pcscd
+// already holds up its connect), then takes its turn; a plain command waits the same way.
 TEST_F(PcscTransport, TwoProcessesTakeTurnsWithTheToken) {
   Insert("alice", 0);
   const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
@@ -216,6 +238,50 @@ TEST_F(PcscTransport, TwoProcessesTakeTurnsWithTheToken) {
   ASSERT_EQ(command.wait_for(3s), std::future_status::ready);
   EXPECT_EQ(command.get().sw, 0x9000u);
   UTDisconnectDev(handle);
+}
+
+// A program that keeps the token does not hold this one up for longer than the
+// transaction time-out: not in the connect, not in a transaction's begin, not in a plain
+// command. What was given up on leaves nothing behind once the token is free again.
+TEST_F(PcscTransport, WaitsForATokenAnotherProgramHoldsEndAtTheTimeOut) {
+  Insert("alice", 0);
+  const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
+  const test_support::ScopedEnv limit("VEXAKEY_TRANSACTION_TIMEOUT_MS", "300");
+  UTC_HANDLE early = Connect(0);  // connected before the other program took the token
+  TokenHolder commander(reader, "command");
+  ASSERT_EQ(commander.ReadLine(5s), "connected");
+  TokenHolder holder(reader);
+  ASSERT_EQ(holder.ReadLine(5s), "held");
+  // A program whose first PC/SC call was the transport's sends a plain command and asks
+  // for the ATR.
+  commander.Say("go");
+  const std::string command_status = commander.ReadLine(3s);
+
+  UTC_HANDLE late = nullptr;
+  auto connect = std::async(std::launch::async, [&] { return UTConnectDev(reader.c_str(), &late); });
+  auto begin = std::async(std::launch::async, [&] { return UTBeginTransaction(early); });
+  const bool connect_ended = connect.wait_for(3s) == std::future_status::ready;
+  const bool begin_ended = begin.wait_for(3s) == std::future_status::ready;
+  holder.Release();  // lets calls that wait without a limit end too
+  const UTC_STATUS connected = connect.get(), begun = begin.get();
+  if (connected == UTC_OK) UTDisconnectDev(late);
+  if (begun == UTC_OK) UTEndTransaction(early);  // a begin that waited on took the token
+  commander.Release();
+  EXPECT_TRUE(connect_ended) << "the connect waited past its limit";
+  EXPECT_TRUE(begin_ended) << "the begin waited past its limit";
+  EXPECT_EQ(connected, UTC_E_TIMEOUT);
+  EXPECT_EQ(begun, UTC_E_TIMEOUT);
+  EXPECT_EQ(command_status, "0x8010000A 0x8010000A") << "a plain command and the ATR wait, up to the limit";
+  EXPECT_EQ(holder.exit_code(), 0);
+  EXPECT_EQ(commander.exit_code(), 0);
+
+  // Free again: this connection takes its turn, and after it another program does.
+  ASSERT_EQ(UTBeginTransaction(early), UTC_OK);
+  EXPECT_EQ(Send(early, kGetChallenge).sw, 0x9000u);
+  EXPECT_EQ(UTEndTransaction(early), UTC_OK);
+  EXPECT_EQ(UTDisconnectDev(early), UTC_OK);
+  TokenHolder next(reader);
+  EXPECT_EQ(next.ReadLine(3s), "held");
 }
 
 TEST_F(PcscTransport, TokenPulledMidJobFailsCleanlyAndKeepsItsImage) {

@@ -18,7 +18,8 @@ namespace transport_test {
 
 class TokenHolder {
  public:
-  explicit TokenHolder(const std::string& reader) {
+  // `mode` "command": the process sends one command when told to (txn_holder.cpp).
+  explicit TokenHolder(const std::string& reader, const std::string& mode = "") {
     int to_child[2], from_child[2];
     EXPECT_EQ(::pipe(to_child), 0);
     EXPECT_EQ(::pipe(from_child), 0);
@@ -29,7 +30,8 @@ class TokenHolder {
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
     const std::string program = TXN_HOLDER_PATH;
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(reader.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(reader.c_str()),
+                    mode.empty() ? nullptr : const_cast<char*>(mode.c_str()), nullptr};
     EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(to_child[0]);
@@ -53,6 +55,11 @@ class TokenHolder {
       if (c != '\n') line += c;
     }
     return line;
+  }
+  // A line to the process's standard input.
+  void Say(const std::string& line) {
+    const std::string text = line + "\n";
+    EXPECT_EQ(::write(stdin_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
   void Release() {
     if (stdin_ < 0) return;

@@ -113,6 +113,10 @@ typedef int(UT_CALL* UT_DEVCHG_CALLBACK)(void* user);
 UT_API UT_STATUS UT_CALL UT_ListReaders(char* names, uint32_t* length, uint32_t* reserved);
 /* *state is UT_DEV_STATE_PRESENT when a token is in the reader. */
 UT_API UT_STATUS UT_CALL UT_GetDevState(const char* reader, uint32_t* state);
+/* Under the name UT_READER_NOTIFICATION (through pcscd) the pair hears of readers instead of
+   tokens: arrival when a reader appears (a USB key is a reader of its own), removal when one
+   vanishes; the reader list is then worth reading again. */
+#define UT_READER_NOTIFICATION "\\\\?PnP?\\Notification"
 UT_API UT_STATUS UT_CALL UT_SetDevChgFunc(const char* reader, UT_DEVCHG_CALLBACK arrival,
                                           UT_DEVCHG_CALLBACK removal, void* user, uint32_t flag);
 UT_API UT_STATUS UT_CALL UT_SetDevChgFuncParam(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);

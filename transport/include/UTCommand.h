@@ -50,7 +50,7 @@ typedef int(UTC_CALL* UTC_DEVCHG_CALLBACK)(void* user);
 #define UTC_E_INVALID_PARAMETER 0x80100004u   /* null pointer or bad length */
 #define UTC_E_INSUFFICIENT_BUFFER 0x80100008u /* output buffer too small */
 #define UTC_E_UNKNOWN_READER 0x80100009u      /* no reader of that name */
-#define UTC_E_TIMEOUT 0x8010000Au             /* another process kept the token too long (sim) */
+#define UTC_E_TIMEOUT 0x8010000Au             /* another process kept the token too long */
 #define UTC_E_NO_SMARTCARD 0x8010000Cu        /* the reader is empty */
 #define UTC_E_CARD_UNREADABLE 0x8010000Fu     /* the token's image is damaged or foreign */
 #define UTC_E_NOT_TRANSACTED 0x80100016u      /* end of a transaction that was not begun */
@@ -65,6 +65,9 @@ typedef int(UTC_CALL* UTC_DEVCHG_CALLBACK)(void* user);
 
 #define UTC_MAX_READER_NAME 127
 
+/* pcscd's name for its readers coming and going; never a reader of its own. */
+#define UTC_READER_NOTIFICATION "\\\\?PnP?\\Notification"
+
 /* Reader names, each NUL-terminated, closed by an empty string. With a null buffer,
    *length is set to the size needed. The third argument is not used. */
 UTC_API UTC_STATUS UTC_CALL UTListReaders(char* names, uint32_t* length, uint32_t* reserved);
@@ -73,7 +76,10 @@ UTC_API UTC_STATUS UTC_CALL UTListReaders(char* names, uint32_t* length, uint32_
 UTC_API UTC_STATUS UTC_CALL UTGetDevState(const char* reader, uint32_t* state);
 
 /* Registers (or, with both callbacks null, removes) the pair for one reader.
-   The last argument is reserved and must be 0. */
+   The last argument is reserved and must be 0. Registered under the name
+   UTC_READER_NOTIFICATION (pcsc), the pair hears of readers instead: arrival when a
+   reader appears (a USB key is a reader of its own), removal when one vanishes. The
+   simulation's readers never come and go: there the name is UTC_E_UNKNOWN_READER. */
 UTC_API UTC_STATUS UTC_CALL UTSetDevChgFunc(const char* reader, UTC_DEVCHG_CALLBACK arrival,
                                             UTC_DEVCHG_CALLBACK removal, void* user, uint32_t reserved);
 
@@ -87,9 +93,10 @@ UTC_API UTC_STATUS UTC_CALL UTConnectDev(const char* reader, UTC_HANDLE* handle)
 UTC_API UTC_STATUS UTC_CALL UTDisconnectDev(UTC_HANDLE handle);
 
 /* Exclusive use of the token across processes; transactions nest. A second caller
-   waits: with the simulation up to $VEXAKEY_TRANSACTION_TIMEOUT_MS (default 10000) and
-   then gets UTC_E_TIMEOUT; with pcscd as long as the holder keeps it. A command sent
-   outside a transaction waits for another's transaction the same way. */
+   waits up to $VEXAKEY_TRANSACTION_TIMEOUT_MS (default 10000) and then gets
+   UTC_E_TIMEOUT. A command sent outside a transaction waits for another's transaction
+   the same way, and so does UTConnectDev through pcscd (which holds a connect up while
+   another program has the token in a transaction, or has it exclusively). */
 UTC_API UTC_STATUS UTC_CALL UTBeginTransaction(UTC_HANDLE handle);
 UTC_API UTC_STATUS UTC_CALL UTEndTransaction(UTC_HANDLE handle);
 

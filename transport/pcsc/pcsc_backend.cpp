@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "pcsc_bounded_wait.h"
 #include "pcsc_reader_list.h"
+#include "transaction_timeout.h"
 
 namespace utcommand {
 
@@ -12,6 +15,8 @@ namespace {
 constexpr DWORD kProtocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;
 // A short answer (256 bytes and the status word) or an extended one.
 constexpr std::size_t kAnswerCapacity = 65536 + 2;
+// How often a connect looks again while another program has the token to itself.
+constexpr std::chrono::milliseconds kSharingRetry{100};
 // The chip's serial number: GET DATA tag 0x01, 8 bytes.
 constexpr std::uint8_t kGetSerial[] = {0x80, 0xCA, 0x00, 0x01, 0x08};
 
@@ -117,7 +122,7 @@ UTC_STATUS PcscBackend::GetDevState(const std::string& reader, std::uint32_t& st
 }
 
 UTC_STATUS PcscBackend::WatchReader(const std::string& reader, const DeviceCallbacks& callbacks) {
-  if (callbacks.arrival || callbacks.removal) {
+  if ((callbacks.arrival || callbacks.removal) && reader != kPnpNotification) {
     // Only a reader there now can be watched, as in the simulation.
     std::uint32_t state = 0;
     if (UTC_STATUS status = GetDevState(reader, state); status != UTC_OK) return status;
@@ -132,8 +137,23 @@ UTC_STATUS PcscBackend::Connect(const std::string& reader, UTC_HANDLE& handle) {
   if (reader == kPnpNotification) return UTC_E_UNKNOWN_READER;
   auto connection = std::make_shared<Connection>();
   if (UTC_STATUS status = connection->context.Establish(); status != UTC_OK) return status;
-  const LONG rv = SCardConnect(connection->context.get(), reader.c_str(), SCARD_SHARE_SHARED, kProtocols,
-                               &connection->card, &connection->protocol);
+  // pcscd holds a connect up while another program has the token in a transaction, and
+  // refuses it while one has it exclusively: both end at the time-out.
+  const auto limit = TransactionTimeout();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const LONG rv = WithinLimit(
+      [connection, reader, deadline] {
+        for (;;) {
+          const LONG connected = SCardConnect(connection->context.get(), reader.c_str(), SCARD_SHARE_SHARED,
+                                              kProtocols, &connection->card, &connection->protocol);
+          if (connected != SCARD_E_SHARING_VIOLATION || std::chrono::steady_clock::now() + kSharingRetry > deadline) {
+            return connected;
+          }
+          std::this_thread::sleep_for(kSharingRetry);
+        }
+      },
+      [connection] { SCardDisconnect(connection->card, SCARD_LEAVE_CARD); }, limit);
+  if (rv == SCARD_E_TIMEOUT || rv == SCARD_E_SHARING_VIOLATION) return UTC_E_TIMEOUT;
   if (rv == SCARD_E_READER_UNAVAILABLE) return UTC_E_UNKNOWN_READER;
   if (rv == SCARD_W_REMOVED_CARD) return UTC_E_NO_SMARTCARD;
   if (rv != SCARD_S_SUCCESS) return FromPcsc(rv);
@@ -163,8 +183,7 @@ UTC_STATUS PcscBackend::BeginTransaction(UTC_HANDLE handle) {
   const auto connection = Find(handle);
   if (!connection) return UTC_E_INVALID_HANDLE;
   if (connection->transaction_depth == 0) {
-    // pcsc-lite waits here while another connection holds the token.
-    if (const LONG rv = SCardBeginTransaction(connection->card); rv != SCARD_S_SUCCESS) {
+    if (const LONG rv = BeginWithinLimit(*connection); rv != SCARD_S_SUCCESS) {
       return CardStatus(connection->context.get(), connection->card, rv);
     }
   }
@@ -179,6 +198,23 @@ UTC_STATUS PcscBackend::EndTransaction(UTC_HANDLE handle) {
   if (--connection->transaction_depth > 0) return UTC_OK;
   const LONG rv = SCardEndTransaction(connection->card, SCARD_LEAVE_CARD);
   return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
+}
+
+LONG PcscBackend::BeginWithinLimit(Connection& connection) {
+  // pcsc-lite asks pcscd again and again while another connection holds the token.
+  auto shared = connection.shared_from_this();
+  return WithinLimit([shared] { return SCardBeginTransaction(shared->card); },
+                     [shared] { SCardEndTransaction(shared->card, SCARD_LEAVE_CARD); }, TransactionTimeout());
+}
+
+LONG PcscBackend::WhenFree(Connection& connection, const std::function<LONG()>& call) {
+  LONG rv = call();
+  if (rv != SCARD_E_SHARING_VIOLATION || connection.transaction_depth > 0) return rv;
+  rv = BeginWithinLimit(connection);
+  if (rv != SCARD_S_SUCCESS) return rv;
+  rv = call();
+  SCardEndTransaction(connection.card, SCARD_LEAVE_CARD);
+  return rv;
 }
 
 LONG PcscBackend::TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length) {
@@ -200,16 +236,7 @@ LONG PcscBackend::TransmitOnce(Connection& connection, std::span<const std::uint
 UTC_STATUS PcscBackend::Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
                                  std::uint16_t& sw) {
   DWORD length = 0;
-  LONG rv = TransmitOnce(connection, command, length);
-  if (rv == SCARD_E_SHARING_VIOLATION && connection.transaction_depth == 0) {
-    // Another connection holds the token: wait for it like a transaction of our own,
-    // and give the token back right after.
-    rv = SCardBeginTransaction(connection.card);
-    if (rv == SCARD_S_SUCCESS) {
-      rv = TransmitOnce(connection, command, length);
-      SCardEndTransaction(connection.card, SCARD_LEAVE_CARD);
-    }
-  }
+  LONG rv = WhenFree(connection, [&] { return TransmitOnce(connection, command, length); });
   // An answer without a status word is what vpcd passes on when its card went away.
   if (rv == SCARD_S_SUCCESS && length < 2) rv = SCARD_F_COMM_ERROR;
   if (rv != SCARD_S_SUCCESS) return CardStatus(connection.context.get(), connection.card, rv);
@@ -230,7 +257,10 @@ UTC_STATUS PcscBackend::GetAtr(UTC_HANDLE handle, Bytes& atr) {
   if (!connection) return UTC_E_INVALID_HANDLE;
   BYTE bytes[MAX_ATR_SIZE];
   DWORD state = 0, protocol = 0, length = sizeof bytes, reader_length = 0;
-  const LONG rv = SCardStatus(connection->card, nullptr, &reader_length, &state, &protocol, bytes, &length);
+  const LONG rv = WhenFree(*connection, [&] {
+    length = sizeof bytes;
+    return SCardStatus(connection->card, nullptr, &reader_length, &state, &protocol, bytes, &length);
+  });
   if (rv != SCARD_S_SUCCESS) return CardStatus(connection->context.get(), connection->card, rv);
   atr.assign(bytes, bytes + length);
   return UTC_OK;
@@ -260,8 +290,9 @@ UTC_STATUS PcscBackend::GetSerial(UTC_HANDLE handle, Serial& serial) {
 UTC_STATUS PcscBackend::Reset(UTC_HANDLE handle) {
   const auto connection = Find(handle);
   if (!connection) return UTC_E_INVALID_HANDLE;
-  const LONG rv =
-      SCardReconnect(connection->card, SCARD_SHARE_SHARED, kProtocols, SCARD_RESET_CARD, &connection->protocol);
+  const LONG rv = WhenFree(*connection, [&] {
+    return SCardReconnect(connection->card, SCARD_SHARE_SHARED, kProtocols, SCARD_RESET_CARD, &connection->protocol);
+  });
   return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
 }
 

@@ -32,7 +32,8 @@ class PcscBackend final : public Backend {
   UTC_STATUS Reset(UTC_HANDLE handle) override;
 
  private:
-  struct Connection {
+  // Shared with a wait given up on (pcsc_bounded_wait.h), which may outlive the handle.
+  struct Connection : std::enable_shared_from_this<Connection> {
     PcscContext context;
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
@@ -45,10 +46,17 @@ class PcscBackend final : public Backend {
   // Runs a call on the shared context for reader queries, with a new context once when
   // pcscd was restarted since the last one.
   LONG OnQueryContext(const std::function<LONG(SCARDCONTEXT)>& call);
+  // A call on the card that pcscd refuses while another connection holds the token
+  // (commands, the status and the ATR, a reset): when this connection holds no
+  // transaction, it waits for the token as for one of its own, up to the time-out, and
+  // gives it back right after.
+  static LONG WhenFree(Connection& connection, const std::function<LONG()>& call);
   // One exchange with the card; waits for another process's transaction when this
   // connection holds none.
   UTC_STATUS Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
                       std::uint16_t& sw);
+  // SCardBeginTransaction, given up after the transaction time-out.
+  static LONG BeginWithinLimit(Connection& connection);
   LONG TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length);
 
   std::mutex mutex_;

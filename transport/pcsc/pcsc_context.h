@@ -37,6 +37,6 @@ inline UTC_STATUS FromPcsc(LONG rv) { return static_cast<UTC_STATUS>(static_cast
 bool ServiceLost(LONG rv);
 
 // The name pcscd reports reader arrivals and departures under.
-inline constexpr const char* kPnpNotification = "\\\\?PnP?\\Notification";
+inline constexpr const char* kPnpNotification = UTC_READER_NOTIFICATION;
 
 }  // namespace utcommand

@@ -57,8 +57,10 @@ PcscMonitor::~PcscMonitor() {
 }
 
 UTC_STATUS PcscMonitor::Watch(const std::string& reader, const DeviceCallbacks& callbacks) {
+  const bool readers_watch = reader == kPnpNotification;
   if (!callbacks.arrival && !callbacks.removal) {
     std::unique_lock lock(mutex_);
+    if (readers_watch) readers_callbacks_ = {};
     watches_.erase(reader);
     Wake(lock);
     // After this returns, the caller may destroy what the user value points to: let a
@@ -66,6 +68,19 @@ UTC_STATUS PcscMonitor::Watch(const std::string& reader, const DeviceCallbacks& 
     if (std::this_thread::get_id() != thread_.get_id()) {
       changed_.wait(lock, [this] { return !dispatching_; });
     }
+    return UTC_OK;
+  }
+  if (readers_watch) {
+    // Readers that appear or vanish from now on are reported; without pcscd there are none.
+    PcscContext context;
+    LONG rv = SCARD_S_SUCCESS;
+    std::vector<std::string> present;
+    if (context.Establish() == UTC_OK) present = ReadersOn(context.get(), rv);
+    std::unique_lock lock(mutex_);
+    readers_callbacks_ = callbacks;
+    known_readers_ = std::move(present);
+    StartThread();
+    Wake(lock);
     return UTC_OK;
   }
   // Changes are reported from now on.
@@ -76,12 +91,15 @@ UTC_STATUS PcscMonitor::Watch(const std::string& reader, const DeviceCallbacks& 
   watched.callbacks = callbacks;
   watched.seen = {(now->dwEventState & SCARD_STATE_PRESENT) != 0, Events(now->dwEventState)};
   watched.pcsc_state = now->dwEventState & ~DWORD{SCARD_STATE_CHANGED};
-  if (!thread_.joinable()) {
-    running_ = true;
-    thread_ = std::thread([this] { Run(); });
-  }
+  StartThread();
   Wake(lock);
   return UTC_OK;
+}
+
+void PcscMonitor::StartThread() {
+  if (thread_.joinable()) return;
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
 }
 
 void PcscMonitor::Wake(std::unique_lock<std::mutex>& lock) {
@@ -127,7 +145,7 @@ bool PcscMonitor::WaitForChanges(std::unique_lock<std::mutex>& lock) {
 
   std::vector<std::string> names;
   std::vector<SCARD_READERSTATE> states;
-  std::vector<Call> calls;
+  std::vector<Call> calls = CompareReaders(present);
   for (auto& [reader, watched] : watches_) {
     if (std::find(present.begin(), present.end(), reader) != present.end()) {
       names.push_back(reader);
@@ -195,8 +213,23 @@ std::vector<PcscMonitor::Call> PcscMonitor::Compare(Watched& watched, const Seen
   return calls;
 }
 
-std::vector<PcscMonitor::Call> PcscMonitor::AllGone() {
+std::vector<PcscMonitor::Call> PcscMonitor::CompareReaders(const std::vector<std::string>& present) {
   std::vector<Call> calls;
+  auto missing_from = [](const std::vector<std::string>& some, const std::vector<std::string>& others) {
+    return std::any_of(some.begin(), some.end(), [&](const std::string& name) {
+      return std::find(others.begin(), others.end(), name) == others.end();
+    });
+  };
+  const bool vanished = missing_from(known_readers_, present);
+  const bool appeared = missing_from(present, known_readers_);
+  known_readers_ = present;
+  if (vanished && readers_callbacks_.removal) calls.push_back({readers_callbacks_.removal, readers_callbacks_.user});
+  if (appeared && readers_callbacks_.arrival) calls.push_back({readers_callbacks_.arrival, readers_callbacks_.user});
+  return calls;
+}
+
+std::vector<PcscMonitor::Call> PcscMonitor::AllGone() {
+  std::vector<Call> calls = CompareReaders({});
   for (auto& [reader, watched] : watches_) {
     auto gone = Compare(watched, Seen{});
     calls.insert(calls.end(), gone.begin(), gone.end());

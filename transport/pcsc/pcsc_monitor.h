@@ -1,7 +1,9 @@
 // Calls the registered arrival and removal callbacks on the monitor's own thread. The
 // thread sleeps in SCardGetStatusChange on the watched readers and on pcscd's
 // notification reader (readers coming and going), so an idle client costs nothing;
-// a registration wakes it with SCardCancel.
+// a registration wakes it with SCardCancel. A pair registered under the notification
+// reader's name hears of readers instead: arrival when one appears, removal when one
+// vanishes (a USB key is a reader of its own, so plugging one in shows here first).
 #pragma once
 
 #include <condition_variable>
@@ -50,14 +52,19 @@ class PcscMonitor {
   // The callbacks a change from what was seen calls for; remembers the new state.
   std::vector<Call> Compare(Watched& watched, const Seen& now);
   void Dispatch(std::unique_lock<std::mutex>& lock, const std::vector<Call>& calls);
+  // The notification pair's calls for the readers listed now, against those listed before.
+  std::vector<Call> CompareReaders(const std::vector<std::string>& present);
   // Reports every watched token as gone (pcscd stopped) and forgets the states.
   std::vector<Call> AllGone();
   // Makes the thread take up the registrations, and waits until it has.
   void Wake(std::unique_lock<std::mutex>& lock);
+  void StartThread();  // under the lock
 
   std::mutex mutex_;
   std::condition_variable changed_;  // registrations taken up, dispatch over, pause over
   std::map<std::string, Watched> watches_;
+  DeviceCallbacks readers_callbacks_;      // registered under the notification reader's name
+  std::vector<std::string> known_readers_;  // what those callbacks were last told of
   PcscContext context_;  // the thread's; others only cancel its wait
   DWORD pnp_state_ = SCARD_STATE_UNAWARE;  // pcscd counts readers in its high 16 bits
   bool waiting_ = false;  // in SCardGetStatusChange, where SCardCancel reaches it

@@ -5,24 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <thread>
 
 namespace utcommand {
 
 namespace {
-constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 constexpr std::chrono::milliseconds kPollInterval{2};
 }  // namespace
-
-std::chrono::milliseconds TransactionTimeout() {
-  const char* text = std::getenv("VEXAKEY_TRANSACTION_TIMEOUT_MS");
-  if (!text || !*text) return kDefaultTimeout;
-  char* end = nullptr;
-  const long long ms = std::strtoll(text, &end, 10);
-  if (*end != '\0' || ms < 0) return kDefaultTimeout;
-  return std::chrono::milliseconds(ms);
-}
 
 TransactionLock::~TransactionLock() {
   Release();

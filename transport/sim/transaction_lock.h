@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "transaction_timeout.h"
+
 namespace utcommand {
 
 class TransactionLock {
@@ -25,8 +27,5 @@ class TransactionLock {
   int fd_ = -1;
   bool held_ = false;
 };
-
-// $VEXAKEY_TRANSACTION_TIMEOUT_MS, default 10 seconds.
-std::chrono::milliseconds TransactionTimeout();
 
 }  // namespace utcommand

@@ -90,7 +90,9 @@ CVPNClientDlg::~CVPNClientDlg() {
   // No callback may reach a dialog that is gone: unregistering waits for a round of
   // callbacks under way.
   if (!callbacks_registered_) return;
-  for (const std::string& reader : reader_list_) services_.readers->SetDevChgFunc(reader, nullptr, nullptr, nullptr);
+  for (const std::string& reader : watched_readers_) {
+    services_.readers->SetDevChgFunc(reader, nullptr, nullptr, nullptr);
+  }
 }
 
 void CVPNClientDlg::CreateControls() {

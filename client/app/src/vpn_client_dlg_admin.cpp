@@ -129,8 +129,11 @@ void CVPNClientDlg::VerifyPinBeforeExport() {
   admin::AdminSession& session = services_.features.admin->Session();
   session.reader = ControlText(1029);
   std::string pin = ControlText(1007);
-  const FeatureResult result =
-      services_.features.key_jobs->LoginWithPin(*this, session.reader, pin, vexakey::RefusalWarning::kNone);
+  const FeatureResult result = RunKeyJob(
+      [&](vexakey::KeyJobWindow& window) {
+        return services_.features.key_jobs->LoginWithPin(window, session.reader, pin, vexakey::RefusalWarning::kNone);
+      },
+      JobButtons::kHold);
   session.pin_failed = result != FeatureResult::kSuccess;
   WipeText(pin);
   if (!session.pin_failed) return;

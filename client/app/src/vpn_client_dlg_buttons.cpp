@@ -39,7 +39,11 @@ void CVPNClientDlg::OnBtnAction() {
     case PAGE_CHANGE_PIN: {
       // The page stays up, whatever the outcome.
       std::string old_pin = ControlText(1028), new_pin = ControlText(1031), confirm = ControlText(1032);
-      Available(services_.features.key_jobs->ChangeUserPin(*this, g_szReader, old_pin, new_pin, confirm));
+      Available(RunKeyJob(
+          [&](vexakey::KeyJobWindow& window) {
+            return services_.features.key_jobs->ChangeUserPin(window, g_szReader, old_pin, new_pin, confirm);
+          },
+          JobButtons::kHold));
       WipeText(old_pin);
       WipeText(new_pin);
       WipeText(confirm);
@@ -115,8 +119,12 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   std::string pin = ControlText(1007);
   // The administrator edition ends at the third refusal without erasing: nothing to warn of.
   const bool next_refusal_erases = !edition_.administrator && g_nLoginFailures + 2 == kMaxLoginFailures;
-  const FeatureResult result = services_.features.key_jobs->LoginWithPin(
-      *this, reader, pin, next_refusal_erases ? vexakey::RefusalWarning::kLastTry : vexakey::RefusalWarning::kNone);
+  const auto warning = next_refusal_erases ? vexakey::RefusalWarning::kLastTry : vexakey::RefusalWarning::kNone;
+  const FeatureResult result = RunKeyJob(
+      [&](vexakey::KeyJobWindow& window) {
+        return services_.features.key_jobs->LoginWithPin(window, reader, pin, warning);
+      },
+      JobButtons::kHold);
   WipeText(pin);
   if (result == FeatureResult::kSuccess) return true;
   if (result == FeatureResult::kNotAvailable) {
@@ -128,7 +136,11 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   if (result != FeatureResult::kRefused) return false;
   if (++g_nLoginFailures >= kMaxLoginFailures) {
     // The administrator edition ends without erasing: the key may be one being provisioned.
-    if (!edition_.administrator) services_.features.key_jobs->EraseKeyToFactory(*this, reader);
+    if (!edition_.administrator) {
+      RunKeyJob(
+          [&](vexakey::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
+          JobButtons::kHold);
+    }
     ExitClient();
   }
   return false;
@@ -257,7 +269,10 @@ void CVPNClientDlg::OnBtnChange(bool forced) {
 void CVPNClientDlg::OnBtnErase() {
   if (!AskYesNo(texts::Pick(texts::kConfirmEraseKey, g_nLanguage))) return;
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, false);
-  const FeatureResult result = services_.features.key_jobs->EraseKeyToFactory(*this, ControlText(1029));
+  const std::string reader = ControlText(1029);
+  const FeatureResult result = RunKeyJob(
+      [&](vexakey::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
+      JobButtons::kLeave);  // held above, with the erase and change buttons
   if (Available(result) && result == FeatureResult::kSuccess) {
     ShowMessage(texts::Pick(texts::kEraseKeyDone, g_nLanguage));
   }

@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "UTAPI.h"
 #include "client/app/host_warnings.h"
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
@@ -76,13 +78,29 @@ void CVPNClientDlg::ClassifyOs() {
 }
 
 std::uint32_t CVPNClientDlg::ListAndWatchReaders() {
-  if (const std::uint32_t status = services_.readers->ListReaders(&reader_list_); status != 0) return status;
-  for (const std::string& reader : reader_list_) {
-    const std::uint32_t status = services_.readers->SetDevChgFunc(reader, OnReaderChange, OnReaderChange, this);
-    if (status != 0) return status;
+  if (const std::uint32_t status = WatchListedReaders(); status != 0) return status;
+  // A USB key is a reader of its own: one plugged in later shows as a reader appearing. A
+  // token library without reader notifications still reports the readers listed now.
+  if (services_.readers->SetDevChgFunc(UT_READER_NOTIFICATION, OnReaderChange, OnReaderChange, this) == 0) {
+    watched_readers_.push_back(UT_READER_NOTIFICATION);
     callbacks_registered_ = true;
   }
   return RefreshReaders();
+}
+
+std::uint32_t CVPNClientDlg::WatchListedReaders() {
+  std::vector<std::string> readers;
+  const std::uint32_t listed = services_.readers->ListReaders(&readers);
+  reader_list_ = listed == 0 ? std::move(readers) : std::vector<std::string>();
+  if (listed != 0) return listed;
+  for (const std::string& reader : reader_list_) {
+    if (std::find(watched_readers_.begin(), watched_readers_.end(), reader) != watched_readers_.end()) continue;
+    const std::uint32_t status = services_.readers->SetDevChgFunc(reader, OnReaderChange, OnReaderChange, this);
+    if (status != 0) return status;
+    watched_readers_.push_back(reader);
+    callbacks_registered_ = true;
+  }
+  return 0;
 }
 
 void CVPNClientDlg::ReadStartWithWindows() {

@@ -53,7 +53,11 @@ void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::int
       ReleaseWorkerAtEnd release{waited};
       if (edition_.administrator) return;
       SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
-      services_.features.key_jobs->AnswerChallenge(*this, g_szReader);
+      RunKeyJob(
+          [&](vexakey::KeyJobWindow& window) {
+            return services_.features.key_jobs->AnswerChallenge(window, g_szReader);
+          },
+          JobButtons::kLeave);  // the connect worker's to hold
       return;
     }
     case vexakey::WM_EXIT_REQUEST:
@@ -132,7 +136,10 @@ void CVPNClientDlg::SetTrayState(std::intptr_t operation) {
 
 void CVPNClientDlg::EraseKey() {
   // The erase takes the reader afresh from the list.
-  const FeatureResult result = services_.features.key_jobs->EraseKeyToFactory(*this, ControlText(1029));
+  const std::string reader = ControlText(1029);
+  const FeatureResult result = RunKeyJob(
+      [&](vexakey::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
+      JobButtons::kLeave);  // the connect worker's to hold
   g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
 }
 

@@ -37,8 +37,12 @@ void CVPNClientDlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   // Without a tray, the user takes the minimised window of an automatic start back from
   // the task bar, which activates it: that ends automatic mode as the tray's Open does,
-  // so what is typed from then on counts.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !BelongsInTray()) g_szCmdLine.Clear();
+  // so what is typed from then on counts. A window still minimised is not taken back: some
+  // systems activate it as they map it, while the automatic login runs (its key job lets
+  // the dialog's thread handle events); it is taken back when it is restored while active.
+  const bool activated_or_restored =
+      event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange;
+  if (activated_or_restored && isActiveWindow() && !isMinimized() && !BelongsInTray()) g_szCmdLine.Clear();
 }
 
 }  // namespace client

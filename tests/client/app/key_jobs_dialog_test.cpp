@@ -2,7 +2,12 @@
 // (only refused PINs count, the last try is warned of, pcscd missing counts nothing),
 // the PIN change page, the erase button, the worker's erase and challenge requests, and
 // no PIN in any log, trace or message.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -193,6 +198,40 @@ TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
   }
   for (const std::string& text : boxes.texts) EXPECT_EQ(text.find(kUserPin), std::string::npos) << text;
   EXPECT_EQ(vexakey::g_szMsgBoxText.Get().find(kUserPin), std::string::npos);
+}
+
+// Another program keeps the key in a transaction (an flock on its lock file, which the
+// simulation's transactions take): the login waits up to the transaction time-out on a
+// thread of its own, and meanwhile the window's own timers run, its buttons held; the
+// busy key counts as no PIN refusal, and once it is free the same PIN logs in.
+TEST_F(KeyJobsDialogTest, TheWindowStaysResponsiveWhileTheLoginWaitsForAKeyAnotherProgramHolds) {
+  InsertProvisionedKey();
+  const test_support::ScopedEnv limit("VEXAKEY_TRANSACTION_TIMEOUT_MS", "1000");
+  Start();
+  const std::string lock_file = tokens.ImagePath("key").string() + ".txn";
+  const int other_program = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(other_program, LOCK_EX), 0);
+
+  int ticks = 0;
+  bool buttons_held = true;
+  QTimer window_timer;  // on the dialog's thread, as the echo and the tray are
+  QObject::connect(&window_timer, &QTimer::timeout, [&] {
+    ++ticks;
+    buttons_held = buttons_held && !Enabled(1025) && !Enabled(1026);
+  });
+  window_timer.start(20);
+  Login(kUserPin);
+  window_timer.stop();
+  ::close(other_program);
+
+  EXPECT_GT(ticks, 0) << "the window's thread ran nothing while the login waited";
+  EXPECT_TRUE(buttons_held);
+  EXPECT_TRUE(Enabled(1025));
+  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(boxes.texts.size(), 1u) << "the busy key is told once";
+  Login(kUserPin);
+  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
 }
 
 TEST_F(KeyJobsDialogTest, ChangePageChangesThePinAndKeepsItsButtons) {

@@ -165,6 +165,14 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   void StartAutomatically();
   void ResumeSoftKey();
 
+  // Key jobs run off the dialog's thread (key_job_thread.h) while the window stays
+  // responsive, with a busy cursor. A job the user started holds the action and back
+  // buttons meanwhile; a worker's request leaves them to the worker.
+  enum class JobButtons { kHold, kLeave };
+  FeatureResult RunKeyJob(const std::function<FeatureResult(vexakey::KeyJobWindow&)>& job, JobButtons buttons);
+  bool key_job_running_ = false;
+  bool readers_changed_in_job_ = false;  // the refresh waits: the job reads g_szReader
+
   // Button steps.
   void LoginAndEnterConnection(int page);
   bool SoftKeyFieldsAccepted();
@@ -205,6 +213,11 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   // Private messages; `waited` when a worker waits for the handler to end.
   void OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited);
   static int OnReaderChange(void* user);
+  // The reader list afresh, then RefreshReaders: a reader may have come or gone.
+  void OnReadersChanged();
+  // Reads the reader list into reader_list_ (empty when it cannot be read) and registers
+  // the callbacks with each reader not watched yet; 0, or the first failure.
+  std::uint32_t WatchListedReaders();
 
   // The connection's and the tray's views of the dialog reach its timers, message boxes
   // and controls.
@@ -220,7 +233,8 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   std::map<int, QWidget*> controls_;
   CMessageListBox* message_list_ = nullptr;
   std::unique_ptr<messages::MessageReporter> reporter_;
-  std::vector<std::string> reader_list_;  // read once at start-up
+  std::vector<std::string> reader_list_;      // read afresh at every arrival or removal
+  std::vector<std::string> watched_readers_;  // every name the callbacks were registered for
   bool callbacks_registered_ = false;
 
   std::string m_szBaseDir;

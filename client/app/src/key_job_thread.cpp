@@ -1,0 +1,75 @@
+#include "key_job_thread.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "worker_protocol.h"
+
+namespace client {
+namespace {
+
+// The job's view of the window: every call runs on the dialog's thread while the job
+// waits. The wait is the job's own (not a blocking queued call), so that what the two
+// threads share is ordered by locks of this program.
+class HandedOverWindow final : public vexakey::KeyJobWindow {
+ public:
+  HandedOverWindow(QObject* dialog, vexakey::KeyJobWindow& window) : dialog_(dialog), window_(window) {}
+
+  void ShowKeyMessage(std::string_view text) override {
+    const std::string copy(text);
+    OnDialogThread([&] { window_.ShowKeyMessage(copy); });
+  }
+  void EnableActionButtons(bool enabled) override {
+    OnDialogThread([&] { window_.EnableActionButtons(enabled); });
+  }
+  void ExitClient() override {
+    OnDialogThread([&] { window_.ExitClient(); });
+  }
+
+ private:
+  void OnDialogThread(const std::function<void()>& call) {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    QMetaObject::invokeMethod(
+        dialog_,
+        [&] {
+          call();
+          // Told under the lock: this frame stays until the dialog's thread lets go of it.
+          std::lock_guard lock(mutex);
+          done = true;
+          done_signal.notify_one();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(mutex);
+    done_signal.wait(lock, [&] { return done; });
+  }
+
+  QObject* dialog_;
+  vexakey::KeyJobWindow& window_;
+};
+
+}  // namespace
+
+FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window, const KeyJob& job) {
+  HandedOverWindow handed_over(dialog, window);
+  QEventLoop until_done;
+  std::mutex mutex;
+  FeatureResult result = FeatureResult::kFailure;
+  vexakey::StartWorker(dialog, [&] {
+    const FeatureResult outcome = job(handed_over);
+    // The worker touches nothing of this frame once it has let go of the lock.
+    std::lock_guard lock(mutex);
+    result = outcome;
+    QMetaObject::invokeMethod(&until_done, [&until_done] { until_done.quit(); }, Qt::QueuedConnection);
+  });
+  until_done.exec();
+  std::lock_guard lock(mutex);
+  return result;
+}
+
+}  // namespace client
