@@ -25,6 +25,16 @@ directory by its own file. Each edition runs once per machine; a second start en
 at once. The tunnel is strongSwan's: charon must be running and this user in the
 group of its socket.
 
+Files (nothing is written beside the program):
+  $XDG_STATE_HOME/vexakey/Vexakey.txt
+        the log (else ~/.local/state/vexakey/Vexakey.txt)
+  $XDG_RUNTIME_DIR/vexakey/VexaKey/
+        the work folder getweb runs in (else ~/.cache/vexakey/run/VexaKey/)
+  $XDG_RUNTIME_DIR/vexakey/vexakey.conf
+        the tunnel's connection file, while connected
+  $XDG_CONFIG_HOME/vexakey/
+        the settings (else ~/.config/vexakey/)
+
 Environment:
   VEXAKEY_TRANSPORT   pcsc (the readers of pcscd) or sim (simulated readers); unset:
                       sim when VEXAKEY_SIM_DIR is set, else pcsc
@@ -52,6 +62,12 @@ directory by its own file. Each edition runs once per machine; a second start en
 at once. The router's CA certificate, when the system's certificate store lacks
 it, goes in tools/getweb-trust.pem of the base directory; the installed package
 links that to /etc/vexakey/getweb-trust.pem.
+
+Files (nothing is written beside the program):
+  $XDG_STATE_HOME/vexakey/Vexakey.txt
+        the log (else ~/.local/state/vexakey/Vexakey.txt)
+  $XDG_RUNTIME_DIR/vexakey/VexaKeyAdmin/
+        the work folder getweb runs in (else ~/.cache/vexakey/run/VexaKeyAdmin/)
 
 Environment:
   VEXAKEY_TRANSPORT   pcsc (the readers of pcscd) or sim (simulated readers); unset:
