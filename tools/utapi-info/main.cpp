@@ -11,6 +11,22 @@
 
 namespace {
 
+constexpr const char* kHelp = R"(usage: utapi-info
+       utapi-info --help
+
+Lists the token readers and the token in each (serial number, ATR, label and free
+space) through the token library, with the calls the client makes.
+
+  --help   this text
+
+Environment:
+  VEXAKEY_TRANSPORT   pcsc (the readers of pcscd) or sim (simulated readers); unset:
+                      sim when VEXAKEY_SIM_DIR is set, else pcsc
+  VEXAKEY_SIM_DIR     the simulation directory of simulated readers
+  UTCOMMAND_TRACE     a file to append every command sent to a token and every
+                      answer to, in hex; PINs and key values are hidden
+)";
+
 void PrintStatus(const char* what, UT_STATUS status) {
   std::printf("%s: %s (0x%08X)\n", what, UT_StatusName(status), status);
 }
@@ -73,7 +89,11 @@ void Describe(const std::string& reader) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   const auto readers = Readers();
   if (readers.empty()) {
     std::printf("no token readers\n");

@@ -1,9 +1,11 @@
 // The client program. One source, two editions: VEXAKEY_ADMIN_EDITION picks the
 // administrator edition.
+#include <cstdio>
 #include <filesystem>
 #include <span>
 
 #include "client/app/edition.h"
+#include "client/app/help_text.h"
 #include "client/app/start_pin.h"
 #include "client/app/vpn_client_app.h"
 #include "token_library.h"
@@ -17,6 +19,12 @@ constexpr const client::Edition& kEdition = client::kUserEdition;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A lone "--help" holds no PIN, so it may come before the PIN is taken.
+  if (client::AsksForHelp(std::span<char* const>(argv, static_cast<std::size_t>(argc)))) {
+    const std::string_view help = client::HelpText(kEdition.administrator);
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return 0;
+  }
   // First of all: every user can read the process list, so the PIN leaves it now, and a
   // PIN descriptor is read and closed before any program could inherit it.
   client::StartCommand start;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "client/app/command_switches.h"
+#include "client/app/edition.h"
+#include "client/app/help_text.h"
 #include "client/app/vpn_client_app.h"
 #include "program_arguments.h"
 
@@ -95,6 +97,42 @@ TEST(CommandSwitches, ComServerSwitchesAndStartupPath) {
 TEST(CommandSwitches, CommandLine) {
   EXPECT_EQ(client::JoinCommandLine({"/opt/vexakey/VexaKey", "-A", "-P:1234"}), "/opt/vexakey/VexaKey -A -P:1234");
   EXPECT_EQ(client::JoinCommandLine({"/opt/vexa key/VexaKey", "-A"}), "\"/opt/vexa key/VexaKey\" -A");
+}
+
+// Only "--help" alone asks for the help text: beside other arguments, and in any other
+// spelling, it is left to the start as it is.
+TEST(CommandSwitches, HelpIsTheOneArgument) {
+  struct Case {
+    Strings arguments;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"/usr/lib/vexakey/VexaKey", "--help"}, true},
+      {{"vexakey", "--help", "-A"}, false},
+      {{"vexakey", "-A", "--help"}, false},
+      {{"vexakey", "-help"}, false},
+      {{"vexakey", "--HELP"}, false},
+      {{"vexakey", "--help=1"}, false},
+      {{"/opt/--help/VexaKey"}, false},
+      {{"vexakey"}, false},
+  };
+  for (const Case& c : cases) {
+    ProgramArguments arguments(c.arguments);
+    EXPECT_EQ(client::AsksForHelp(arguments.argv()), c.help) << testing::PrintToString(c.arguments);
+  }
+}
+
+// Each edition's text names its own command and what it takes: the automatic start is
+// the user edition's.
+TEST(CommandSwitches, EachEditionHasItsOwnHelp) {
+  const std::string user(client::HelpText(client::kUserEdition.administrator));
+  const std::string admin(client::HelpText(client::kAdminEdition.administrator));
+  EXPECT_TRUE(user.starts_with("usage: vexakey [-A [--pin-fd N | -P:<pin>]]\n")) << user;
+  EXPECT_TRUE(admin.starts_with("usage: vexakey-admin\n")) << admin;
+  EXPECT_NE(user.find("--pin-fd N"), std::string::npos);
+  EXPECT_EQ(admin.find("--pin-fd"), std::string::npos) << admin;
+  EXPECT_TRUE(user.ends_with("\n"));
+  EXPECT_TRUE(admin.ends_with("\n"));
 }
 
 }  // namespace
