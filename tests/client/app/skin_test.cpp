@@ -199,14 +199,27 @@ TEST_F(SkinDialogTest, ControlsTakeTheirColours) {
     EXPECT_TRUE(filled(id)) << id;
   }
   for (int id = 1111; id <= 1116; ++id) {
-    EXPECT_EQ(text(id), QColor(200, 200, 200)) << id;
-    EXPECT_EQ(ground(id), QColor(200, 200, 200)) << id;
+    EXPECT_EQ(text(id).alpha(), 0) << id;  // the marks show nothing over the skin
+    EXPECT_FALSE(filled(id)) << id;
   }
   EXPECT_EQ(text(1040), QColor(0, 0, 0));
   EXPECT_FALSE(filled(1040));  // transparent over the skin
   EXPECT_EQ(ground(1061), QColor(139, 194, 23));
   EXPECT_TRUE(filled(1061));
   EXPECT_FALSE(filled(1025));
+}
+
+// What the marks cover looks the same with them and without them: no block of their own
+// over the window's frame.
+TEST_F(SkinDialogTest, TheMarksLeaveTheSkinBeneathThemUnchanged) {
+  StartShown();
+  QRect marks;
+  for (int id = 1111; id <= 1116; ++id) marks |= dialog->Control(id)->geometry();
+  ASSERT_TRUE(dialog->Control(1111)->isVisible());
+  const QImage with_marks = dialog->grab(marks).toImage();
+  for (int id = 1111; id <= 1116; ++id) dialog->Control(id)->hide();
+  const QImage without_marks = dialog->grab(marks).toImage();
+  EXPECT_EQ(with_marks, without_marks);
 }
 
 TEST_F(SkinDialogTest, ReleaseOverHideButtonHidesTheWindowAndTheClientRuns) {
