@@ -27,8 +27,7 @@ namespace {
 constexpr std::array<TrayItemText, kTrayItems.size()> kTrayItemTexts = {{
     {{32775, 32781, 32787}, {"About", "关于", "關於"}},
     {{32793, 32795, 32794}, {"Disable Auto Connect", "關闭自动联机", "關閉自動連線功能"}},
-    {{32776, 32782, 32788},
-     {"Auto execute when Windows startup", "当 Windows 启动时自动运行", "當Windows啟動時自動執行"}},
+    {{32776, 32782, 32788}, {"Start with login", "登录时启动", "登入時啟動"}},
     {{32774, 32783, 32792}, {"Open", "打开", "開啟"}},
     {{32777, 32784, 32789}, {"Return to Main Page", "重新登录", "重新登入"}},
     {{32778, 32785, 32790}, {"Connect", "连接", "連接"}},

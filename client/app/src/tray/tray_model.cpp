@@ -50,8 +50,8 @@ TrayUpdate TrayUpdateFor(int operation, int language) {
   const std::string connected = Text(texts::kStatusConnected, language);
   const std::string disconnected = Text(texts::kStatusDisconnected, language);
   switch (operation) {
-    case TRAY_ADD:
-      return {TrayChange::kAdd, kTrayIconNormal, "", std::nullopt};
+    case TRAY_ADD:  // the tip from the start, not only after the first change of state
+      return {TrayChange::kAdd, kTrayIconNormal, disconnected, std::nullopt};
     case TRAY_DELETE:
       return {TrayChange::kDelete, 0, "", std::nullopt};
     case TRAY_CONNECTED:

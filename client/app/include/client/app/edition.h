@@ -8,7 +8,7 @@ namespace client {
 struct Edition {
   bool administrator;
   std::string_view instance_lock_name;  // the single-instance name, machine-wide
-  std::string_view run_value_name;      // Run value of "Auto execute when Windows startup"
+  std::string_view run_value_name;      // Run value of "Start with login"
 };
 
 // The user edition: connects and disconnects, changes the PIN, soft-key mode.

@@ -21,7 +21,7 @@ enum class TrayChange { kNone, kAdd, kDelete, kModify };
 struct TrayUpdate {
   TrayChange change = TrayChange::kNone;
   int icon = 0;                        // kTrayIconNormal or kTrayIconConnected; 0 for a delete
-  std::string tip;                     // "" after an add
+  std::string tip;                     // "" after a delete
   std::optional<std::string> balloon;  // a balloon with this text, titled kBalloonTitle
 
   bool operator==(const TrayUpdate&) const = default;
