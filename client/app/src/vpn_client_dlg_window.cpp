@@ -1,10 +1,14 @@
-// The window as the desktop sees it: where the keyboard goes, its activation, and the
-// way back from the task bar where there is no tray.
+// The window as the desktop sees it: where the keyboard goes, its activation, the way
+// back from the task bar where there is no tray, and the log shown on the desktop.
+#include <filesystem>
+
 #include <QShowEvent>
 
 #include "client/app/dialog_controls.h"
 #include "client/app/vpn_client_dlg.h"
+#include "client/messages/message_log.h"
 #include "client/state/program_state.h"
+#include "log_view.h"
 
 namespace client {
 
@@ -39,6 +43,19 @@ void CVPNClientDlg::changeEvent(QEvent* event) {
   // the task bar, which activates it: that ends automatic mode as the tray's Open does,
   // so what is typed from then on counts.
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && !BelongsInTray()) g_szCmdLine.Clear();
+}
+
+void CVPNClientDlg::ShowLog() {
+  if (edition_.administrator) return;
+  if (!log_shower_) {
+    platform::Launcher& launcher = services_.launcher ? *services_.launcher : platform::SystemLauncher();
+    log_shower_ = std::make_unique<LogShower>(launcher, *this);
+  }
+  // The message log knows where its file is; the viewer runs elsewhere, so the path it
+  // gets is absolute.
+  std::error_code error;
+  const std::filesystem::path log = std::filesystem::absolute(messages::MessageLog().path(), error);
+  log_shower_->Show(error ? messages::MessageLog().path() : log, g_nLanguage);
 }
 
 }  // namespace client

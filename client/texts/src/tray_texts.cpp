@@ -9,6 +9,8 @@ constexpr Triple kStatusLinkFail = {"Status: Link fail", "状态: 连线失败",
 constexpr Triple kReturnToPrivilegeMode = {"Return to Privilege Mode", "回到上一页", "回到上一頁"};
 constexpr Triple kReturnAndRelogin = {"Return to Main Page and re-login", "重新登录", "重新登錄"};
 
+constexpr Triple kLogViewClose = {"Close", "关闭", "關閉"};
+
 constexpr Triple kOkButton = {"OK", "确定", "確定"};
 constexpr Triple kYesButton = {"Yes", "是", "是"};
 constexpr Triple kNoButton = {"No", "否", "否"};
@@ -26,6 +28,7 @@ namespace {
 // Ids by language: English, Simplified Chinese, Traditional Chinese.
 constexpr std::array<TrayItemText, kTrayItems.size()> kTrayItemTexts = {{
     {{32775, 32781, 32787}, {"About", "关于", "關於"}},
+    {{32796, 32797, 32798}, {"Show log", "显示日志", "顯示日誌"}},
     {{32793, 32795, 32794}, {"Disable Auto Connect", "關闭自动联机", "關閉自動連線功能"}},
     {{32776, 32782, 32788}, {"Start with login", "登录时启动", "登入時啟動"}},
     {{32774, 32783, 32792}, {"Open", "打开", "開啟"}},

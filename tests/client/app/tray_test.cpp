@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <fstream>
 
 #include "about_box.h"
@@ -78,7 +79,7 @@ TEST(TrayMenu, TheConnectionPageWithAutoConnectTicked) {
   const MenuState state{.language = 0, .action_caption = "Disconnect", .page = client::PAGE_CONNECTION,
                         .auto_connect = true};
   EXPECT_EQ(Lines(client::TrayMenu(state)),
-            (std::vector<std::string>{"32775:About", "-", "32793:Disable Auto Connect",
+            (std::vector<std::string>{"32775:About", "32796:Show log", "-", "32793:Disable Auto Connect",
                                       "32776:Start with login", "32774:Open",
                                       "32777:Return to Main Page", "32778:Disconnect", "-", "32773:Exit"}));
 }
@@ -108,7 +109,8 @@ TEST(TrayMenu, PreparationRulesByState) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = Lines(client::TrayMenu(c.state));
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end() - 2), c.changed) << c.name;
+    const auto after_separator = std::find(lines.begin(), lines.end(), "-") + 1;
+    EXPECT_EQ(std::vector<std::string>(after_separator, lines.end() - 2), c.changed) << c.name;
   }
 }
 
@@ -119,8 +121,10 @@ TEST(TrayMenu, EveryIdOfBothMenusRunsItsCommandInAnyLanguage) {
   EXPECT_EQ(client::CommandOf(32794), MenuCommand::kDisableAutoConnect);
   EXPECT_EQ(client::CommandOf(32790), MenuCommand::kConnect);
   EXPECT_EQ(client::CommandOf(32791), MenuCommand::kExit);
+  for (const int show_log : {32796, 32797, 32798}) EXPECT_EQ(client::CommandOf(show_log), MenuCommand::kShowLog);
   EXPECT_EQ(client::CommandOf(0), std::nullopt);  // a greyed item
-  EXPECT_EQ(client::WindowMenu(1), (std::vector<MenuItem>{{32780, "关于"}}));
+  EXPECT_EQ(client::WindowMenu(1, true), (std::vector<MenuItem>{{32780, "关于"}, {32797, "显示日志"}}));
+  EXPECT_EQ(client::WindowMenu(1, false), (std::vector<MenuItem>{{32780, "关于"}}));  // no log to show
 }
 
 TEST(AboutBox, VersionRightsAndOkInEachLanguage) {

@@ -68,7 +68,9 @@ TrayUpdate TrayUpdateFor(int operation, int language) {
 }
 
 std::vector<MenuItem> TrayMenu(const MenuState& state) {
-  std::vector<MenuItem> menu = {Item(TrayItem::kAbout, state.language), Separator()};
+  std::vector<MenuItem> menu = {Item(TrayItem::kAbout, state.language)};
+  if (state.keeps_log) menu.push_back(Item(TrayItem::kShowLog, state.language));
+  menu.push_back(Separator());
   if (state.auto_connect) menu.push_back(Item(TrayItem::kDisableAutoConnect, state.language));
   MenuItem auto_run = Item(TrayItem::kAutoRun, state.language);
   auto_run.checked = state.auto_run;
@@ -81,9 +83,11 @@ std::vector<MenuItem> TrayMenu(const MenuState& state) {
   return menu;
 }
 
-std::vector<MenuItem> WindowMenu(int language) {
+std::vector<MenuItem> WindowMenu(int language, bool keeps_log) {
   if (!texts::IsLanguage(language)) return {};
-  return {MenuItem{texts::kWindowAboutIds[language], Text(texts::kAboutItem, language)}};
+  std::vector<MenuItem> menu = {MenuItem{texts::kWindowAboutIds[language], Text(texts::kAboutItem, language)}};
+  if (keeps_log) menu.push_back(Item(TrayItem::kShowLog, language));
+  return menu;
 }
 
 std::optional<MenuCommand> CommandOf(int id) {
