@@ -209,17 +209,20 @@ TEST_F(SkinDialogTest, ControlsTakeTheirColours) {
   EXPECT_FALSE(filled(1025));
 }
 
-// What the marks cover looks the same with them and without them: no block of their own
-// over the window's frame.
-TEST_F(SkinDialogTest, TheMarksLeaveTheSkinBeneathThemUnchanged) {
+// Where the marks lie the window looks as just above them (the frame's left edge, then
+// the panel): no block of their own, and none of the skin's, over the frame.
+TEST_F(SkinDialogTest, NothingMarksTheBottomLeftOfTheWindow) {
   StartShown();
   QRect marks;
   for (int id = 1111; id <= 1116; ++id) marks |= dialog->Control(id)->geometry();
   ASSERT_TRUE(dialog->Control(1111)->isVisible());
-  const QImage with_marks = dialog->grab(marks).toImage();
-  for (int id = 1111; id <= 1116; ++id) dialog->Control(id)->hide();
-  const QImage without_marks = dialog->grab(marks).toImage();
-  EXPECT_EQ(with_marks, without_marks);
+  const QImage window = dialog->grab().toImage();
+  const int above = marks.top() - 4;
+  for (int y = marks.top(); y <= marks.bottom(); ++y) {
+    for (int x = marks.left(); x <= marks.right(); ++x) {
+      ASSERT_EQ(window.pixelColor(x, y), window.pixelColor(x, above)) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(SkinDialogTest, ReleaseOverHideButtonHidesTheWindowAndTheClientRuns) {
