@@ -48,7 +48,7 @@ std::unique_ptr<QDialog> MakeLogView(QWidget* parent, const std::filesystem::pat
   auto* text = new QPlainTextEdit(LogText(log), view.get());
   text->setObjectName("LogText");
   text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // a long record wraps rather than hiding its end
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->moveCursor(QTextCursor::End);  // the latest records first in sight
   layout->addWidget(text);
