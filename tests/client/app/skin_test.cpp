@@ -234,6 +234,27 @@ TEST_F(SkinDialogTest, ReleaseOverHideButtonHidesTheWindowAndTheClientRuns) {
   EXPECT_FALSE(features.Called("UpdateTrayIcon 5"));  // the tray icon stays
 }
 
+// The title buttons as the window draws them, compared with the plain strip.
+TEST_F(SkinDialogTest, TheWindowComesBackFromTheTrayWithItsHideButtonNoLongerLit) {
+  StartShown();
+  const auto buttons = [&] { return dialog->grab(kTitleButtonsRect).toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage plain = SkinBitmap(kTitlePlain).copy(kTitleButtonsRect).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(buttons(), plain);
+  Move(QPoint(440, 10), false);
+  ASSERT_NE(buttons(), plain);  // lit under the pointer
+  Press(QPoint(440, 10));
+  Release(QPoint(440, 10));
+  ASSERT_TRUE(dialog->isHidden());
+  dialog->show();  // as the tray's Open does
+  QCoreApplication::processEvents();
+  EXPECT_EQ(buttons(), plain);
+  Move(QPoint(460, 10), false);
+  ASSERT_NE(buttons(), plain);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(dialog.get(), &leave);
+  EXPECT_EQ(buttons(), plain);
+}
+
 TEST_F(SkinDialogTest, ReleaseOverCloseButtonEndsAtOnceWhileNotConnected) {
   StartShown();
   Release(QPoint(460, 10));
