@@ -4,6 +4,7 @@
 // of the client's own.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
