@@ -21,6 +21,7 @@
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "user_folders.h"
 
 namespace client {
 class CVPNClientDlg;
@@ -58,8 +59,10 @@ class LoopbackWorld {
   test_support::RouterEmulatorProcess& router() { return *router_; }
   // Every message box the window showed so far.
   const std::vector<std::string>& BoxTexts() const { return boxes_.texts; }
-  // The folder the client starts in, with its tools folder where getweb's files go.
+  // The folder the client starts in, with its tools folder where getweb is.
   const std::filesystem::path& base() const { return base_; }
+  // The user's work folder, where getweb's files go.
+  std::filesystem::path work_folder() const { return user_folders_.WorkFolder(); }
 
   static std::string Caption(const client::texts::Triple& caption);
 
@@ -70,6 +73,7 @@ class LoopbackWorld {
   test_support::ScopedEnv registry_env_{"VEXAKEY_REGISTRY_DIR", registry_dir_.path().string()};
   // Loopback, no tunnel: no strongSwan, whatever this machine has.
   test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", ""};
+  test_support::UserFolders user_folders_;  // the work folder and the log, not the real home's
   test_support::SimTokens tokens_{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router_;
   QString previous_dir_;

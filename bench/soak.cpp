@@ -103,8 +103,11 @@ struct Figures {
 };
 
 Figures Measure(const bench::LoopbackWorld& world) {
-  return {StatusValue("VmRSS"), CountEntries("/proc/self/fd"), StatusValue("Threads"), CountChildren(),
-          FilesIn(world.base())};
+  std::set<std::string> files = FilesIn(world.base());
+  if (fs::exists(world.work_folder())) {
+    for (const std::string& file : FilesIn(world.work_folder())) files.insert("work folder/" + file);
+  }
+  return {StatusValue("VmRSS"), CountEntries("/proc/self/fd"), StatusValue("Threads"), CountChildren(), files};
 }
 
 void Print(const char* when, const Figures& f) {

@@ -38,6 +38,7 @@
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "user_folders.h"
 #include "test_certificates.h"
 #include "tunnel_world.h"
 #include "worker_protocol.h"
@@ -132,6 +133,7 @@ class TunnelWorldWindow {
   test_support::TempDir registry_dir_;
   test_support::ScopedEnv registry_env_{"VEXAKEY_REGISTRY_DIR", registry_dir_.path().string()};
   test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", router_emulator::SwanctlPath().string()};
+  test_support::UserFolders user_folders_;  // the work folder and the log, not the real home's
   test_support::SimTokens tokens_{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router_;
   std::unique_ptr<router_emulator::PrivateCharon> charon_;

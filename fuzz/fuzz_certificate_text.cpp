@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "getweb/router_certificate.h"
+#include "vexakey/base/router_certificate.h"
 #include "router_values.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto der = getweb::DecodeCertificateText(text);
+  const auto der = vexakey::base::DecodeCertificateText(text);
   Require(vexakey::router::IsCertificateText(text) == der.has_value());
   if (!der) return 0;
   Require(!der->empty() && Base64(*der) == text);

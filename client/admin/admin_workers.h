@@ -33,7 +33,7 @@ struct AdminSession {
 // check, and the PIN the key is formatted with (the one its login verified).
 struct AdminWorkerParts {
   platform::Launcher& launcher;
-  std::filesystem::path tools_dir;
+  std::filesystem::path work_folder;  // where getweb runs and leaves its files
   std::function<host::NetworkState()> network;
   std::function<std::string()> user_pin;
 };

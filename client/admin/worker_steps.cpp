@@ -34,7 +34,7 @@ bool SerialRead(AdminWorkerDialog& dialog, AdminSession& session) {
 }
 
 provision::RouterLink LinkFor(AdminWorkerDialog& dialog, const AdminWorkerParts& parts) {
-  return {parts.launcher, parts.tools_dir, [&dialog](const provision::Message& notice) { Tell(dialog, notice); }};
+  return {parts.launcher, parts.work_folder, [&dialog](const provision::Message& notice) { Tell(dialog, notice); }};
 }
 
 }  // namespace vexakey::admin

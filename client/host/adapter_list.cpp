@@ -1,18 +1,20 @@
+#include <algorithm>
+
+#include <array>
+
 #include "adapter_list.h"
 
 #include <cstdio>
 
 #include "platform/adapters.h"
+#include "vexakey/base/hex.h"
 
 namespace vexakey::host {
 
 std::string MacText(std::span<const std::uint8_t> hardware_address) {
-  unsigned octets[6] = {};
-  for (std::size_t i = 0; i < 6 && i < hardware_address.size(); ++i) octets[i] = hardware_address[i];
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", octets[0], octets[1], octets[2], octets[3],
-                octets[4], octets[5]);
-  return text;
+  std::array<std::uint8_t, 6> octets{};  // a shorter address is padded with zeros
+  std::copy_n(hardware_address.begin(), std::min(hardware_address.size(), octets.size()), octets.begin());
+  return base::Hex(octets, base::HexCase::kUpper, "-");
 }
 
 std::optional<AdapterInfo> SelectPrimaryAdapter(const AdapterList& adapters) {

@@ -6,28 +6,16 @@
 
 #include <cerrno>
 
+#include "vexakey/base/file_io.h"
+
 namespace vexakey::host {
-
-namespace {
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WriteToolFile(const std::filesystem::path& path, std::span<const std::uint8_t> program) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (fd < 0) return false;
   // The mode is the file's own, whatever the process's umask.
-  const bool written = ::fchmod(fd, 0700) == 0 && WriteAll(fd, program);
+  const bool written = ::fchmod(fd, 0700) == 0 && base::WriteAll(fd, program);
   const bool closed = ::close(fd) == 0;
   if (written && closed) return true;
   ::unlink(path.c_str());

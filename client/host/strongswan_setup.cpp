@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/user_folders.h"
+
 namespace vexakey::host {
 
 namespace {
@@ -77,12 +79,8 @@ std::optional<std::filesystem::path> TunnelDirectory() {
   std::filesystem::path folder;
   if (const char* chosen = std::getenv("VEXAKEY_TUNNEL_DIR"); chosen && *chosen) {
     folder = chosen;
-  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    folder = std::filesystem::path(runtime) / "vexakey";
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = std::filesystem::path(home) / ".local/state/vexakey";
   } else {
-    return std::nullopt;
+    folder = platform::RuntimeFolder();  // the work folders' private folder
   }
   if (!folder.is_absolute() || !IsCommandLineSafe(folder.string())) return std::nullopt;
   return folder;

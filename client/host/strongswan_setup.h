@@ -7,8 +7,9 @@
 //    user's PATH often lacks the sbin folders).
 //  - VEXAKEY_VICI_URI: "unix://" and an absolute socket path; unset: charon's default
 //    unix:///var/run/charon.vici.
-//  - VEXAKEY_TUNNEL_DIR: the folder for the connection file; unset: $XDG_RUNTIME_DIR/vexakey,
-//    or ~/.local/state/vexakey without a runtime folder.
+//  - VEXAKEY_TUNNEL_DIR: the folder for the connection file; unset: the user's private
+//    runtime folder, $XDG_RUNTIME_DIR/vexakey, or ~/.cache/vexakey/run without a runtime
+//    folder (platform::RuntimeFolder()), where the work folders are too.
 // Each value ends up in a command line, so one holding a double quote or backslash (which
 // would change how the line splits) counts as not set up.
 #pragma once

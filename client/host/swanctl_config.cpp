@@ -6,6 +6,7 @@
 
 #include "client/state/program_state.h"
 #include "router_values.h"
+#include "vexakey/base/hex.h"
 
 namespace vexakey::host {
 
@@ -65,15 +66,10 @@ std::optional<std::string> Proposal(std::string_view encryption, std::string_vie
 }
 
 std::string Hex(std::string_view bytes) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
   std::string text;
   text.reserve(2 + bytes.size() * 2);  // one buffer: growth leaves no stray copy of the key
   text += "0x";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
+  base::AppendHex(text, base::BytesOf(bytes), base::HexCase::kLower);
   return text;
 }
 

@@ -35,7 +35,7 @@ GroupListResult FetchGroupList(const RouterLink& link, const RouterLogin& login,
     result.message = std::move(refused);
     return result;
   }
-  router::WebRequestRunner runner(link.launcher, link.tools_dir);
+  router::WebRequestRunner runner(link.launcher, link.work_folder);
   std::string requested_version = session.version;
   bool login_refused = false;
   for (;;) {

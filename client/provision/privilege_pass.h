@@ -16,11 +16,11 @@ class Launcher;
 
 namespace vexakey::provision {
 
-// How the requests reach the router: getweb is started in the tools folder, which holds
-// the program, its trust file, its log and the reply files.
+// How the requests reach the router: getweb (found in the tools folder, with its trust
+// file) is started in the work folder, which holds its log and the reply files.
 struct RouterLink {
   platform::Launcher& launcher;
-  std::filesystem::path tools_dir;
+  std::filesystem::path work_folder;
   NoticeSink notice;  // may be empty
 };
 

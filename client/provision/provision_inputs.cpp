@@ -7,6 +7,7 @@
 #include "provision_texts.h"
 #include "router_requests.h"
 #include "router_values.h"
+#include "vexakey/base/hex.h"
 
 namespace vexakey::provision {
 
@@ -18,21 +19,14 @@ bool HoldsRefusedCharacter(std::string_view text) {
   return text.find_first_of(texts::kRefusedPasswordCharacters) != std::string_view::npos;
 }
 
-std::optional<int> HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return std::nullopt;
-}
-
 // One to `max_digits` digits of `base` (10 or 16), at most `max_value`.
 std::optional<std::uint8_t> ReadByte(std::string_view text, int base, std::size_t max_digits) {
   if (text.empty() || text.size() > max_digits) return std::nullopt;
   int value = 0;
   for (const char c : text) {
-    const auto digit = HexDigit(c);
-    if (!digit || *digit >= base) return std::nullopt;
-    value = value * base + *digit;
+    const int digit = vexakey::base::HexDigitValue(c);
+    if (digit < 0 || digit >= base) return std::nullopt;
+    value = value * base + digit;
   }
   if (value > 255) return std::nullopt;
   return static_cast<std::uint8_t>(value);
@@ -84,11 +78,7 @@ std::optional<MacAddress> ParseMacAddress(std::string_view text) {
   return ReadBytes<6>(text, "-:", [](std::string_view octet) { return ReadByte(octet, 16, 2); });
 }
 
-std::string MacText(const MacAddress& mac) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return text;
-}
+std::string MacText(const MacAddress& mac) { return vexakey::base::Hex(mac, vexakey::base::HexCase::kUpper, "-"); }
 
 std::string MacBindingValues::Parameter() const {
   const int bound = count == "2" ? 2 : count == "1" ? 1 : 0;

@@ -50,7 +50,7 @@ UserConfResult FetchUserConf(const RouterLink& link, const RouterLogin& login, c
   RouterSession session = start;
   if (auto refused = CheckRouterLogin(login)) return Failed(Outcome::kInputRefused, std::move(*refused), session);
   if (auto refused = CheckHostName(page.host_name)) return Failed(Outcome::kInputRefused, std::move(*refused), session);
-  router::WebRequestRunner runner(link.launcher, link.tools_dir);
+  router::WebRequestRunner runner(link.launcher, link.work_folder);
   std::string retry_marker = "2";
   bool login_refused = false;
   for (;;) {

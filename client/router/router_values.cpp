@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "getweb/router_certificate.h"
+#include "vexakey/base/router_certificate.h"
 #include "proposal_groups.h"
 
 namespace vexakey::router {
@@ -185,6 +185,6 @@ std::string ShownText(std::string_view text) {
   return shown;
 }
 
-bool IsCertificateText(std::string_view text) { return getweb::DecodeCertificateText(text).has_value(); }
+bool IsCertificateText(std::string_view text) { return vexakey::base::DecodeCertificateText(text).has_value(); }
 
 }  // namespace vexakey::router

@@ -6,8 +6,8 @@
 
 #include "client/state/program_state.h"
 #include "client/texts/messages.h"
-#include "getweb/exit_status.h"
-#include "getweb/router_certificate.h"
+#include "vexakey/base/getweb_protocol.h"
+#include "vexakey/base/router_certificate.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "router_replies.h"
@@ -123,7 +123,7 @@ bool LogTellsOfRefusedCertificate(const std::filesystem::path& directory) {
 
 // What every getweb run is given besides its command line: the pin, empty for none.
 platform::ExtraEnvironment GetwebEnvironment(const std::string& router_certificate) {
-  return {{getweb::kRouterCertificateVariable, router_certificate}};
+  return {{vexakey::base::kRouterCertificateVariable, router_certificate}};
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& pl
   if (stop_) stop_->Watch(nullptr);
   result.wait_succeeded = waited == 1;
   result.login_refused = !result.wait_succeeded && getweb &&
-                         getweb->ExitCode() == static_cast<int>(getweb::ExitStatus::kAuthentication);
+                         getweb->ExitCode() == static_cast<int>(vexakey::base::GetwebExit::kAuthentication);
   // A request given up on must not reach the router after the caller has moved on to a
   // retry or a fallback: its getweb ends here.
   if (!result.wait_succeeded && getweb) getweb->Stop(kGivenUpStopMs);

@@ -4,7 +4,7 @@
 // whole.
 //
 // File names are relative to a working directory: the current directory by default,
-// which the dialog makes the tools folder at login. The log is "getweb.log"; getweb
+// which the dialog makes the user's work folder at login. The log is "getweb.log"; getweb
 // writes the line "`<reply file>' saved" into it once the reply is saved, and then ends
 // with status 0. A reply counts as saved only when both are true: a line in the log alone
 // is no proof, whoever may have written it.

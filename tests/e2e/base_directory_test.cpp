@@ -56,7 +56,7 @@ TEST_F(EndToEndTest, TheCleanUpEntryNamesTheProgramsOwnFolderHoweverItWasStarted
       {"through a link in another folder", (home / "vexakey").string(), home, false},
       {"by a PATH lookup that finds a link", "VexaKey", home, true},
   };
-  const std::filesystem::path log = base / "tools" / "Vexakey.txt";
+  const std::filesystem::path log = client_environment.user_folders.LogFile();
   for (const Case& c : cases) {
     client::WriteRunValue(client::kCloseValue, "");
     std::filesystem::remove(log);

@@ -190,7 +190,7 @@ TEST_F(ScriptedRouterWindowTest, ACancelledConnectEndsAtOnceAndGivesTheConnectCa
     EXPECT_FALSE(vexakey::host::g_bIpsecApplied);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     for (const char* left : {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getweb.log"}) {
-      EXPECT_FALSE(std::filesystem::exists(base / "tools" / left)) << left;
+      EXPECT_FALSE(std::filesystem::exists(WorkFolder() / left)) << left;
     }
   }
 }

@@ -79,7 +79,7 @@ void EndToEndTest::RestartRouterWithANewCertificate() {
 }
 
 std::string EndToEndTest::ClientLog() const {
-  std::ifstream in(base / "tools" / "Vexakey.txt", std::ios::binary);
+  std::ifstream in(client_environment.user_folders.LogFile(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -50,8 +50,10 @@ class EndToEndTest : public ::testing::Test {
   // The auto-connect entry's command line, with the key's PIN.
   static QStringList AutomaticStartArguments();
 
-  // The message log the client writes in its tools folder.
+  // The client's one log, in the user's state folder.
   std::string ClientLog() const;
+  // The user edition's work folder, where getweb runs and leaves its files.
+  std::filesystem::path WorkFolder() const { return client_environment.user_folders.WorkFolder(); }
   // How often the emulator's log shows a request ("start", "echo", ...).
   int Requests(const std::string& name) const;
   // Waits, processing Qt events, until `done` holds; false after `timeout_ms`.

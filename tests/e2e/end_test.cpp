@@ -33,12 +33,12 @@ namespace {
 constexpr int kConnectMs = 60000;
 constexpr int kEndMs = 30000;
 
-// What a getweb run may leave in the client's tools folder.
-std::vector<std::string> LeftInTools(const std::filesystem::path& tools) {
+// What a getweb run may leave in the client's work folder.
+std::vector<std::string> LeftInWorkFolder(const std::filesystem::path& work_folder) {
   std::vector<std::string> left;
   for (const char* name : {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getconninfo.txt", "stopvpn.txt",
                            "stopvpn2.txt", "getweb.log"}) {
-    if (std::filesystem::exists(tools / name)) left.emplace_back(name);
+    if (std::filesystem::exists(work_folder / name)) left.emplace_back(name);
   }
   return left;
 }
@@ -72,7 +72,7 @@ TEST_P(EndSignalTest, WhileConnectedTheClientStopsTheConnectionOnTheRouterAndEnd
       << ClientLog();
   EXPECT_EQ(Requests("stop"), 1) << router->LogText() << ClientLog();
   EXPECT_EQ(Requests("stopresponse"), 1) << router->LogText() << ClientLog();
-  EXPECT_EQ(LeftInTools(base / "tools"), std::vector<std::string>{});
+  EXPECT_EQ(LeftInWorkFolder(WorkFolder()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
@@ -132,7 +132,7 @@ TEST_F(CloseWhileConnectedTest, EscapeAnsweredYesStopsTheConnectionOnTheRouterBe
   EXPECT_EQ(boxes.questions, std::vector<std::string>{ConfirmDisconnect()});
   ASSERT_TRUE(WaitUntil([&] { return ended; }, kEndMs)) << ClientLog();
   EXPECT_EQ(Requests("stopresponse"), 1) << router->LogText() << ClientLog();
-  EXPECT_EQ(LeftInTools(base / "tools"), std::vector<std::string>{});
+  EXPECT_EQ(LeftInWorkFolder(WorkFolder()), std::vector<std::string>{});
 }
 
 TEST_F(CloseWhileConnectedTest, TheWindowManagersCloseAsksAsEscapeDoes) {

@@ -2,8 +2,8 @@
 // against the router emulator as a program, getweb as the client starts it, and the
 // simulated key. A row injects one fault at one step and states what the user should
 // see; every row also asks that nothing crashed or hung, that no secret reached a log or
-// file, that no reply or temporary file stayed in the tools folder, and that the key's
-// image is as it was.
+// file, that no reply or temporary file stayed in the work folder, that the tools folder
+// was only read, and that the key's image is as it was.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -37,6 +37,7 @@
 #include "file_facts.h"
 #include "host_state.h"
 #include "platform/adapters.h"
+#include "folder_mounts.h"
 #include "private_mounts.h"
 #include "router_texts.h"
 #include "scripted_message_boxes.h"
@@ -58,8 +59,9 @@ enum class Fault {
   kKillRouter,            // SIGKILL of the router when `step` reaches it
   kKillGetweb,            // SIGKILL of the getweb fetching the response, once the key is in its file
   kNone,                  // the router's script alone is the fault
-  kToolsFull,             // the tools folder a full file system
-  kToolsReadOnly,         // the tools folder mounted read-only
+  kWorkFolderFull,        // the work folder a full file system
+  kWorkFolderReadOnly,    // the work folder mounted read-only
+  kToolsReadOnly,         // the tools folder mounted read-only: only read, it does no harm
   kHiveReadOnly,          // the settings folder mounted read-only
   kPullTokenInProfileRead,
   kPullTokenInAnswer,
@@ -126,68 +128,6 @@ std::set<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
-// Every file below `root` with its bytes.
-std::map<std::string, std::string> FilesBelow(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->is_regular_file()) files[it->path().string()] = test_support::FileText(it->path());
-  }
-  return files;
-}
-
-// Mounts over the client's folders, in this process's private namespace; undone when
-// the object goes.
-class FolderMounts {
- public:
-  FolderMounts() = default;
-  FolderMounts(const FolderMounts&) = delete;
-  FolderMounts& operator=(const FolderMounts&) = delete;
-  ~FolderMounts() {
-    for (auto it = points_.rbegin(); it != points_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
-  }
-
-  // The folder as it is, but read-only.
-  std::string ReadOnly(const fs::path& folder) {
-    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return Failed("bind", folder);
-    points_.push_back(folder);
-    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      return Failed("remount read-only", folder);
-    }
-    return {};
-  }
-
-  // The folder with what it holds, on a file system with no byte left: a small tmpfs
-  // that a filler file takes up.
-  std::string Full(const fs::path& folder) {
-    const fs::path staging = folder.parent_path() / (folder.filename().string() + ".staging");
-    fs::copy(folder, staging, fs::copy_options::recursive);
-    std::uintmax_t bytes = 0;
-    for (const auto& [path, text] : FilesBelow(staging)) bytes += text.size() + 4096;
-    const std::string options = "size=" + std::to_string(bytes + (1 << 20)) + ",mode=0755";
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return Failed("tmpfs", folder);
-    points_.push_back(folder);
-    fs::copy(staging, folder, fs::copy_options::recursive);
-    fs::remove_all(staging);
-    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return Failed("filler", folder);
-    const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    const bool full = errno == ENOSPC;
-    while (::write(fd, block.data(), 1) > 0) {  // the last partial block too
-    }
-    ::close(fd);
-    return full ? "" : Failed("filling", folder);
-  }
-
- private:
-  static std::string Failed(const char* what, const fs::path& folder) {
-    return std::string(what) + " " + folder.string() + ": " + std::strerror(errno);
-  }
-  std::vector<fs::path> points_;
-};
 
 // Holds the key busy as another program would: the simulated token's transaction lock,
 // taken on construction, let go on destruction.
@@ -228,7 +168,8 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     if (IsSkipped() || HasFatalFailure()) return;
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
     const Fault fault = GetParam().fault;
-    const bool mounting = fault == Fault::kToolsFull || fault == Fault::kToolsReadOnly || fault == Fault::kHiveReadOnly;
+    const bool mounting = fault == Fault::kWorkFolderFull || fault == Fault::kWorkFolderReadOnly ||
+                          fault == Fault::kToolsReadOnly || fault == Fault::kHiveReadOnly;
     if (mounting && !PrivateMountsSkipReason().empty()) {
       return test_support::SkipForMissingSetup(PrivateMountsSkipReason());
     }
@@ -247,6 +188,16 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
 
   fs::path Tools() const { return base / "tools"; }
   fs::path Getweb() const { return Tools() / "getweb"; }
+  // The work folder made ahead of the login, private as the client makes it, so that a
+  // mount can stand in its place.
+  std::string MakeWorkFolder() const {
+    std::error_code error;
+    fs::create_directories(WorkFolder(), error);
+    for (const fs::path& folder : {WorkFolder().parent_path(), WorkFolder()}) {
+      fs::permissions(folder, fs::perms::owner_all, error);
+    }
+    return error ? "cannot make the work folder: " + error.message() : "";
+  }
   bool ActionEnabled() const { return dialog->Control(1025)->isEnabled(); }
   std::string Caption() const { return dialog->ControlText(1025); }
   // A connect has taken its first step: the action button became its Cancel button.
@@ -281,8 +232,13 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   void PrepareFault() {
     std::string failure;
     switch (GetParam().fault) {
-      case Fault::kToolsFull:
-        failure = mounts.Full(Tools());
+      case Fault::kWorkFolderFull:
+        failure = MakeWorkFolder();
+        if (failure.empty()) failure = mounts.Full(WorkFolder());
+        break;
+      case Fault::kWorkFolderReadOnly:
+        failure = MakeWorkFolder();
+        if (failure.empty()) failure = mounts.ReadOnly(WorkFolder());
         break;
       case Fault::kToolsReadOnly:
         failure = mounts.ReadOnly(Tools());
@@ -310,7 +266,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
         break;
       case Fault::kKillGetweb: {
         pid_t getweb = -1;
-        ASSERT_TRUE(WaitUntil([&] { return (getweb = GetwebHolding(Getweb(), Tools(), "psk=")) > 0; }, kStepMs))
+        ASSERT_TRUE(WaitUntil([&] { return (getweb = GetwebHolding(Getweb(), WorkFolder(), "psk=")) > 0; }, kStepMs))
             << MessageList() << router->LogText();
         ::kill(getweb, SIGKILL);
         break;
@@ -341,7 +297,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   // answer waits for the key, and the key goes.
   std::thread PullTokenInTheAnswer() {
     return std::thread([this] {
-      const fs::path log = Tools() / "Vexakey.txt";
+      const fs::path log = client_environment.user_folders.LogFile();
       const bool started = WaitQuietly(
           [&] { return test_support::FileText(log).find("Start connection and challenge") != std::string::npos; },
           kStepMs);
@@ -401,7 +357,8 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   void ExpectNoSecretAnywhere() {
     const std::string most_of_the_psk = std::string(kPsk).substr(0, std::strlen(kPsk) - 3);
     std::map<std::string, std::string> files;
-    for (const fs::path& root : {base, client_environment.registry_dir.path()}) {
+    for (const fs::path& root :
+         {base, client_environment.registry_dir.path(), client_environment.user_folders.dir.path()}) {
       std::error_code error;
       for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
            it.increment(error)) {
@@ -419,15 +376,16 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     }
   }
 
-  // What the tools folder holds now that every getweb has ended: what it held before
-  // the connect, the log, and the two state replies the client keeps for the next
-  // request to overwrite.
-  void ExpectNothingLeftInTools(const std::set<std::string>& before) {
+  // What the folders hold now that every getweb has ended: the tools folder what it held
+  // before the connect, the work folder that and the two state replies the client keeps
+  // for the next request to overwrite.
+  void ExpectNothingLeftBehind(const std::set<std::string>& tools_before, const std::set<std::string>& work_before) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(Getweb()).empty(); }, kOutcomeMs)) << "getweb still runs";
-    std::set<std::string> left = NamesIn(Tools());
-    for (const std::string& kept : before) left.erase(kept);
-    for (const char* kept : {"Vexakey.txt", "getsysinfo.txt", "getconninfo.txt"}) left.erase(kept);
-    EXPECT_EQ(left, std::set<std::string>{}) << "left in the tools folder";
+    EXPECT_EQ(NamesIn(Tools()), tools_before) << "the tools folder changed";
+    std::set<std::string> left = NamesIn(WorkFolder());
+    for (const std::string& kept : work_before) left.erase(kept);
+    for (const char* kept : {"getsysinfo.txt", "getconninfo.txt"}) left.erase(kept);
+    EXPECT_EQ(left, std::set<std::string>{}) << "left in the work folder";
   }
 
   // The image as the login left it: the connect and its fault wrote nothing to the key.
@@ -456,6 +414,7 @@ TEST_P(FaultTableTest, TheUserSeesTheOutcomeAndNothingIsLeftBehind) {
   Click(1025);  // log in
   ASSERT_EQ(Caption(), Pick(client::texts::kConnectCaption)) << (boxes.texts.empty() ? "" : boxes.texts.back());
   const std::set<std::string> tools_before = NamesIn(Tools());
+  const std::set<std::string> work_before = NamesIn(WorkFolder());
   image_before = tokens.ImageBytes("alice");  // the login has had its say
   if (row.fault == Fault::kPullTokenInProfileRead) held = std::make_unique<TokenHeld>(tokens.ImagePath("alice"));
   std::thread puller;
@@ -468,7 +427,7 @@ TEST_P(FaultTableTest, TheUserSeesTheOutcomeAndNothingIsLeftBehind) {
     EXPECT_TRUE(puller_ok) << "the key was not pulled while the answer waited for it";
   }
   ExpectNoSecretAnywhere();
-  ExpectNothingLeftInTools(tools_before);
+  ExpectNothingLeftBehind(tools_before, work_before);
   if (row.fault == Fault::kHiveReadOnly) {
     EXPECT_EQ(FilesBelow(client_environment.registry_dir.path()), hive_before);
   }
@@ -505,8 +464,9 @@ const FaultCase kFaults[] = {
     {"ResponseCutInTheKey", kCutKey, Fault::kNone, "", Outcome::kFailed, kAccountData},
     {"StateQueryCut", "getconnstat raw status=\n", Fault::kNone, "", Outcome::kFailed, kVpnFailed},
     // The client's folders.
-    {"ToolsFolderFull", "", Fault::kToolsFull, "", Outcome::kFailed, kHttps},
-    {"ToolsFolderReadOnly", "", Fault::kToolsReadOnly, "", Outcome::kFailed, kDriver},
+    {"WorkFolderFull", "", Fault::kWorkFolderFull, "", Outcome::kFailed, kHttps},
+    {"WorkFolderReadOnly", "", Fault::kWorkFolderReadOnly, "", Outcome::kFailed, kDriver},
+    {"ToolsFolderReadOnly", "", Fault::kToolsReadOnly, "", Outcome::kConnected, nullptr},
     {"SettingsReadOnly", "", Fault::kHiveReadOnly, "", Outcome::kConnected, nullptr},
     // The key pulled: the program ends; a connect under way fails as well, the profile
     // unread, or the challenge answered without the key (refused three times).

@@ -1,7 +1,7 @@
 // Mounts that only this test process sees: the fault table mounts over the client's
-// folders (a full or read-only tools folder, a read-only settings folder), so its process
-// moves into a mount namespace of its own, whose mounts propagate nowhere, before it
-// starts any thread.
+// folders (a full or read-only work folder, a read-only tools or settings folder), so
+// its process moves into a mount namespace of its own, whose mounts propagate nowhere,
+// before it starts any thread.
 #pragma once
 
 #include <string>

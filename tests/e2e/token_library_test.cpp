@@ -12,6 +12,7 @@
 #include "client/texts/language.h"
 #include "client/texts/messages.h"
 #include "temp_dir.h"
+#include "user_folders.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class MissingTokenLibraryTest : public ::testing::TestWithParam<MissingLibraryCa
 
 TEST_P(MissingTokenLibraryTest, TheProgramStartsAndShowsWhyItCannotGoOn) {
   test_support::TempDir dir;
+  const test_support::UserFolders user_folders;  // whatever the program writes goes there
   const fs::path program = BaseWithout(dir.path(), GetParam().program, GetParam().missing);
   QProcess client;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

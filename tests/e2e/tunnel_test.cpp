@@ -192,7 +192,7 @@ class TunnelTest : public ::testing::Test {
               "");
   }
 
-  std::string ClientLog() const { return test_support::FileText(base / "tools" / "Vexakey.txt"); }
+  std::string ClientLog() const { return test_support::FileText(client_environment.user_folders.LogFile()); }
   int Requests(const std::string& name) const { return CountRequests(router->LogText(), name); }
   std::string ClientSas() const {
     std::string listing;
@@ -221,14 +221,18 @@ class TunnelTest : public ::testing::Test {
     return router_emulator::RunToEnd({"/usr/bin/curl", "-s", "-o", "/dev/null", "--max-time", "2",
                                       std::string("http://") + kRouterLan + "/usbConnectionInfo.htm"}) == 0;
   }
+  // Every folder the client may write to, its base directory among them.
+  std::vector<std::filesystem::path> ClientFolders() const {
+    return {base, client_environment.registry_dir.path(), client_environment.user_folders.dir.path(), tunnel_dir};
+  }
   // Only the connection file holds the key, written as the file writes it.
   void ExpectKeyOnlyInTheConnectionFile() {
-    for (const std::filesystem::path& root : {base, client_environment.registry_dir.path(), tunnel_dir}) {
+    std::vector<std::string> hex;
+    for (const std::filesystem::path& root : ClientFolders()) {
       EXPECT_EQ(FilesHolding(root, kPsk), std::vector<std::string>{}) << "the preshared key in clear";
+      const std::vector<std::string> in_root = FilesHolding(root, Hex(kPsk));
+      hex.insert(hex.end(), in_root.begin(), in_root.end());
     }
-    std::vector<std::string> hex = FilesHolding(base, Hex(kPsk));
-    const std::vector<std::string> in_tunnel_dir = FilesHolding(tunnel_dir, Hex(kPsk));
-    hex.insert(hex.end(), in_tunnel_dir.begin(), in_tunnel_dir.end());
     EXPECT_EQ(hex, std::vector<std::string>{(tunnel_dir / "vexakey.conf").string()});
     EXPECT_EQ(test_support::FileMode(tunnel_dir / "vexakey.conf"), 0600u);
     EXPECT_EQ(test_support::FileMode(tunnel_dir), 0700u);
@@ -527,7 +531,7 @@ TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
     EXPECT_EQ(window.dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
                                                                          client::g_nLanguage)));
     EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf")) << "the key stays in the tunnel's file";
-    for (const std::filesystem::path& root : {base, client_environment.registry_dir.path(), tunnel_dir}) {
+    for (const std::filesystem::path& root : ClientFolders()) {
       EXPECT_EQ(FilesHolding(root, kPsk), std::vector<std::string>{});
       EXPECT_EQ(FilesHolding(root, Hex(kPsk)), std::vector<std::string>{});
     }

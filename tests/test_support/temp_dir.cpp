@@ -36,4 +36,12 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+void SetOrRemove(std::optional<ScopedEnv>& env, const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    env.emplace(name, *value);
+  } else {
+    env.emplace(name, std::nullopt);
+  }
+}
+
 }  // namespace test_support

@@ -34,4 +34,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Sets `env` for `name`: to `value`, or removed when it has none (for tables of cases).
+void SetOrRemove(std::optional<ScopedEnv>& env, const char* name, const std::optional<std::string>& value);
+
 }  // namespace test_support

@@ -1,8 +1,8 @@
 #include "des_cipher.h"
+#include "vexakey/base/openssl_legacy.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,22 +11,6 @@
 namespace utapi {
 
 namespace {
-
-struct LibraryContext {
-  OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
-  OSSL_PROVIDER* legacy = context ? OSSL_PROVIDER_load(context, "legacy") : nullptr;
-  OSSL_PROVIDER* base = context ? OSSL_PROVIDER_load(context, "default") : nullptr;
-  ~LibraryContext() {
-    if (legacy) OSSL_PROVIDER_unload(legacy);
-    if (base) OSSL_PROVIDER_unload(base);
-    OSSL_LIB_CTX_free(context);
-  }
-};
-
-OSSL_LIB_CTX* Context() {
-  static LibraryContext instance;
-  return instance.context;
-}
 
 struct CipherFree {
   void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
@@ -39,7 +23,7 @@ bool DesEcb(std::span<const std::uint8_t> key, bool encrypt, std::span<const std
             std::span<std::uint8_t> out) {
   if ((key.size() != 8 && key.size() != 16) || in.size() % 8 != 0 || out.size() < in.size()) return false;
   const char* name = key.size() == 8 ? "DES-ECB" : "DES-EDE-ECB";
-  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(Context(), name, nullptr));
+  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(vexakey::base::LegacyCipherContext(), name, nullptr));
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!cipher || !ctx) return false;
   int written = 0, tail = 0;

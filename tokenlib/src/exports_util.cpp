@@ -8,8 +8,8 @@
 #include "card_commands.h"
 #include "export_guard.h"
 #include "file_io.h"
-#include "hex.h"
 #include "token_model.h"
+#include "vexakey/base/hex.h"
 
 using namespace utapi;
 
@@ -84,8 +84,8 @@ extern "C" {
 UT_STATUS UT_CALL UT_HexToStr(const uint8_t* bytes, uint32_t count, char* text) {
   if (!bytes || !text) return UT_ERR_PARAM;
   for (uint32_t i = 0; i < count; ++i) {
-    text[2 * i] = HexDigit(bytes[i] >> 4);
-    text[2 * i + 1] = HexDigit(bytes[i]);
+    text[2 * i] = vexakey::base::HexDigit(bytes[i] >> 4, vexakey::base::HexCase::kUpper);
+    text[2 * i + 1] = vexakey::base::HexDigit(bytes[i], vexakey::base::HexCase::kUpper);
   }
   return UT_OK;
 }
@@ -97,7 +97,7 @@ UT_STATUS UT_CALL UT_StrToHex(const char* text, uint32_t length, uint8_t* bytes)
   const std::uint64_t digits = std::uint64_t{length} + (odd ? 1 : 0);
   auto digit_at = [&](std::uint64_t i) { return odd ? (i == 0 ? '0' : text[i - 1]) : text[i]; };
   for (std::uint64_t i = 0; i < digits; i += 2) {
-    const int high = HexDigitValue(digit_at(i)), low = HexDigitValue(digit_at(i + 1));
+    const int high = vexakey::base::HexDigitValue(digit_at(i)), low = vexakey::base::HexDigitValue(digit_at(i + 1));
     if (high < 0 || low < 0) return UT_ERR_HEX_DIGIT;
     bytes[i / 2] = static_cast<uint8_t>(high * 16 + low);
   }

@@ -1,9 +1,10 @@
 #include "library_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "hex.h"
+#include "vexakey/base/hex.h"
 
 namespace utapi {
 
@@ -17,12 +18,10 @@ constexpr const char* kDefaultReservePin = "902817";
 MacKey MfMacKey() {
   const char* text = std::getenv("UTAPI_MF_MAC_KEY");
   if (!text || std::strlen(text) != 2 * kDefaultMfMacKey.size()) return kDefaultMfMacKey;
+  const auto bytes = vexakey::base::DecodeHex(text);
+  if (!bytes) return kDefaultMfMacKey;
   MacKey key{};
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const int high = HexDigitValue(text[2 * i]), low = HexDigitValue(text[2 * i + 1]);
-    if (high < 0 || low < 0) return kDefaultMfMacKey;
-    key[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
+  std::copy(bytes->begin(), bytes->end(), key.begin());
   return key;
 }
 

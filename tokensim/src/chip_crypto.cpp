@@ -1,7 +1,7 @@
 #include "chip_crypto.h"
+#include "vexakey/base/openssl_legacy.h"
 
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <array>
 #include <memory>
@@ -22,19 +22,14 @@ constexpr std::size_t kCipherCount = std::size(kCipherNames);
 
 class ChipLibrary {
  public:
-  ChipLibrary() : context_(OSSL_LIB_CTX_new()) {
+  ChipLibrary() : context_(vexakey::base::LegacyCipherContext()) {
     if (!context_) return;
-    legacy_ = OSSL_PROVIDER_load(context_, "legacy");
-    default_ = OSSL_PROVIDER_load(context_, "default");
     for (const CipherName& entry : kCipherNames) {
       ciphers_[static_cast<std::size_t>(entry.cipher)] = EVP_CIPHER_fetch(context_, entry.name, nullptr);
     }
   }
   ~ChipLibrary() {
     for (EVP_CIPHER* cipher : ciphers_) EVP_CIPHER_free(cipher);
-    if (default_) OSSL_PROVIDER_unload(default_);
-    if (legacy_) OSSL_PROVIDER_unload(legacy_);
-    OSSL_LIB_CTX_free(context_);
   }
   ChipLibrary(const ChipLibrary&) = delete;
   ChipLibrary& operator=(const ChipLibrary&) = delete;
@@ -43,9 +38,7 @@ class ChipLibrary {
   const EVP_CIPHER* cipher(Cipher which) const { return ciphers_[static_cast<std::size_t>(which)]; }
 
  private:
-  OSSL_LIB_CTX* context_;
-  OSSL_PROVIDER* legacy_ = nullptr;
-  OSSL_PROVIDER* default_ = nullptr;
+  OSSL_LIB_CTX* context_;  // the process's legacy context, which outlives this library
   std::array<EVP_CIPHER*, kCipherCount> ciphers_{};
 };
 

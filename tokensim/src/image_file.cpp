@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "vexakey/base/atomic_file.h"
 
 namespace tokensim {
 
@@ -18,22 +19,6 @@ constexpr std::size_t kMaxImageBytes = 4 * 1024 * 1024;
 
 std::string SystemError(const std::string& what, const std::filesystem::path& path) {
   return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string UniqueTempName(const std::filesystem::path& path) {
-  static std::atomic<unsigned> counter{0};
-  return path.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
 }  // namespace
@@ -114,15 +99,10 @@ std::string ImageFile::Lock() {
 void ImageFile::Unlock() { ::flock(lock_fd_, LOCK_UN); }
 
 std::string ImageFile::WriteAtomically(const TokenImage& image) {
-  const std::string temp = UniqueTempName(path_);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return SystemError("cannot write token image", temp);
-  const bool written = WriteAll(fd, EncodeImage(image));
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), path_.c_str()) != 0) {
-    std::string error = SystemError("cannot write token image", path_);
-    ::unlink(temp.c_str());
-    return error;
+  const Bytes bytes = EncodeImage(image);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const int error = vexakey::base::WriteFileAtomically(path_, text, {.mode = 0600}); error != 0) {
+    return "cannot write token image " + path_.string() + ": " + std::strerror(error);
   }
   return {};
 }

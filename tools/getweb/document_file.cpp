@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "stop_signal.h"
+#include "vexakey/base/file_io.h"
 
 namespace getweb {
 
@@ -48,14 +49,7 @@ bool DocumentFile::Begin(std::string& error) {
 }
 
 bool DocumentFile::Write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return vexakey::base::WriteAll(fd_, std::string_view(data, size));
 }
 
 bool DocumentFile::Commit(std::string& error) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 
-#include "getweb/router_certificate.h"
 #include "status_text.h"
 
 namespace getweb {
@@ -68,7 +67,7 @@ Verdict Judge(const FetchResult& result) {
     if (result.pinned) {
       return {ExitStatus::kCertificate, false,
               std::string("certificate verification failed: the server's certificate is not the one pinned by ") +
-                  kRouterCertificateVariable};
+                  vexakey::base::kRouterCertificateVariable};
     }
     return {ExitStatus::kCertificate, false, "certificate verification failed: " + CertificateReason(result)};
   }

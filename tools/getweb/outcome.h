@@ -5,9 +5,11 @@
 #include <string>
 
 #include "fetch.h"
-#include "getweb/exit_status.h"
+#include "vexakey/base/getweb_protocol.h"
 
 namespace getweb {
+
+using ExitStatus = vexakey::base::GetwebExit;
 
 struct Verdict {
   ExitStatus status = ExitStatus::kSaved;

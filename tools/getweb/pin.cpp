@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "getweb/router_certificate.h"
+#include "vexakey/base/getweb_protocol.h"
+#include "vexakey/base/router_certificate.h"
 
 namespace getweb {
+
+using vexakey::base::DecodeCertificateText;
+using vexakey::base::kRouterCertificateVariable;
 
 bool CertificatePin::LoadFromEnvironment(std::string& error) {
   der_.clear();

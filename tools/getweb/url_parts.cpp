@@ -1,4 +1,5 @@
 #include "url_parts.h"
+#include "vexakey/base/hex.h"
 
 #include <array>
 #include <charconv>
@@ -126,14 +127,13 @@ std::string AddressWithoutCredentials(const UrlParts& parts) {
 }
 
 std::string EncodeUnsafeBytes(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (NeedsEncoding(byte)) {
       out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0f];
+      out += vexakey::base::HexDigit(byte >> 4, vexakey::base::HexCase::kUpper);
+      out += vexakey::base::HexDigit(byte, vexakey::base::HexCase::kUpper);
     } else {
       out += c;
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/launcher.h"
 #include "process_handle.h"
 #include "router_requests.h"
 #include "tunnel_file.h"
@@ -78,10 +79,9 @@ void WaitForAll(std::vector<OwnedFd>& runs, int limit_ms) {
 }  // namespace
 
 std::filesystem::path GetwebBesideThisProgram() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return program.parent_path() / "tools" / "getweb";
+  // The folder the launcher finds the client's getweb in: tools beside this program.
+  const std::filesystem::path tools = platform::ToolsFolder();
+  return tools.empty() ? tools : tools / "getweb";
 }
 
 GetwebRuns GetwebRuns::Stop(const std::filesystem::path& getweb) {

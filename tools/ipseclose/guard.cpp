@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
+#include "client/work_folder/work_folder.h"
 #include "client_watch.h"
 #include "getweb_sweep.h"
 #include "left_over_removal.h"
@@ -34,13 +34,6 @@ void IgnoreSessionEnd() {
   for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::signal(number, SIG_IGN);
 }
 
-// The client's working folder: the guard is started in it.
-std::filesystem::path WorkingFolder() {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::filesystem::path() : folder;
-}
-
 // Removes what the client left. The tunnel goes first: getweb runs are only asked to
 // end before it and waited for after it, so their reply files are deleted once none
 // is left to write one.
@@ -62,7 +55,9 @@ int CleanUpAfterClient(const ClientWatch& watch, const std::filesystem::path& wo
 
 int RunGuard(pid_t client) {
   IgnoreSessionEnd();
-  const std::filesystem::path working_dir = WorkingFolder();
+  // The user edition's, the one edition with a tunnel; not made here: a client that never
+  // made it left nothing there.
+  const std::filesystem::path working_dir = client::workdir::WorkFolder(client::workdir::kUserEditionFolder);
   const std::optional<std::filesystem::path> folder = vexakey::host::TunnelDirectory();
   const ClientWatch watch(client, folder.value_or(std::filesystem::path()));
   switch (watch.client_state()) {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "client/work_folder/work_folder.h"
 #include "guard.h"
 #include "left_over_removal.h"
 #include "os_class.h"
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "Usage: ipseclose -c\n"
     "       ipseclose --guard PID\n"
     "-c: removes the IPsec tunnel policy a VexaKey client left installed, with the policy\n"
-    "tool of this system's class, working in the tools directory beside this program;\n"
+    "tool of this system's class, working in the client's work folder\n"
+    "($XDG_RUNTIME_DIR/vexakey/VexaKey, else ~/.cache/vexakey/run/VexaKey);\n"
     "then empties the Run value VexaKey_Close and removes its autostart entry.\n"
     "VEXAKEY_WINDOWS_VERSION (\"5.1\", say) makes this system count as that Windows version.\n"
     "--guard PID: the tunnel guard, which the client (process PID, the guard's parent)\n"
@@ -38,29 +39,21 @@ constexpr const char* kUsage =
     "file goes; then it ends at once). When the client ended first (a crash, SIGKILL), it\n"
     "takes the tunnel down at once, unloads it and its secret, wipes and deletes the\n"
     "connection file, empties VexaKey_Close, ends this user's runs of the base\n"
-    "directory's tools/getweb and deletes their reply files in the folder it was started\n"
-    "in. SIGTERM, SIGHUP and SIGINT do not end it; a newer guard of the client does.\n"
+    "directory's tools/getweb and deletes their reply files in the client's work folder.\n"
+    "SIGTERM, SIGHUP and SIGINT do not end it; a newer guard of the client does.\n"
     "Exit codes: 0 done, 1 the removal could not run, 2 a wrong command line.\n";
 
 void Tell(const std::string& text) { std::fprintf(stderr, "ipseclose: %s\n", text.c_str()); }
 
-// Where the client runs its tools: the tools directory of the base directory, where
-// this program is.
-std::filesystem::path WorkingDirectory() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-  if (error) return {};
-  return std::filesystem::is_directory(folder / "tools", error) ? folder / "tools" : folder;
-}
-
 int CleanUp() {
-  const std::filesystem::path working_dir = WorkingDirectory();
-  if (working_dir.empty()) {
-    Tell("cannot tell which directory this program is in");
+  // The policy tools run, and leave their files, where the client runs them.
+  const client::workdir::PreparedFolder work = client::workdir::PrepareWorkFolder(client::workdir::kUserEditionFolder);
+  if (!work.ready()) {
+    Tell(work.Problem());
     return kExitFailed;
   }
   const std::string os_class(vexakey::host::OsClassOf(vexakey::host::CurrentOsVersion()));
-  if (!ipseclose::RemoveLeftOverPolicy(os_class, working_dir, false)) {
+  if (!ipseclose::RemoveLeftOverPolicy(os_class, work.folder, false)) {
     Tell("the IPsec policy removal could not run");
     return kExitFailed;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "client/state/program_state.h"
 #include "client/texts/key_messages.h"
 #include "client/texts/messages.h"
+#include "client/work_folder/work_folder.h"
 #include "group_list_fetch.h"
 #include "key_export.h"
 #include "platform/launcher.h"
@@ -75,15 +77,16 @@ int Fail(Outcome outcome, const std::optional<Message>& message) {
   return ExitOf(outcome);
 }
 
-// The tools folder beside this program, where getweb and its trust file are.
-std::optional<std::filesystem::path> ToolsFolder() {
+// Whether the tools folder beside this program is there: getweb and its trust file are
+// in it (getweb runs in the work folder, and the launcher finds it in the tools folder).
+bool ToolsFolderPresent() {
   std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  auto tools = program.parent_path() / "tools";
-  if (!std::filesystem::is_directory(tools, error)) return std::nullopt;
-  return tools;
+  const std::filesystem::path tools = platform::ToolsFolder();
+  return !tools.empty() && std::filesystem::is_directory(tools, error);
 }
+
+// Several runs may provision at once: each has a work folder of its own.
+constexpr std::string_view kRunFolderPrefix = "vexakey-provision";
 
 std::vector<std::string> Readers() {
   std::uint32_t length = 0;
@@ -143,16 +146,18 @@ std::optional<GroupPageValues> PageValues(const Options& options) {
   return page;
 }
 
-// What both commands do first: the login, the tools folder, the key's serial and the
-// group list.
+// What both commands do first: the login, the tools and work folders, the key's serial
+// and the group list.
 struct Session {
   RouterLogin login;
-  std::filesystem::path tools;
+  std::unique_ptr<client::workdir::RunFolder> work;
   std::string reader;
   std::string serial;
   GroupListResult groups;
 
-  RouterLink Link() const { return {platform::SystemLauncher(), tools, [](const Message& m) { Tell(m); }}; }
+  RouterLink Link() const {
+    return {platform::SystemLauncher(), work->prepared().folder, [](const Message& m) { Tell(m); }};
+  }
 };
 
 int OpenSession(const Options& options, const vexakey::SecretText& password, Session& session) {
@@ -163,12 +168,15 @@ int OpenSession(const Options& options, const vexakey::SecretText& password, Ses
     Tell(*refused);
     return kExitInput;
   }
-  const auto tools = ToolsFolder();
-  if (!tools) {
+  if (!ToolsFolderPresent()) {
     Tell(Message::Of(client::texts::kCantOpenTools));
     return kExitTools;
   }
-  session.tools = *tools;
+  session.work = std::make_unique<client::workdir::RunFolder>(kRunFolderPrefix);
+  if (!session.work->prepared().ready()) {
+    Tell(session.work->prepared().Problem());
+    return kExitTools;
+  }
   const auto reader = options.reader ? options.reader : FirstReaderWithKey();
   if (!reader) {
     Tell(Message::Of(client::texts::kFindKeyFail));

@@ -117,7 +117,9 @@ Common options:
   User name and password: at most 15 characters each.
 
 getweb is run from the tools folder beside this program, with the router's trust file
-(getweb-trust.pem) there.
+(getweb-trust.pem) there. It works in a folder of this run's own, made in
+$XDG_RUNTIME_DIR/vexakey (else ~/.cache/vexakey/run) and removed at the end: nothing
+is written beside this program.
 
 Exit status:
   0  done
@@ -126,7 +128,7 @@ Exit status:
   4  the router did not answer on port 443 or 10443
   5  the router refused: reply missing or malformed, protocol version, no such group
   6  the key could not be found, read, formatted or written
-  7  the tools folder beside the program is missing
+  7  the tools folder beside the program is missing, or the work folder cannot be used
 )";
 }
 

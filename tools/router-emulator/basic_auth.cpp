@@ -1,20 +1,17 @@
 #include "basic_auth.h"
 
-#include <openssl/evp.h>
+#include <openssl/crypto.h>
 
-#include <algorithm>
 #include <cctype>
 #include <vector>
+
+#include "vexakey/base/base64.h"
 
 namespace router_emulator {
 
 namespace {
 
 constexpr std::size_t kMaxEncoded = 1024;
-
-bool IsBase64(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
-}
 
 bool StartsWithBasic(std::string_view header) {
   constexpr std::string_view kScheme = "basic ";
@@ -25,13 +22,6 @@ bool StartsWithBasic(std::string_view header) {
   return true;
 }
 
-// Padding may only end the text: at most two '=' and nothing after them.
-bool WellPadded(std::string_view encoded) {
-  const std::size_t first = encoded.find('=');
-  if (first == std::string_view::npos) return true;
-  return encoded.size() - first <= 2 && encoded.find_first_not_of('=', first) == std::string_view::npos;
-}
-
 }  // namespace
 
 std::optional<Credentials> DecodeBasicAuthorization(std::string_view header) {
@@ -39,25 +29,15 @@ std::optional<Credentials> DecodeBasicAuthorization(std::string_view header) {
   std::string_view encoded = header.substr(6);
   while (!encoded.empty() && encoded.front() == ' ') encoded.remove_prefix(1);
   while (!encoded.empty() && encoded.back() == ' ') encoded.remove_suffix(1);
-  if (encoded.empty() || encoded.size() % 4 != 0 || encoded.size() > kMaxEncoded ||
-      !std::all_of(encoded.begin(), encoded.end(), IsBase64) || !WellPadded(encoded)) {
-    return std::nullopt;
-  }
-  std::vector<unsigned char> decoded(encoded.size() / 4 * 3 + 1);
-  const int length = EVP_DecodeBlock(decoded.data(), reinterpret_cast<const unsigned char*>(encoded.data()),
-                                     static_cast<int>(encoded.size()));
+  if (encoded.empty() || encoded.size() > kMaxEncoded) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> decoded = vexakey::base::DecodeBase64(encoded);
+  if (!decoded) return std::nullopt;
+  const std::string_view text(reinterpret_cast<const char*>(decoded->data()), decoded->size());
   std::optional<Credentials> credentials;
-  if (length >= 0) {
-    // EVP_DecodeBlock counts the bytes that the padding stands for as well.
-    const std::size_t padding = static_cast<std::size_t>(std::count(encoded.end() - 2, encoded.end(), '='));
-    const std::string_view text(reinterpret_cast<const char*>(decoded.data()),
-                                static_cast<std::size_t>(length) - padding);
-    const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos) {
-      credentials = Credentials{std::string(text.substr(0, colon)), SecretText(text.substr(colon + 1))};
-    }
+  if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+    credentials = Credentials{std::string(text.substr(0, colon)), SecretText(text.substr(colon + 1))};
   }
-  OPENSSL_cleanse(decoded.data(), decoded.size());
+  OPENSSL_cleanse(decoded->data(), decoded->size());
   return credentials;
 }
 

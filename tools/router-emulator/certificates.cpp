@@ -8,10 +8,14 @@
 #include <openssl/x509v3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "vexakey/base/atomic_file.h"
+#include "vexakey/base/base64.h"
 
 namespace router_emulator {
 
@@ -107,31 +111,26 @@ Issued IssueServer(const Issued& authority, const std::vector<std::string>& addr
                 {NID_authority_key_identifier, "keyid"}});
 }
 
-// Writes through a temporary file with `mode`, renamed into place.
+// The PEM text `write` puts in a memory buffer, written to `path` whole or not at all.
 template <typename Writer>
-bool WriteAtomically(const std::filesystem::path& path, mode_t mode, Writer write) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  ::unlink(temporary.c_str());  // a leftover could carry other permissions
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  FILE* file = ::fdopen(fd, "w");
-  if (!file) {
-    ::close(fd);
-    return false;
-  }
-  const bool written = write(file);
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+bool SavePem(const std::filesystem::path& path, const vexakey::base::AtomicWrite& how, Writer write) {
+  const std::unique_ptr<BIO, OpenSslFree> buffer(BIO_new(BIO_s_mem()));
+  if (!buffer || write(buffer.get()) != 1) return false;
+  char* data = nullptr;
+  const long length = BIO_get_mem_data(buffer.get(), &data);
+  const bool saved =
+      length > 0 && vexakey::base::WriteFileAtomically(path, std::string_view(data, static_cast<std::size_t>(length)),
+                                                       how) == 0;
+  OPENSSL_cleanse(data, static_cast<std::size_t>(std::max(length, 0L)));
+  return saved;
 }
 
 bool Save(const Issued& issued, const std::filesystem::path& cert_path, const std::filesystem::path& key_path) {
-  return WriteAtomically(key_path, 0600,
-                         [&](FILE* f) {
-                           return PEM_write_PrivateKey(f, issued.key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
-                         }) &&
-         WriteAtomically(cert_path, 0644, [&](FILE* f) { return PEM_write_X509(f, issued.cert.get()) == 1; });
+  return SavePem(key_path, {.mode = 0600, .secret = true},
+                 [&](BIO* out) {
+                   return PEM_write_bio_PrivateKey(out, issued.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+                 }) &&
+         SavePem(cert_path, {.mode = 0644}, [&](BIO* out) { return PEM_write_bio_X509(out, issued.cert.get()); });
 }
 
 Issued LoadAuthority(const CertificateFiles& files) {
@@ -192,10 +191,8 @@ std::string CertificateLine(const std::filesystem::path& pem_file) {
   unsigned char* der = nullptr;
   const int length = i2d_X509(cert.get(), &der);
   if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(4 * ((length + 2) / 3)) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der, length);
+  std::string text = vexakey::base::EncodeBase64({der, static_cast<std::size_t>(length)});
   OPENSSL_free(der);
-  text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   return text;
 }
 
@@ -204,9 +201,7 @@ bool PublishFile(const std::filesystem::path& from, const std::filesystem::path&
   std::stringstream content;
   content << in.rdbuf();
   const std::string text = content.str();
-  const bool ok = in && !text.empty() && WriteAtomically(to, 0644, [&](FILE* f) {
-    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  });
+  const bool ok = in && !text.empty() && vexakey::base::WriteFileAtomically(to, text, {.mode = 0644}) == 0;
   if (!ok) error = "cannot write " + to.string();
   return ok;
 }

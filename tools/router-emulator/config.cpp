@@ -5,6 +5,7 @@
 
 #include "des_answer.h"
 #include "line_format.h"
+#include "vexakey/base/hex.h"
 
 namespace router_emulator {
 
@@ -73,32 +74,20 @@ bool ReadAccessCodeKey(const Entry& entry, Config& config, std::string& error) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ReadDesKey(const Entry& entry, Config& config, std::string& error) {
   if (entry.words.size() < 3) {
     error = "takes a serial, a DES key in hex and an optional group";
     return false;
   }
   const std::string_view hex = entry.words[2];
-  std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) break;
-    bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
-  }
-  if ((hex.size() != 16 && hex.size() != 32) || bytes.size() * 2 != hex.size()) {
-    OPENSSL_cleanse(bytes.data(), bytes.size());
+  std::optional<std::vector<std::uint8_t>> bytes = vexakey::base::DecodeHex(hex);
+  if ((hex.size() != 16 && hex.size() != 32) || !bytes) {
+    if (bytes) OPENSSL_cleanse(bytes->data(), bytes->size());
     error = "DES key must be 16 or 32 hex digits";
     return false;
   }
-  config.keys.push_back({std::string(entry.words[1]), SecretBytes(bytes), std::string(AfterWords(entry.line, 3))});
-  OPENSSL_cleanse(bytes.data(), bytes.size());
+  config.keys.push_back({std::string(entry.words[1]), SecretBytes(*bytes), std::string(AfterWords(entry.line, 3))});
+  OPENSSL_cleanse(bytes->data(), bytes->size());
   return true;
 }
 

@@ -1,7 +1,8 @@
 #include "des_answer.h"
+#include "vexakey/base/hex.h"
+#include "vexakey/base/openssl_legacy.h"
 
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <memory>
 #include <vector>
@@ -13,39 +14,10 @@ namespace {
 constexpr std::size_t kAccessCodeField = 30;
 constexpr std::size_t kDesKeyLength = 16;
 
-// Single DES lives in OpenSSL's legacy provider; a private context keeps it from
-// changing what the rest of the program gets from OpenSSL.
-struct LibraryContext {
-  OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
-  OSSL_PROVIDER* legacy = context ? OSSL_PROVIDER_load(context, "legacy") : nullptr;
-  OSSL_PROVIDER* base = context ? OSSL_PROVIDER_load(context, "default") : nullptr;
-  ~LibraryContext() {
-    if (legacy) OSSL_PROVIDER_unload(legacy);
-    if (base) OSSL_PROVIDER_unload(base);
-    OSSL_LIB_CTX_free(context);
-  }
-};
-
-OSSL_LIB_CTX* Context() {
-  static LibraryContext instance;
-  return instance.context;
-}
-
 struct CipherFree {
   void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
-
-std::string LowerHex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
-  }
-  return hex;
-}
 
 }  // namespace
 
@@ -63,7 +35,7 @@ bool DesEcbEncrypt(std::span<const std::uint8_t> key, std::span<const std::uint8
                    std::span<std::uint8_t> out) {
   if ((key.size() != 8 && key.size() != 16) || in.size() % 8 != 0 || out.size() < in.size()) return false;
   const char* name = key.size() == 8 ? "DES-ECB" : "DES-EDE-ECB";
-  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(Context(), name, nullptr));
+  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(vexakey::base::LegacyCipherContext(), name, nullptr));
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!cipher || !ctx) return false;
   int written = 0, tail = 0;
@@ -79,7 +51,7 @@ std::optional<std::string> ExpectedResponse(const SecretBytes& des_key, std::str
   const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(challenge.data()), challenge.size());
   std::vector<std::uint8_t> out(in.size());
   if (!DesEcbEncrypt(des_key.bytes(), in, out)) return std::nullopt;
-  return LowerHex(out);
+  return vexakey::base::Hex(out, vexakey::base::HexCase::kLower);
 }
 
 }  // namespace router_emulator

@@ -10,6 +10,8 @@
 #include <charconv>
 
 #include "proposal_groups.h"
+#include "vexakey/base/atomic_file.h"
+#include "vexakey/base/hex.h"
 
 namespace router_emulator {
 
@@ -77,24 +79,16 @@ bool IsDotted(std::string_view text) {
 }
 
 std::string Hex(std::string_view bytes) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  std::string text = "0x";
-  for (const char c : bytes) {
-    text += kDigits[static_cast<unsigned char>(c) >> 4];
-    text += kDigits[static_cast<unsigned char>(c) & 0x0F];
-  }
+  std::string text;
+  text.reserve(2 + bytes.size() * 2);  // one buffer: growth leaves no stray copy of the key
+  text += "0x";
+  vexakey::base::AppendHex(text, vexakey::base::BytesOf(bytes), vexakey::base::HexCase::kLower);
   return text;
 }
 
-// Written whole under a temporary name, then renamed: charon never reads half a file.
+// Written whole or not at all: charon never reads half a file.
 bool WriteOwnerOnly(const std::filesystem::path& file, const std::string& text) {
-  const std::filesystem::path temporary = file.string() + ".tmp";
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ::close(fd) == 0 && ok;
-  return ok && ::rename(temporary.c_str(), file.c_str()) == 0;
+  return vexakey::base::WriteFileAtomically(file, text, {.mode = 0600, .secret = true}) == 0;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "log_sink.h"
 #include "options.h"
 #include "startup.h"
+#include "vexakey/base/atomic_file.h"
 
 namespace {
 
@@ -60,13 +61,7 @@ std::string JoinPorts(const std::vector<Listener>& listeners, std::size_t from, 
 }
 
 bool WriteReadyFile(const std::filesystem::path& file, const std::string& line) {
-  const std::filesystem::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream out(temporary);
-    out << line << "\n";
-    if (!out) return false;
-  }
-  return std::rename(temporary.c_str(), file.c_str()) == 0;
+  return vexakey::base::WriteFileAtomically(file, line + "\n", {.mode = 0644}) == 0;
 }
 
 void ReloadScript(const Options& options, Emulator& emulator, LogSink& log) {

@@ -7,6 +7,7 @@
 
 #include "UTAPI.h"
 #include "UTStatusName.h"
+#include "vexakey/base/hex.h"
 
 namespace {
 
@@ -60,11 +61,9 @@ void Describe(const std::string& reader) {
   UT_STATUS status = UT_GetSerialNum(handle, serial);
   if (status == UT_OK) status = UT_GetATR(handle, atr, &atr_length);
   if (status == UT_OK) {
-    std::printf("  serial ");
-    for (uint8_t b : serial) std::printf("%02X", b);
-    std::printf("\n  ATR   ");
-    for (uint32_t i = 0; i < atr_length; ++i) std::printf(" %02X", atr[i]);
-    std::printf("\n");
+    using vexakey::base::HexCase;
+    std::printf("  serial %s\n", vexakey::base::Hex(serial, HexCase::kUpper).c_str());
+    std::printf("  ATR    %s\n", vexakey::base::Hex({atr, atr_length}, HexCase::kUpper, " ").c_str());
     DescribeContents(handle);
   } else {
     PrintStatus("  the token did not answer", status);

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "tokensim/image_file.h"
+#include "vexakey/base/hex.h"
 
 namespace vexatoken {
 
@@ -82,31 +84,15 @@ std::string TokenStore::Remove(int slot) const {
 }
 
 std::optional<tokensim::Serial> ParseSerial(const std::string& text) {
-  if (text.size() != 2 * tokensim::kSerialLength) return std::nullopt;
+  const auto bytes = vexakey::base::DecodeHex(text);
+  if (!bytes || bytes->size() != tokensim::kSerialLength) return std::nullopt;
   tokensim::Serial serial{};
-  for (std::size_t i = 0; i < serial.size(); ++i) {
-    unsigned value = 0;
-    for (char c : text.substr(2 * i, 2)) {
-      const int digit = std::isdigit(static_cast<unsigned char>(c))   ? c - '0'
-                        : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                       : -1;
-      if (digit < 0) return std::nullopt;
-      value = value * 16 + static_cast<unsigned>(digit);
-    }
-    serial[i] = static_cast<std::uint8_t>(value);
-  }
+  std::copy(bytes->begin(), bytes->end(), serial.begin());
   return serial;
 }
 
 std::string HexText(std::span<const std::uint8_t> bytes, const char* separator) {
-  std::string text;
-  char hex[3];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) text += separator;
-    std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-    text += hex;
-  }
-  return text;
+  return vexakey::base::Hex(bytes, vexakey::base::HexCase::kUpper, separator);
 }
 
 }  // namespace vexatoken

@@ -1,4 +1,5 @@
 #include "trace.h"
+#include "vexakey/base/hex.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,12 +30,11 @@ bool Matches(const SecretCommand (&table)[N], std::span<const std::uint8_t> comm
   return false;
 }
 
+// " AA BB …": each byte after a blank.
 void AppendHex(std::string& out, std::span<const std::uint8_t> bytes) {
-  char hex[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(hex, sizeof hex, " %02X", b);
-    out += hex;
-  }
+  if (bytes.empty()) return;
+  out += ' ';
+  vexakey::base::AppendHex(out, bytes, vexakey::base::HexCase::kUpper, " ");
 }
 
 std::string Hidden(std::size_t count) { return " [" + std::to_string(count) + " bytes hidden]"; }

@@ -54,7 +54,7 @@ void CVPNClientDlg::AdminAction() {
 
 void CVPNClientDlg::EnterRouterLoginPage() {
   g_nLoginFailures = 0;
-  if (!ToolsDirectoryEntered()) return;
+  if (!WorkFolderEntered()) return;
   // The PIN stays in 1007: each export verifies it again and formats the key with it.
   EnterPage(PAGE_ROUTER_LOGIN);
   ShowHelpText();

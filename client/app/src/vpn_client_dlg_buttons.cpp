@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QListWidget>
 
+#include <filesystem>
+
 #include "client/state/program_state.h"
 #include "client/app/run_values.h"
 #include "client/app/vpn_client_dlg.h"
@@ -13,13 +15,15 @@
 #include "dialog_connection_window.h"
 #include "client/texts/key_messages.h"
 #include "client/texts/messages.h"
+#include "client/messages/item_colour.h"
+#include "client/work_folder/work_folder.h"
 #include "ipsec_policy.h"
 
 namespace client {
 namespace {
 
 constexpr int kMaxLoginFailures = 3;
-constexpr std::string_view kToolsFolder = "/tools/";
+constexpr std::string_view kToolsFolder = "tools";
 
 }  // namespace
 
@@ -71,7 +75,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
   }
   if (page == PAGE_LOGIN && !PinLoginSucceeded()) return;
   g_nLoginFailures = 0;
-  if (!ToolsDirectoryEntered()) return;
+  if (!WorkFolderEntered()) return;
 
   std::string pin = ControlText(1007);
   ClearSecretEdit(1007);
@@ -137,10 +141,24 @@ std::string CVPNClientDlg::TakeStartPin() {
   return pin;
 }
 
-bool CVPNClientDlg::ToolsDirectoryEntered() {
-  const std::string tools = m_szBaseDir + std::string(kToolsFolder);
-  if (QDir::setCurrent(QString::fromStdString(tools))) return true;
-  ShowMessage(texts::Pick(texts::kCantOpenTools, g_nLanguage));
+bool CVPNClientDlg::WorkFolderEntered() {
+  // getweb is found in the tools folder; it runs, and leaves its files, in the work folder.
+  const std::filesystem::path tools = std::filesystem::path(m_szBaseDir) / kToolsFolder;
+  if (!std::filesystem::is_directory(tools)) {
+    ShowMessage(texts::Pick(texts::kCantOpenTools, g_nLanguage));
+    return false;
+  }
+  platform::SetToolsFolder(tools);
+  const workdir::PreparedFolder work = workdir::PrepareWorkFolder(edition_.work_folder_name);
+  if (work.ready() && QDir::setCurrent(QString::fromStdString(work.folder.string()))) {
+    work_folder_ = work.folder;
+    return true;
+  }
+  AppendMessage(work.ready() ? "cannot enter the work folder " + work.folder.string() : work.Problem(),
+                messages::MESSAGE_FAILURE);
+  std::string text(texts::Pick(texts::kWorkFolderRefused, g_nLanguage));
+  text.replace(text.find("%s"), 2, work.folder.string());
+  ShowMessage(text);
   return false;
 }
 

@@ -76,7 +76,8 @@ void CVPNClientDlg::EndWithoutWindow() {
 
 void CVPNClientDlg::EndStartedPrograms() {
   platform::EndStartedPrograms(kGetwebName, kProgramsEndMs);
-  vexakey::router::DeleteReplyFiles({});
+  // Only the work folder holds them; before the login none was made.
+  if (!work_folder_.empty()) vexakey::router::DeleteReplyFiles(work_folder_);
 }
 
 }  // namespace client

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "client/key/key_state.h"
-#include "hex_text.h"
 #include "platform/data_protection.h"
 #include "registry_value.h"
+#include "vexakey/base/hex.h"
 
 namespace vexakey {
 namespace {
@@ -18,7 +18,7 @@ constexpr const char* kSettingPath = "SOFTWARE\\Vexa\\VexaKey\\DefaultPin";
 
 void LoadDefaultPin() {
   CRegistry setting(kSettingPath, "", true);
-  const auto sealed = FromLowerHex(static_cast<std::string>(setting));
+  const auto sealed = vexakey::base::DecodeHex(static_cast<std::string>(setting), vexakey::base::HexCase::kLower);
   platform::SecretBytes plain;
   if (sealed && !sealed->empty() && platform::UnprotectForUser(*sealed, &plain) == platform::ProtectStatus::kOk &&
       plain.size() > 0) {
@@ -35,7 +35,7 @@ bool StoreDefaultPin(std::string_view pin) {
     std::vector<std::uint8_t> sealed;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pin.data());
     if (platform::ProtectForUser({bytes, pin.size()}, &sealed) != platform::ProtectStatus::kOk) return false;
-    text = ToLowerHex(sealed);
+    text = vexakey::base::Hex(sealed, vexakey::base::HexCase::kLower);
   }
   if (CRegistry(kSettingPath, "").Set(text) != platform::kErrorSuccess) return false;
   g_DefaultPin.Set(pin.empty() ? kFactoryDefaultPin : pin);

@@ -8,7 +8,7 @@
 #include "client/key/token_session.h"
 #include "client/state/program_state.h"
 #include "client/texts/key_messages.h"
-#include "hex_text.h"
+#include "vexakey/base/hex.h"
 
 namespace vexakey {
 
@@ -226,7 +226,7 @@ bool AnswerChallenge(KeyJobWindow& window, const std::string& reader) {
                output_length > kDesOutputSize) {
       failure = &texts::kGetKeyDataFail;
     } else {
-      g_szResponse = ToLowerHex({output, output_length}).substr(0, kResponseMax);
+      g_szResponse = vexakey::base::Hex({output, output_length}, vexakey::base::HexCase::kLower).substr(0, kResponseMax);
       if (!session.Close()) failure = &texts::kFindKeyFail;
     }
   }

@@ -1,18 +1,34 @@
 #include "client/messages/message_log.h"
 
-#include <cstdio>
-#include <memory>
-#include <utility>
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/user_folders.h"
 
 namespace client::messages {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+int OpenForAppending(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// One write call: records of writers on several threads or in several programs never
+// interleave.
+bool WriteRecord(int fd, const std::string& record) {
+  ssize_t written = -1;
+  do {
+    written = ::write(fd, record.data(), record.size());
+  } while (written < 0 && errno == EINTR);
+  return written == static_cast<ssize_t>(record.size());
+}
 
 }  // namespace
+
+std::filesystem::path LogFilePath() {
+  const std::filesystem::path folder = platform::StateFolder();
+  return folder.empty() ? folder : folder / kLogFileName;
+}
 
 std::string LogRecord(std::string_view stamp, std::string_view text) {
   std::string record;
@@ -21,15 +37,18 @@ std::string LogRecord(std::string_view stamp, std::string_view text) {
   return record;
 }
 
-MessageLog::MessageLog(std::filesystem::path directory) : path_(std::move(directory) / kLogFileName) {}
+MessageLog::MessageLog() : path_(LogFilePath()) {}
+
+MessageLog::MessageLog(const std::filesystem::path& directory) : path_(directory / kLogFileName) {}
 
 bool MessageLog::Append(std::string_view stamp, std::string_view text) const {
-  // "b": the bytes go out untranslated, CR LF included.
-  const File file(std::fopen(path_.c_str(), "ab"));
-  if (!file) return false;
-  const std::string record = LogRecord(stamp, text);
-  const bool written = std::fwrite(record.data(), 1, record.size(), file.get()) == record.size();
-  return written && std::fflush(file.get()) == 0;
+  if (path_.empty()) return false;
+  int fd = OpenForAppending(path_);
+  // The first record of a user makes the state folder.
+  if (fd < 0 && errno == ENOENT && platform::MakeFolders(path_.parent_path())) fd = OpenForAppending(path_);
+  if (fd < 0) return false;
+  const bool written = WriteRecord(fd, LogRecord(stamp, text));
+  return ::close(fd) == 0 && written;
 }
 
 }  // namespace client::messages

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "client/startup/run_values.h"
+#include "vexakey/base/atomic_file.h"
 
 namespace client::autostart {
 namespace {
@@ -84,33 +85,10 @@ std::string QuotedArgument(std::string_view argument) {
   return quoted + '"';
 }
 
-// Writes all of `text` to `fd` and makes it durable.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return ::fsync(fd) == 0;
-}
-
 bool ReplaceFile(const std::filesystem::path& target, std::string_view text) {
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  if (error) return false;
-  // mkstemp opens with O_CREAT | O_EXCL: it makes a new file and follows no link.
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, text);
-  const bool closed = ::close(fd) == 0;
-  // rename replaces whatever has the name, a symbolic link included, without following it.
-  if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return !error && vexakey::base::WriteFileAtomically(target, text, {.mode = 0644}) == 0;
 }
 
 bool RemoveFile(const std::filesystem::path& target) {

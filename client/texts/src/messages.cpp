@@ -62,6 +62,15 @@ constexpr Triple kCantOpenTools = {
     "无法直接开启工具",
     "無法直接開啟工具"};
 
+// A text of our own: the program worked in its tools folder, which it did not check.
+constexpr Triple kWorkFolderRefused = {
+    "VexaKey cannot use its work folder %s: it must be a folder of your own that only you may use "
+    "(mode 0700), not a link. Remove it or set it right, then try again.",
+    "VexaKey 无法使用工作文件夹 %s：它必须是只有您自己能使用的文件夹"
+    "（权限 0700），而不是链接。请删除或更正后再试一次。",
+    "VexaKey 無法使用工作資料夾 %s：它必須是只有您自己能使用的資料夾"
+    "（權限 0700），而不是連結。請刪除或更正後再試一次。"};
+
 // Texts of our own: the program had none for a refused router login.
 constexpr Triple kRouterLoginRefused = {
     "The router refused the user name or password. Please check them and try again.",

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "vexakey/base/atomic_file.h"
+#include "vexakey/base/file_io.h"
+
 namespace platform {
 
 namespace {
@@ -45,50 +48,14 @@ bool MakePrivateDirectories(const std::filesystem::path& dir) {
   return ::stat(dir.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool ReadExactly(int fd, std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::read(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void SyncDirectory(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Writes a fresh key to a temporary file and links it into place. link() never replaces
-// an existing file, so a key made by another process at the same time wins intact.
+// Writes a fresh key without replacing a file of the name, so a key made by another
+// process at the same time wins intact.
 bool MakeKeyFile(const std::filesystem::path& path) {
   UserKey fresh;
   if (RAND_priv_bytes(fresh.data(), static_cast<int>(kUserKeyBytes)) != 1) return false;
-  std::string temp = path.string() + ".new-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written =
-      ::fchmod(fd, 0600) == 0 && WriteAll(fd, fresh.data(), kUserKeyBytes) && ::fsync(fd) == 0;
-  ::close(fd);
-  const bool linked = written && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  ::unlink(temp.c_str());
-  if (linked) SyncDirectory(path.parent_path());
-  return linked;
+  const std::string_view bytes(reinterpret_cast<const char*>(fresh.data()), kUserKeyBytes);
+  const int error = vexakey::base::WriteFileAtomically(path, bytes, {.mode = 0600, .secret = true, .replace = false});
+  return error == 0 || error == EEXIST;
 }
 
 // A key file is usable only when it is this user's own regular file of the right size
@@ -118,7 +85,7 @@ ProtectStatus LoadUserKey(UserKey* key) {
     fd = ::open(path.c_str(), kFlags);
   }
   if (fd < 0) return ProtectStatus::kKeyUnavailable;
-  const bool loaded = IsPrivateKeyFile(fd) && ReadExactly(fd, key->data(), kUserKeyBytes);
+  const bool loaded = IsPrivateKeyFile(fd) && vexakey::base::ReadExactly(fd, {key->data(), kUserKeyBytes});
   ::close(fd);
   return loaded ? ProtectStatus::kOk : ProtectStatus::kKeyUnavailable;
 }

@@ -1,4 +1,5 @@
 #include "platform/instance_lock.h"
+#include "vexakey/base/hex.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -19,13 +21,7 @@ std::string NameHash(std::string_view name) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "unnamed";
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < 16 && i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0F];
-  }
-  return hex;
+  return vexakey::base::Hex({digest, std::min(length, 16u)}, vexakey::base::HexCase::kLower);
 }
 
 // Opens the lock file for reading, creating it when missing. An existing file is opened

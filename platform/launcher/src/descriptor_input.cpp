@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "vexakey/base/file_io.h"
 
 namespace platform {
 
@@ -17,13 +17,7 @@ int FilledPipe(const std::string& data) {
   const int read_end = ends[0];
   const int write_end = ends[1];
   // The write end alone never blocks: data the pipe cannot hold fails the start.
-  bool written = ::fcntl(write_end, F_SETFL, O_NONBLOCK) == 0;
-  for (std::size_t done = 0; written && done < data.size();) {
-    const ssize_t n = ::write(write_end, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
-  }
+  const bool written = ::fcntl(write_end, F_SETFL, O_NONBLOCK) == 0 && vexakey::base::WriteAll(write_end, data);
   ::close(write_end);
   if (written) return read_end;
   ::close(read_end);

@@ -5,12 +5,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/program_path.h"
 
 namespace platform {
 
 namespace {
+
+// The folder beside the running program that holds the outside programs it runs.
+constexpr std::string_view kToolsFolderName = "tools";
+
+std::mutex g_tools_folder_mutex;
+std::filesystem::path g_tools_folder;  // empty: the one beside the running program
 
 bool IsExecutableFile(const std::filesystem::path& path) {
   struct stat status {};
@@ -66,6 +75,20 @@ std::vector<std::filesystem::path> SearchPath() {
 
 }  // namespace
 
+void SetToolsFolder(const std::filesystem::path& folder) {
+  const std::lock_guard lock(g_tools_folder_mutex);
+  g_tools_folder = folder;
+}
+
+std::filesystem::path ToolsFolder() {
+  {
+    const std::lock_guard lock(g_tools_folder_mutex);
+    if (!g_tools_folder.empty()) return g_tools_folder;
+  }
+  const std::filesystem::path own = OwnProgramFolder();
+  return own.empty() ? own : own / kToolsFolderName;
+}
+
 std::optional<std::filesystem::path> FindProgram(std::string_view name, const std::filesystem::path& working_dir) {
   std::string program(name);
   std::replace(program.begin(), program.end(), '\\', '/');
@@ -79,6 +102,9 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name, const st
     return FindIn(base, program);
   }
   if (auto found = FindIn(base, program)) return found;
+  if (const std::filesystem::path tools = ToolsFolder(); !tools.empty()) {
+    if (auto found = FindIn(tools, program)) return found;
+  }
   for (const std::filesystem::path& dir : SearchPath()) {
     if (auto found = FindIn(dir, program)) return found;
   }

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <string>
 
+#include "vexakey/base/atomic_file.h"
+
 namespace platform {
 
 namespace {
@@ -73,16 +75,6 @@ bool ReadCapped(int fd, std::string* text) {
   return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Makes the missing directories of `dir`, private to the user as configuration
 // directories should be.
 bool MakeDirectories(const std::filesystem::path& dir) {
@@ -92,13 +84,6 @@ bool MakeDirectories(const std::filesystem::path& dir) {
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
-}
-
-void SyncDirectory(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::string UtcStamp() {
@@ -235,27 +220,10 @@ RegStatus HiveFile::Write(const Hive& hive) const {
   if (hive.KeyCount() > kMaxHiveKeys) return kErrorNotEnoughQuota;
   const std::string text = EncodeHive(hive);
   if (text.size() > kMaxHiveFileBytes) return kErrorNotEnoughQuota;
-  std::string temp = path_.string() + ".tmp-XXXXXX";
-  bool failed = false;
-  int error = 0;
-  const auto fail = [&] {
-    if (!failed) error = errno;
-    failed = true;
-  };
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    fail();
-  } else {
-    if (::fchmod(fd, mode_) != 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) fail();
-    if (::close(fd) != 0) fail();
-    if (!failed && ::rename(temp.c_str(), path_.c_str()) != 0) fail();
-    if (failed) ::unlink(temp.c_str());
-  }
-  if (failed) {
+  if (const int error = vexakey::base::WriteFileAtomically(path_, text, {.mode = mode_}); error != 0) {
     Log("registry: cannot write hive file " + path_.string() + ": " + std::strerror(error));
     return StatusOfErrno(error);
   }
-  SyncDirectory(path_.parent_path());
   return kErrorSuccess;
 }
 

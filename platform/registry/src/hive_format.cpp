@@ -2,26 +2,20 @@
 #include <set>
 
 #include "platform/registry_hive.h"
+#include "vexakey/base/hex.h"
 
 namespace platform {
+
+namespace base = vexakey::base;
 
 namespace {
 
 constexpr std::string_view kFirstLine = "vexakey-hive 1";
 constexpr std::string_view kLastLine = "end";
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
 char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsPlainChar(unsigned char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '%'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void AppendQuoted(std::string* out, std::string_view bytes) {
   *out += '"';
@@ -31,8 +25,8 @@ void AppendQuoted(std::string* out, std::string_view bytes) {
       *out += c;
     } else {
       *out += '%';
-      *out += kUpperHexDigits[byte >> 4];
-      *out += kUpperHexDigits[byte & 0x0F];
+      *out += base::HexDigit(byte >> 4, base::HexCase::kUpper);
+      *out += base::HexDigit(byte, base::HexCase::kUpper);
     }
   }
   *out += '"';
@@ -42,15 +36,7 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string HexText(const std::vector<std::uint8_t>& bytes) {
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) {
-    hex += kHexDigits[byte >> 4];
-    hex += kHexDigits[byte & 0x0F];
-  }
-  return hex;
-}
+std::string HexText(const std::vector<std::uint8_t>& bytes) { return base::Hex(bytes, base::HexCase::kLower); }
 
 // Little-endian, as Windows stores a dword.
 std::uint32_t DwordOf(const std::vector<std::uint8_t>& data) {
@@ -82,8 +68,8 @@ class LineReader {
     while (!rest_.empty() && rest_.front() != '"') {
       const auto c = static_cast<unsigned char>(rest_.front());
       if (c == '%') {
-        if (rest_.size() < 3 || HexValue(rest_[1]) < 0 || HexValue(rest_[2]) < 0) return false;
-        *bytes += static_cast<char>(HexValue(rest_[1]) * 16 + HexValue(rest_[2]));
+        if (rest_.size() < 3 || base::HexDigitValue(rest_[1]) < 0 || base::HexDigitValue(rest_[2]) < 0) return false;
+        *bytes += static_cast<char>(base::HexDigitValue(rest_[1]) * 16 + base::HexDigitValue(rest_[2]));
         rest_.remove_prefix(3);
       } else if (IsPlainChar(c)) {
         *bytes += static_cast<char>(c);
@@ -112,14 +98,9 @@ class LineReader {
 };
 
 bool HexBytes(std::string_view hex, std::vector<std::uint8_t>* bytes) {
-  if (hex.size() % 2 != 0) return false;
-  bytes->clear();
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexValue(hex[i]);
-    const int low = HexValue(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes->push_back(static_cast<std::uint8_t>(high * 16 + low));
-  }
+  auto decoded = base::DecodeHex(hex);
+  if (!decoded) return false;
+  *bytes = std::move(*decoded);
   return true;
 }
 

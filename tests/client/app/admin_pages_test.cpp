@@ -92,7 +92,8 @@ TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
   EXPECT_TRUE(Shown(1008) && Shown(1009) && Shown(1010));
   EXPECT_FALSE(Shown(1007));
   EXPECT_EQ(Text(1007), "5937");  // each export verifies it again
-  EXPECT_EQ(QDir::currentPath().toStdString(), std::filesystem::canonical(base_dir.path() / "tools").string());
+  // Its own work folder, apart from the user edition's: both may run at once.
+  EXPECT_EQ(QDir::currentPath().toStdString(), user_folders.WorkFolder("VexaKeyAdmin").string());
 
   Click(1025);
   EXPECT_TRUE(features.Called("StartGroupListWorker"));
@@ -288,7 +289,7 @@ TEST_F(AdminPagesTest, RequestsOneAndTwoSwitchTheGroupPage) {
 }
 
 TEST_F(AdminPagesTest, TheConnectionsMessagesDoNothingThere) {
-  StartOnRouterLogin();  // the current directory is the tools folder now
+  StartOnRouterLogin();  // the current directory is the work folder now
   for (const int message : {vexakey::WM_VPN_RESULT, vexakey::WM_TOKEN_CHALLENGE}) {
     QCoreApplication::postEvent(dialog.get(), new vexakey::DialogMessageEvent(message, 1, 0));
   }
@@ -296,6 +297,7 @@ TEST_F(AdminPagesTest, TheConnectionsMessagesDoNothingThere) {
   dialog->AppendMessage("a line", 0);
   EXPECT_FALSE(features.Called("OnVpnResult 1"));
   EXPECT_FALSE(features.Called("AnswerChallenge"));
+  EXPECT_FALSE(std::filesystem::exists(user_folders.LogFile()));
   EXPECT_FALSE(std::filesystem::exists("Vexakey.txt"));
   EXPECT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
 }

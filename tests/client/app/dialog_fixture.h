@@ -1,6 +1,6 @@
 // A dialog over simulated readers, a private registry, scripted message boxes and
 // scripted features, its program in a base directory of its own that has a "tools"
-// folder, started there.
+// folder, started there, and the user's folders in a place of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "user_folders.h"
 
 namespace client_test {
 
@@ -52,6 +53,8 @@ class DialogTest : public ::testing::Test {
   test_support::ScopedEnv autostart_env{"XDG_CONFIG_HOME", (registry_dir.path() / "config").string()};
   test_support::ScopedEnv protection_env{"VEXAKEY_DATA_PROTECTION_DIR", (registry_dir.path() / "key").string()};
   test_support::ScopedEnv windows_env{"VEXAKEY_WINDOWS_VERSION", ""};
+  // The work folders and the log.
+  test_support::UserFolders user_folders;
   test_support::SimTokens tokens{2};
   test_support::TempDir base_dir;
   QString previous_dir = QDir::currentPath();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "client/app/dialog_controls.h"
 #include "client/state/program_state.h"
@@ -12,6 +15,7 @@
 #include <ostream>
 
 #include "dialog_fixture.h"
+#include "file_facts.h"
 #include "worker_protocol.h"
 
 namespace client_test {
@@ -210,6 +214,50 @@ TEST_F(DialogTest, FailuresOfTheLoginStepsKeepThePage) {
     EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
     EXPECT_EQ(g_nLoginFailures, 0) << c.message;  // nothing here counts as a failed login
     std::filesystem::create_directory(base_dir.path() / "tools");
+  }
+}
+
+// A work folder that is not the user's own and private stops the login with the folder
+// named, before anything runs there; the message list's log tells why in English.
+TEST_F(DialogTest, AWorkFolderThatIsNotPrivateStopsTheLoginAndSaysWhy) {
+  const std::filesystem::path work = user_folders.WorkFolder();
+  const std::filesystem::path elsewhere = user_folders.dir.path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(work.parent_path());
+  std::filesystem::permissions(work.parent_path(), std::filesystem::perms::owner_all);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a link", [&] { std::filesystem::create_directory_symlink(elsewhere, work); },
+       "it is a symbolic link, not a folder"},
+      {"open to others",
+       [&] {
+         std::filesystem::create_directory(work);
+         std::filesystem::permissions(work, std::filesystem::perms::owner_all | std::filesystem::perms::others_all);
+       },
+       "others may use it (its mode must be 0700)"},
+  };
+  tokens.CreateInserted("key", 0);
+  for (const Case& c : cases) {
+    std::filesystem::remove(work);
+    c.arrange();
+    boxes.texts.clear();
+    QDir::setCurrent(QString::fromStdString(base_dir.path().string()));
+    Start();
+    Click(1025);
+    EXPECT_EQ(g_nPage, PAGE_LOGIN) << c.what;
+    const std::string box = "VexaKey 無法使用工作資料夾 " + work.string() +
+                            "：它必須是只有您自己能使用的資料夾（權限 0700），而不是連結。請刪除或更正後再試一次。";
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{box}) << c.what;
+    EXPECT_EQ(std::filesystem::current_path(), base_dir.path()) << c.what << ": the folder was not entered";
+    const std::string log = test_support::FileText(user_folders.LogFile());
+    EXPECT_NE(log.find("cannot use the work folder " + work.string() + ": " + c.reason), std::string::npos)
+        << c.what << ": " << log;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << c.what;
+    EXPECT_FALSE(features.Called("ConnectWorker")) << c.what;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "sim_tokens.h"
 #include "spawned_program.h"
 #include "temp_dir.h"
+#include "user_folders.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ class ProgramTest : public ::testing::Test {
   test_support::TempDir lock_dir;
   test_support::ScopedEnv lock_env{"VEXAKEY_INSTANCE_LOCK_DIR", lock_dir.path().string()};
   test_support::TempDir registry_dir;
+  test_support::UserFolders user_folders;  // the programs inherit it: their log and work folders
   test_support::SimTokens tokens{1};  // the programs inherit VEXAKEY_SIM_DIR
   std::vector<std::unique_ptr<QProcess>> processes_;
 };

@@ -108,7 +108,8 @@ TEST_F(DialogTest, TheBaseDirectoryIsTheProgramsFolderHoweverItWasStarted) {
     EXPECT_FALSE(dialog->AutoRun()) << c.how;
     if (!c.automatic) continue;
     EXPECT_EQ(g_nPage, PAGE_CONNECTION) << c.how << (boxes.texts.empty() ? "" : " " + boxes.texts.back());
-    EXPECT_EQ(std::filesystem::current_path(), base_dir.path() / "tools") << c.how;  // entered at the login
+    // The work folder is entered at the login; the base directory is only read.
+    EXPECT_EQ(std::filesystem::current_path(), user_folders.WorkFolder()) << c.how;
   }
 }
 

@@ -189,12 +189,14 @@ TEST_F(NoTrayTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
   StartAutomaticallyWithoutATray();
   EXPECT_TRUE(dialog->isMinimized());
   EXPECT_FALSE(dialog->isHidden());
-  int told = 0;  // the log is in the working directory: the base directory, then tools
-  for (const auto& folder : {base_dir.path(), base_dir.path() / "tools"}) {
-    std::ifstream log(folder / "Vexakey.txt");
-    for (std::string line; std::getline(log, line);) told += line.find("has no tray") != std::string::npos;
-  }
+  // One log for the whole run, whatever the current directory was before and after the login.
+  int told = 0;
+  std::ifstream log(user_folders.LogFile());
+  for (std::string line; std::getline(log, line);) told += line.find("has no tray") != std::string::npos;
   EXPECT_EQ(told, 1);
+  for (const auto& folder : {base_dir.path(), base_dir.path() / "tools", user_folders.WorkFolder()}) {
+    EXPECT_FALSE(std::filesystem::exists(folder / "Vexakey.txt")) << folder;
+  }
 }
 
 TEST_F(NoTrayTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {

@@ -14,7 +14,8 @@
 #include "connection_state.h"
 #include "disconnect_worker.h"
 #include "echo_monitor.h"
-#include "getweb/router_certificate.h"
+#include "vexakey/base/getweb_protocol.h"
+#include "vexakey/base/router_certificate.h"
 #include "host_state.h"
 #include "platform/fake_launcher.h"
 #include "test_certificates.h"
@@ -84,7 +85,7 @@ TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate)
     for (const platform::FakeLauncher::Call& call : launcher.Calls()) {
       if (!call.command_text.starts_with("getweb ")) continue;
       replies.insert(GetwebReplyFile(call.command_text));
-      EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{getweb::kRouterCertificateVariable, c.pin}}))
+      EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{vexakey::base::kRouterCertificateVariable, c.pin}}))
           << call.command_text;
       EXPECT_EQ(call.command_text.find("VEXAKEY"), std::string::npos) << call.command_text;
       EXPECT_EQ(call.command_text.find("Adm1nPass"), std::string::npos) << call.command_text;

@@ -101,12 +101,13 @@ TEST_F(AppendMessageTest, ReadsThePageAtEveryCall) {
 }
 
 TEST_F(AppendMessageTest, ALogThatCannotBeOpenedStillShowsTheLines) {
+  std::ofstream(dir.path() / "a file") << "in the folder's place\n";
   const MessageReporter reporter([] { return int{PAGE_CONNECTION}; }, list, nullptr,
-                                 MessageLog(dir.path() / "missing"), [] { return TimeOfDay{1, 2, 3}; });
+                                 MessageLog(dir.path() / "a file"), [] { return TimeOfDay{1, 2, 3}; });
   EXPECT_NO_THROW(reporter.AppendMessage("still shown", MESSAGE_ORDINARY));
   const std::vector<DisplayLine> expected = {{"[01:02:03] still shown", 0}, kSeparatorLine};
   EXPECT_EQ(list.lines, expected);
-  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+  EXPECT_EQ(ReadFile(dir.path() / "a file"), "in the folder's place\n");
 }
 
 }  // namespace

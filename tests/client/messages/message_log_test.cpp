@@ -1,9 +1,11 @@
-// The log file "Vexakey.txt": exact record bytes, appending, and a file that cannot be opened.
+// The log file "Vexakey.txt": exact record bytes, appending, a file that cannot be opened,
+// and the one place of the client's log.
 #include "client/messages/message_log.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -71,26 +73,94 @@ TEST(MessageLog, AppendsAcrossCallsAndNeverTruncates) {
 
 TEST(MessageLog, SkipsTheRecordWhenTheFileCannotBeOpened) {
   test_support::TempDir dir;
-  const fs::path missing = dir.path() / "no such directory";
-  const MessageLog log(missing);
-  bool written = true;
-  EXPECT_NO_THROW(written = log.Append("[12:34:56] ", "text"));
-  EXPECT_FALSE(written);
-  EXPECT_FALSE(fs::exists(missing));
+  WriteFile(dir.path() / "a file", "not a folder\n");
+  WriteFile(dir.path() / "elsewhere.txt", "another file\n");
+  fs::create_directory(dir.path() / "linked");
+  fs::create_symlink(dir.path() / "elsewhere.txt", dir.path() / "linked" / "Vexakey.txt");
+  struct Case {
+    const char* what;
+    fs::path directory;
+    fs::path untouched;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a file in the folder's place", dir.path() / "a file", dir.path() / "a file", "not a folder\n"},
+      {"a link in the log's place, not followed", dir.path() / "linked", dir.path() / "elsewhere.txt",
+       "another file\n"},
+  };
+  for (const Case& c : cases) {
+    const MessageLog log(c.directory);
+    bool written = true;
+    EXPECT_NO_THROW(written = log.Append("[12:34:56] ", "text")) << c.what;
+    EXPECT_FALSE(written) << c.what;
+    EXPECT_EQ(ReadFile(c.untouched), c.bytes) << c.what;
+  }
 }
 
-TEST(MessageLog, WithoutADirectoryWritesWhereverTheCurrentDirectoryIsAtTheTime) {
+TEST(MessageLog, MakesItsMissingFolderPrivateAndTheFileTheUsersAlone) {
+  test_support::TempDir dir;
+  const fs::path folder = dir.path() / "state" / "vexakey";
+  EXPECT_TRUE(MessageLog(folder).Append("[12:34:56] ", "text"));
+  EXPECT_EQ(ReadFile(folder / "Vexakey.txt"), "[12:34:56] text\r\n");
+  for (const fs::path& made : {dir.path() / "state", folder}) {
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+  }
+  EXPECT_EQ(fs::status(folder / "Vexakey.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(MessageLog, TheClientsLogIsOneFileInTheStateFolderWhateverTheCurrentDirectory) {
+  test_support::TempDir state;
   test_support::TempDir before;
   test_support::TempDir after;
-  const ScopedCurrentDirectory inBefore(before.path());
+  const test_support::ScopedEnv state_env("XDG_STATE_HOME", state.path().string());
+  const ScopedCurrentDirectory in_before(before.path());
   const MessageLog log;  // made before the directory changes, as at start-up
-  EXPECT_EQ(log.path(), fs::path("Vexakey.txt"));
+  EXPECT_EQ(log.path(), state.path() / "vexakey" / "Vexakey.txt");
+  EXPECT_EQ(log.path(), LogFilePath());
+  EXPECT_TRUE(log.Append("[12:34:56] ", "before the login"));
   {
-    const ScopedCurrentDirectory inAfter(after.path());  // as the login enters the tools folder
-    EXPECT_TRUE(log.Append("[12:34:56] ", "text"));
+    const ScopedCurrentDirectory in_after(after.path());  // as the login enters the work folder
+    EXPECT_TRUE(log.Append("[12:34:57] ", "after it"));
+    EXPECT_TRUE(MessageLog().Append("[12:34:58] ", "another writer"));
   }
-  EXPECT_EQ(ReadFile(after.path() / "Vexakey.txt"), "[12:34:56] text\r\n");
+  EXPECT_EQ(ReadFile(log.path()),
+            "[12:34:56] before the login\r\n[12:34:57] after it\r\n[12:34:58] another writer\r\n");
   EXPECT_FALSE(fs::exists(before.path() / "Vexakey.txt"));
+  EXPECT_FALSE(fs::exists(after.path() / "Vexakey.txt"));
+}
+
+TEST(LogFilePath, FollowsTheStateFolderOfTheXdgRules) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> state_home;
+    std::optional<std::string> home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"XDG_STATE_HOME", "/var/state-of/ann", "/home/ann", "/var/state-of/ann/vexakey/Vexakey.txt"},
+      {"no XDG_STATE_HOME", std::nullopt, "/home/ann", "/home/ann/.local/state/vexakey/Vexakey.txt"},
+      {"an empty XDG_STATE_HOME", "", "/home/ann", "/home/ann/.local/state/vexakey/Vexakey.txt"},
+      {"a relative XDG_STATE_HOME, ignored", "state", "/home/ann", "/home/ann/.local/state/vexakey/Vexakey.txt"},
+      {"neither", std::nullopt, std::nullopt, ""},
+      {"a relative HOME only", std::nullopt, "ann", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<test_support::ScopedEnv> state_env;
+    test_support::SetOrRemove(state_env, "XDG_STATE_HOME", c.state_home);
+    std::optional<test_support::ScopedEnv> home_env;
+    test_support::SetOrRemove(home_env, "HOME", c.home);
+    EXPECT_EQ(LogFilePath(), c.expected) << c.what;
+  }
+}
+
+TEST(MessageLog, WithoutAStateFolderWritesNothing) {
+  test_support::TempDir dir;
+  const ScopedCurrentDirectory in_dir(dir.path());
+  const test_support::ScopedEnv state_env("XDG_STATE_HOME", std::nullopt);
+  const test_support::ScopedEnv home_env("HOME", std::nullopt);
+  EXPECT_FALSE(MessageLog().Append("[12:34:56] ", "text"));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

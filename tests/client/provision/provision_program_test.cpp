@@ -3,6 +3,7 @@
 // factory-fresh simulated key that the user edition then uses to answer the router.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
+#include "user_folders.h"
 #include "web_request_runner.h"
 
 
@@ -103,7 +105,11 @@ class ProvisionProgramTest : public ::testing::Test {
     const AccountProfile& profile = g_AccountProfile;
     const router::RouterAccount account{profile.user_name, profile.password};
     const router::WanEndpoint endpoint{profile.router_address[0], profile.port};
-    router::WebRequestRunner runner(platform::SystemLauncher(), tools_dir);
+    // As the client does: getweb from the tools folder, run in the user's work folder.
+    platform::SetToolsFolder(tools_dir);
+    const std::filesystem::path work_folder = user_folders.WorkFolder();
+    std::filesystem::create_directories(work_folder);
+    router::WebRequestRunner runner(platform::SystemLauncher(), work_folder);
     runner.PinRouterCertificate(profile.server_certificate);
     const auto start_url = router::StartConnectionUrl(
         {account, endpoint, {profile.version, profile.group_name, g_szKeySerial}, "other", std::nullopt});
@@ -123,14 +129,33 @@ class ProvisionProgramTest : public ::testing::Test {
            router::InterpretResponseReply(*answered.reply, 1).outcome == router::ResponseReplyOutcome::kAccepted;
   }
 
-  // Every file the program and getweb left in the base directory.
-  std::string BaseDirectoryFiles() const {
+  // Every file the program, getweb and the user edition's steps left in the base
+  // directory and the user's folders.
+  std::string FilesLeft() const {
     std::string text;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(tools_dir)) {
-      if (entry.is_regular_file() && entry.path().filename() != "getweb") text += test_support::FileText(entry.path());
+    for (const std::filesystem::path& root : {tools_dir, user_folders.dir.path()}) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "getweb") continue;
+        text += test_support::FileText(entry.path());
+      }
     }
     return text;
   }
+
+  // The program wrote nothing beside itself, and its run's work folder is gone.
+  void ExpectNothingWrittenButTheTrustFile() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base_dir)) {
+      names.push_back(entry.path().lexically_relative(base_dir).string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"lib", "tools", "tools/getweb", "tools/getweb-trust.pem",
+                                               "vexakey-provision"}));
+    const std::filesystem::path runtime = user_folders.runtime / "vexakey";
+    EXPECT_TRUE(!std::filesystem::exists(runtime) || std::filesystem::is_empty(runtime)) << "a run folder was left";
+  }
+
+  void TearDown() override { platform::SetToolsFolder({}); }
 
   void ExpectNoSecretIn(const std::string& text, const char* where) {
     for (const char* secret : {kPassword, kPin, kKnownAccessCode}) {
@@ -144,6 +169,7 @@ class ProvisionProgramTest : public ::testing::Test {
   test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.1"};
   test_support::ScopedEnv registry{"VEXAKEY_REGISTRY_DIR", (dir.path() / "registry").string()};
   test_support::ScopedEnv sealing{"VEXAKEY_DATA_PROTECTION_DIR", (dir.path() / "sealing").string()};
+  test_support::UserFolders user_folders;
   test_support::SimTokens tokens;
   std::string address = test_support::RandomLoopbackAddress();
   std::unique_ptr<test_support::RouterEmulatorProcess> router;
@@ -154,6 +180,7 @@ TEST_F(ProvisionProgramTest, ProvisionedKeyAnswersTheRouterThatIssuedItsAccessCo
   const ProgramRun run = Run(KeyArguments(), std::string(kPassword) + "\n" + kPin + "\n");
   ASSERT_EQ(run.status, 0) << run.All() << router->LogText();
   EXPECT_NE(run.out.find("Successed in exporting account data to USB key."), std::string::npos) << run.out;
+  ExpectNothingWrittenButTheTrustFile();
 
   client::SetReader(tokens.ReaderName(0));
   ASSERT_EQ(ReadKeyProfile(), 1);
@@ -177,7 +204,7 @@ TEST_F(ProvisionProgramTest, AccessCodeOfTheReplyIsTheKeysDesKeyAndIsNeverShown)
   EXPECT_TRUE(UserEditionAnswersTheRouter()) << router->LogText();
   ExpectNoSecretIn(run.All(), "the program's output");
   ExpectNoSecretIn(router->LogText(), "the router's log");
-  ExpectNoSecretIn(BaseDirectoryFiles(), "the tools folder");
+  ExpectNoSecretIn(FilesLeft(), "the tools folder and the user's folders");
 }
 
 TEST_F(ProvisionProgramTest, GroupsListsTheRoutersGroupsForTheKeyInTheFirstReader) {
@@ -236,6 +263,19 @@ TEST_F(ProvisionProgramTest, FailuresEndWithTheirExitCodeAndMessage) {
                                  "Adm1nPass\n");
   EXPECT_EQ(chinese.status, 3);
   EXPECT_NE(chinese.err.find("使用者登入名稱長度超過限制"), std::string::npos) << chinese.err;
+
+  // A work folder that cannot be had: nothing is asked of the router.
+  std::filesystem::remove_all(user_folders.runtime / "vexakey");
+  std::filesystem::create_directories(user_folders.runtime);
+  std::ofstream(user_folders.runtime / "vexakey") << "a file in the folder's place\n";
+  const std::size_t log_before = router->LogText().size();
+  const ProgramRun refused = Run(key, pin_line);
+  EXPECT_EQ(refused.status, 7) << refused.All();
+  EXPECT_NE(refused.err.find("cannot use the work folder " + (user_folders.runtime / "vexakey").string() +
+                             ": it is not a folder"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(router->LogText().size(), log_before) << "a request was made: " << router->LogText();
 }
 
 TEST_F(ProvisionProgramTest, RouterThatNeverAnswersEndsWithExitCodeFour) {

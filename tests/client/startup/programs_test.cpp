@@ -1,8 +1,8 @@
 // The base directory's programs as the login session or a script starts them: AutoStart
 // starts the client beside its own file in automatic mode with no PIN on any command
 // line, and the client logs in with the PIN kept for auto connect or handed over on a
-// descriptor, using the tools folder beside its own file however it was started;
-// ipseclose removes a left-over IPsec policy and empties its Run value.
+// descriptor, using the tools folder beside its own file however it was started and the
+// user's work folder; ipseclose removes a left-over IPsec policy and empties its Run value.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -220,19 +220,23 @@ TEST(AutoStartProgram, TheClientItStartsLogsInWithTheKeptPinOnASimulatedKey) {
   EXPECT_EQ(ProcessArguments(client.pid()), (base / "VexaKey").string() + " -A ");
   // The connection starts only once the PIN login succeeded. The factory-default PIN,
   // which the client falls back on without a kept PIN, is not this key's PIN.
-  const std::filesystem::path log = base / "tools" / "Vexakey.txt";
+  const std::filesystem::path log = world.user_folders.LogFile();
   const bool logged_in = WaitUntil(
       [&] { return FileText(log).find("Start connection and challenge response protocol.") != std::string::npos; },
       std::chrono::seconds(30));
   EXPECT_TRUE(logged_in) << FileText(log) << client.Err();
   EXPECT_EQ(FileText(log).find(e2e::kUserPin), std::string::npos);
   EXPECT_EQ(client.Err().find(e2e::kUserPin), std::string::npos);
+  for (const std::filesystem::path& folder : {base, base / "tools"}) {
+    EXPECT_FALSE(std::filesystem::exists(folder / "Vexakey.txt")) << "the one log is in the state folder";
+  }
 }
 
 // A script hands the PIN over on a descriptor, so that it is never an argument. The
 // login needs that PIN (nothing is kept for auto connect, and the factory-default PIN is
-// not this key's); the tools folder it uses is the one beside the program's own file,
-// whatever the start; and the descriptor is not left open for the programs it starts.
+// not this key's); the getweb it runs is the one in the tools folder beside the
+// program's own file, whatever the start, and it runs in the user's work folder; and the
+// descriptor is not left open for the programs it starts.
 TEST(ClientProgram, AnAutomaticStartWithThePinOnADescriptorLogsInFromItsOwnFolder) {
   StartupWorld world;
   const test_support::TempDir locks;
@@ -246,7 +250,8 @@ TEST(ClientProgram, AnAutomaticStartWithThePinOnADescriptorLogsInFromItsOwnFolde
   const std::filesystem::path bin = world.dir.path() / "bin";
   const std::vector<StartWay> ways = StartWays(base, "VexaKey", home, bin);
   const test_support::ScopedEnv path("PATH", PathWithFirst(bin));
-  const std::filesystem::path log = base / "tools" / "Vexakey.txt";
+  const std::filesystem::path log = world.user_folders.LogFile();
+  const std::filesystem::path work_folder = world.user_folders.WorkFolder();
 
   for (const StartWay& way : ways) {
     std::filesystem::remove(log);
@@ -263,6 +268,9 @@ TEST(ClientProgram, AnAutomaticStartWithThePinOnADescriptorLogsInFromItsOwnFolde
         [&] { return FileText(log).find("Start connection and challenge response protocol.") != std::string::npos; },
         std::chrono::seconds(30));
     EXPECT_TRUE(logged_in) << way.how << ": " << FileText(log) << client.Err();
+    std::error_code gone;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(client.pid()) + "/cwd", gone), work_folder)
+        << way.how;
     EXPECT_FALSE(HoldsPipeOf(client.pid(), pipe_ends[0])) << way.how;
     ::close(pipe_ends[0]);
     EXPECT_EQ(client.Err().find(e2e::kUserPin), std::string::npos) << way.how;
@@ -285,10 +293,13 @@ TEST(IpsecloseProgram, RemovesTheLeftOverPolicyWithTheClientsToolAndEmptiesItsRu
   const Finished finished = RunToEnd(command, world.dir.path());
   EXPECT_EQ(finished.exit_code, 0) << finished.err;
   EXPECT_NE(finished.err.find("IPsec policy removed (system class xp)"), std::string::npos) << finished.err;
-  // The recorder in the tool file notes each call beside itself, in the tools folder.
-  const std::string calls = FileText(base / "tools" / "ipsec-tool-calls.txt");
+  // The recorder in the tool file notes each call beside itself, in the client's work
+  // folder; nothing is written beside the program.
+  const std::filesystem::path work_folder = world.user_folders.WorkFolder();
+  const std::string calls = FileText(work_folder / "ipsec-tool-calls.txt");
   EXPECT_EQ(calls, "SetIPSec\t-w\tREG\t-p\tTo_Router\t-y\nSetIPSec\t-w\tREG\t-p\tTo_Router\t-o\n") << calls;
-  EXPECT_FALSE(std::filesystem::exists(base / "tools" / "SetIPSec.exe"));
+  EXPECT_FALSE(std::filesystem::exists(work_folder / "SetIPSec.exe"));
+  EXPECT_TRUE(std::filesystem::is_empty(base / "tools"));
   EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
   EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-close.desktop"));
 }
@@ -304,6 +315,7 @@ TEST(IpsecloseProgram, OnASystemWithoutAPolicyToolItOnlyEmptiesTheRunValue) {
   EXPECT_EQ(finished.exit_code, 0) << finished.err;
   EXPECT_NE(finished.err.find("nothing to remove"), std::string::npos) << finished.err;
   EXPECT_TRUE(std::filesystem::is_empty(base / "tools"));
+  EXPECT_TRUE(std::filesystem::is_empty(world.user_folders.WorkFolder()));
   EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
   EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-close.desktop"));
 
@@ -313,6 +325,26 @@ TEST(IpsecloseProgram, OnASystemWithoutAPolicyToolItOnlyEmptiesTheRunValue) {
     EXPECT_EQ(refused.exit_code, 2) << wrong;
     EXPECT_NE(refused.err.find("Usage: ipseclose -c"), std::string::npos) << refused.err;
   }
+}
+
+TEST(IpsecloseProgram, RefusesAWorkFolderOthersMayUseAndSaysWhy) {
+  StartupWorld world;
+  const test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "5.1");
+  const std::filesystem::path base = MakeBase(world, "base", {"ipseclose"});
+  const std::filesystem::path work_folder = world.user_folders.WorkFolder();
+  std::filesystem::create_directories(work_folder);
+  std::filesystem::permissions(work_folder.parent_path(), std::filesystem::perms::owner_all);
+  std::filesystem::permissions(work_folder, std::filesystem::perms::owner_all | std::filesystem::perms::others_all);
+  client::WriteRunValue(client::kCloseValue, base.string() + std::string(client::kIpsecCloseCommand));
+
+  const Finished finished = RunToEnd({(base / "ipseclose").string(), "-c"}, world.dir.path());
+  EXPECT_EQ(finished.exit_code, 1) << finished.err;
+  EXPECT_NE(finished.err.find("cannot use the work folder " + work_folder.string() +
+                              ": others may use it (its mode must be 0700)"),
+            std::string::npos)
+      << finished.err;
+  EXPECT_TRUE(std::filesystem::is_empty(work_folder)) << "no tool was written where others may reach it";
+  EXPECT_TRUE(std::filesystem::is_empty(base / "tools"));
 }
 
 }  // namespace

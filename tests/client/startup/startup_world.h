@@ -1,5 +1,5 @@
-// What every start-up settings test works in: its own registry hives, data-protection key
-// and autostart folder, all in temporary directories.
+// What every start-up settings test works in: its own registry hives, data-protection key,
+// autostart folder, work folders and log, all in temporary directories.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "user_folders.h"
 
 namespace startup_test {
 
@@ -17,6 +18,7 @@ struct StartupWorld {
   test_support::ScopedEnv registry{"VEXAKEY_REGISTRY_DIR", (dir.path() / "registry").string()};
   test_support::ScopedEnv protection{"VEXAKEY_DATA_PROTECTION_DIR", (dir.path() / "key").string()};
   test_support::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
+  test_support::UserFolders user_folders;  // the work folders and the log
 
   std::filesystem::path Autostart() const { return dir.path() / "config" / "autostart"; }
   std::filesystem::path Hive() const { return dir.path() / "registry" / "hkcu.reg"; }

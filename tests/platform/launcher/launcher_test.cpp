@@ -21,7 +21,9 @@ namespace {
 
 using platform::CaptureLimits;
 using platform::CaptureResult;
+using platform::SetToolsFolder;
 using platform::SystemLauncher;
+using platform::ToolsFolder;
 using Clock = std::chrono::steady_clock;
 
 void WriteScript(const std::filesystem::path& path, const std::string& body) {
@@ -31,6 +33,11 @@ void WriteScript(const std::filesystem::path& path, const std::string& body) {
 }
 
 // A script body that leaves `text` in `file` all at once, so a reader never sees it half made.
+// "tools" beside this test program, as the system names its file.
+std::filesystem::path OwnProgramToolsFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tools";
+}
+
 std::string Leave(const std::string& text, const std::string& file) {
   return "echo " + text + " > " + file + ".tmp && mv " + file + ".tmp " + file;
 }
@@ -141,6 +148,33 @@ TEST_F(LauncherTest, LooksInTheWorkingDirectoryBeforePath) {
   std::filesystem::create_directories(elsewhere);
   ASSERT_TRUE(SystemLauncher().Start("tool", elsewhere));
   EXPECT_EQ(AwaitFile(elsewhere / "found.txt"), "path\n");
+}
+
+// The client's own programs are in its tools folder while it works in the user's work
+// folder: a bare name is looked up in the working directory, then the tools folder, then
+// PATH.
+TEST_F(LauncherTest, LooksInTheToolsFolderAfterTheWorkingDirectoryAndBeforePath) {
+  const std::filesystem::path tools = dir_.path() / "base" / "tools";
+  const std::filesystem::path bin = dir_.path() / "bin";
+  const std::filesystem::path work = dir_.path() / "work";
+  std::filesystem::create_directories(work);
+  WriteScript(tools / "tool", Leave("tools", "found.txt"));
+  WriteScript(bin / "tool", Leave("path", "found.txt"));
+  WriteScript(bin / "elsewhere-only", Leave("path", "only.txt"));
+  const test_support::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  EXPECT_EQ(ToolsFolder(), OwnProgramToolsFolder()) << "before any is named: the one beside the program";
+  SetToolsFolder(tools);
+  EXPECT_EQ(ToolsFolder(), tools);
+  ASSERT_TRUE(SystemLauncher().Start("tool", work));
+  EXPECT_EQ(AwaitFile(work / "found.txt"), "tools\n");  // run in the work folder, found in the tools folder
+  ASSERT_TRUE(SystemLauncher().Start("elsewhere-only", work));
+  EXPECT_EQ(AwaitFile(work / "only.txt"), "path\n");
+
+  WriteScript(work / "tool", Leave("working", "first.txt"));
+  ASSERT_TRUE(SystemLauncher().Start("tool", work));
+  EXPECT_EQ(AwaitFile(work / "first.txt"), "working\n");
+  SetToolsFolder({});
+  EXPECT_EQ(ToolsFolder(), OwnProgramToolsFolder());
 }
 
 TEST_F(LauncherTest, SkipsAFileThatIsNotExecutable) {

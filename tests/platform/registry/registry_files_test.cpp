@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "registry_fixture.h"
@@ -59,7 +60,10 @@ TEST_F(RegistryTest, MakesPrivateFilesInAPrivateDirectoryAndLeavesNoTemporaries)
   const std::string text = FileText(config / "hkcu.reg");
   EXPECT_TRUE(text.starts_with("vexakey-hive 1\n"));
   EXPECT_TRUE(text.ends_with("\nend\n"));
-  EXPECT_EQ(FilesStartingWith(config, "hkcu.reg.tmp").size(), 0u);
+  // Only the hive and its writers' lock: no temporary file of the write is left over.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(config)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"hkcu.reg", "hkcu.reg.lock"}));
 }
 
 TEST_F(RegistryTest, ADamagedHiveIsKeptAsideLoggedAndReadAsEmpty) {

@@ -8,7 +8,8 @@
 #include <optional>
 #include <sstream>
 
-#include "getweb/router_certificate.h"
+#include "vexakey/base/getweb_protocol.h"
+#include "vexakey/base/router_certificate.h"
 #include "getweb_fixture.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
@@ -87,7 +88,7 @@ TEST_F(PinTest, AcceptsThePinnedCertificateAndNoOther) {
   const std::string sibling = test_support::IssuedCertificateLine(router().CaCertificateFile(), router().CaKeyFile(),
                                                                   {{router().address()}, {}});
   const std::string authority = CertificateLine(router().CaCertificateFile());
-  ASSERT_TRUE(getweb::DecodeCertificateText(own)) << own;
+  ASSERT_TRUE(vexakey::base::DecodeCertificateText(own)) << own;
   const struct {
     const char* name;
     std::optional<std::string> pin;  // nothing: unset
@@ -114,8 +115,8 @@ TEST_F(PinTest, AcceptsThePinnedCertificateAndNoOther) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::unique_ptr<test_support::ScopedEnv> pin =
-        c.pin ? std::make_unique<test_support::ScopedEnv>(getweb::kRouterCertificateVariable, *c.pin)
-              : std::make_unique<test_support::ScopedEnv>(getweb::kRouterCertificateVariable, std::nullopt);
+        c.pin ? std::make_unique<test_support::ScopedEnv>(vexakey::base::kRouterCertificateVariable, *c.pin)
+              : std::make_unique<test_support::ScopedEnv>(vexakey::base::kRouterCertificateVariable, std::nullopt);
     WriteFile(kReplyName, "status=0&version=2&challenge=from-an-earlier-run\n");
     const int starts_before = Starts();
 
@@ -142,12 +143,12 @@ TEST_F(PinTest, ThePinStandsInForTheHostName) {
   const std::string own = CertificateLine(router().ServerCertificateFile());
   const std::string url = StartUrlFor("localhost", router().https_ports().front());
   {
-    const test_support::ScopedEnv unset(getweb::kRouterCertificateVariable, std::nullopt);
+    const test_support::ScopedEnv unset(vexakey::base::kRouterCertificateVariable, std::nullopt);
     const Finished run = RunProgram(Program(true), ClientArguments(1, 10, url));
     EXPECT_EQ(run.exit_code, 5) << Log();
     EXPECT_NE(Log().find(kVerifyFailed), std::string::npos) << Log();
   }
-  const test_support::ScopedEnv pin(getweb::kRouterCertificateVariable, own);
+  const test_support::ScopedEnv pin(vexakey::base::kRouterCertificateVariable, own);
   const Finished run = RunProgram(Program(true), ClientArguments(1, 10, url));
   EXPECT_EQ(run.exit_code, 0) << Log();
   EXPECT_NE(Log().find(kSavedLine), std::string::npos) << Log();
@@ -161,13 +162,13 @@ TEST_F(PinTest, PlainHttpIsFetchedPinnedButNotWithABrokenPin) {
                           std::to_string(router().http_port()) +
                           "/usbConnectionInfo.htm?version=2&grpname=Sales&usbsn=0011223344556677&cmd=echo";
   {
-    const test_support::ScopedEnv pin(getweb::kRouterCertificateVariable,
+    const test_support::ScopedEnv pin(vexakey::base::kRouterCertificateVariable,
                                       CertificateLine(router().ServerCertificateFile()));
     const Finished run = RunProgram(Program(false), ClientArguments(1, 10, url));
     EXPECT_EQ(run.exit_code, 0) << Log();
     EXPECT_NE(Log().find(kSavedLine), std::string::npos) << Log();
   }
-  const test_support::ScopedEnv broken(getweb::kRouterCertificateVariable, "MIIBcert");
+  const test_support::ScopedEnv broken(vexakey::base::kRouterCertificateVariable, "MIIBcert");
   const Finished run = RunProgram(Program(false), ClientArguments(1, 10, url));
   EXPECT_EQ(run.exit_code, 5) << Log();
   EXPECT_NE(Log().find(kNotACertificate), std::string::npos) << Log();

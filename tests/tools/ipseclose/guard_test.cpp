@@ -66,7 +66,9 @@ TEST_F(GuardTest, KilledClientLeavesNothingBehindAndTheLogoutSignalsDoNotEndTheG
   const pid_t other_program = world.StartProgram("tools/other");  // the same program elsewhere
   const bool root = ::geteuid() == 0;
   const pid_t getweb_of_another_user = root ? world.StartProgram("tools/getweb", true) : -1;
-  std::ofstream(world.working / "Vexakey.txt") << "the client's log\n";
+  std::filesystem::create_directories(world.user_folders.LogFile().parent_path());
+  std::ofstream(world.user_folders.LogFile()) << "the client's log\n";
+  std::ofstream(world.elsewhere / "startvpn.txt") << "not the client's\n";  // the guard's own working folder
   const GuardWorld::FakeClient fake = world.StartFakeClient();
   ASSERT_GT(fake.guard, 0);
   ASSERT_TRUE(Watching(fake.guard)) << test_support::FileText(world.dir.path() / "guard.log");
@@ -78,7 +80,8 @@ TEST_F(GuardTest, KilledClientLeavesNothingBehindAndTheLogoutSignalsDoNotEndTheG
   EXPECT_TRUE(ExitedWith(guard_end, 0)) << (guard_end ? *guard_end : -1) << " "
                                         << test_support::FileText(world.dir.path() / "guard.log");
   ExpectEverythingRemoved();
-  EXPECT_EQ(test_support::FileText(world.working / "Vexakey.txt"), "the client's log\n");
+  EXPECT_EQ(test_support::FileText(world.user_folders.LogFile()), "the client's log\n");
+  EXPECT_EQ(test_support::FileText(world.elsewhere / "startvpn.txt"), "not the client's\n");
   const std::optional<int> getweb_end = GuardWorld::AwaitExit(getweb);
   EXPECT_TRUE(getweb_end && WIFSIGNALED(*getweb_end) && WTERMSIG(*getweb_end) == SIGTERM);
   EXPECT_TRUE(GuardWorld::StillRuns(other_program));

@@ -102,6 +102,7 @@ GuardWorld::GuardWorld() {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::filesystem::create_directories(base / "tools");
   std::filesystem::create_directories(working);
+  std::filesystem::create_directories(elsewhere);
   std::filesystem::copy_file(std::filesystem::path(VEXAKEY_DIST_DIR) / "ipseclose", base / "ipseclose");
   std::filesystem::copy_file("/bin/sleep", base / "tools" / "getweb");
   std::filesystem::copy_file("/bin/sleep", base / "tools" / "other");
@@ -139,7 +140,7 @@ void GuardWorld::LeaveTunnel() {
 }
 
 pid_t GuardWorld::StartGuard(pid_t client) {
-  PreparedStart start({(base / "ipseclose").string(), "--guard", std::to_string(client)}, working,
+  PreparedStart start({(base / "ipseclose").string(), "--guard", std::to_string(client)}, elsewhere,
                       dir.path() / "guard.log");
   const pid_t pid = start.Start();
   if (pid > 0) started_.push_back(pid);
@@ -164,7 +165,7 @@ GuardWorld::FakeClient GuardWorld::StartFakeClient() {
   FakeClient fake;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return fake;
-  PreparedStart start({(base / "ipseclose").string(), "--guard", std::string(12, ' ')}, working,
+  PreparedStart start({(base / "ipseclose").string(), "--guard", std::string(12, ' ')}, elsewhere,
                       dir.path() / "guard.log");
   const pid_t client = ::fork();
   if (client == 0) {

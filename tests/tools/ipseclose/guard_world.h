@@ -1,6 +1,6 @@
 // What the tunnel guard's tests work in: a base directory with the built ipseclose and a
 // stand-in getweb (a copy of sleep, so /proc shows its program there), the client's
-// working folder with the reply files a client leaves, the tunnel folder with a
+// work folder with the reply files a client leaves, the tunnel folder with a
 // connection file, a swanctl stand-in that notes its calls, and registry hives of the
 // test's own with VexaKey_Close set. The test process takes in orphaned processes
 // (PR_SET_CHILD_SUBREAPER), so it can wait for a guard whose client it killed.
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "user_folders.h"
 
 namespace guard_test {
 
@@ -30,7 +31,8 @@ class GuardWorld {
   // reply files in the working folder, and no swanctl call noted yet.
   void LeaveTunnel();
 
-  // Starts base/ipseclose --guard `client` in the working folder; its id, or -1.
+  // Starts base/ipseclose --guard `client` in `elsewhere`: the guard finds the client's
+  // work folder itself. Its id, or -1.
   pid_t StartGuard(pid_t client);
   // Starts a sleep copy of the base directory (`program`, a relative path) for a long time
   // as a child of this process; its id, or -1. `as_nobody` runs it as the user nobody.
@@ -59,8 +61,10 @@ class GuardWorld {
   static const std::vector<std::string>& ReplyFiles();
 
   test_support::TempDir dir;
+  test_support::UserFolders user_folders;  // the client's work folder and log
   const std::filesystem::path base = dir.path() / "base";
-  const std::filesystem::path working = dir.path() / "work";
+  const std::filesystem::path working = user_folders.WorkFolder();
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere";  // where the guards are started
   const std::filesystem::path tunnel = dir.path() / "runtime" / "vexakey";
   const std::filesystem::path connection = tunnel / "vexakey.conf";
   const std::filesystem::path swanctl = dir.path() / "swanctl";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "emulator_test_support.h"
-#include "getweb/router_certificate.h"
+#include "vexakey/base/router_certificate.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
@@ -265,7 +265,7 @@ TEST_F(EmulatorProcessTest, ProvisioningHandsOutTheCertificateTheKeyPortsPresent
   };
   Start();
   const std::string first = handed_out();
-  EXPECT_TRUE(getweb::DecodeCertificateText(first)) << first;
+  EXPECT_TRUE(vexakey::base::DecodeCertificateText(first)) << first;
   EXPECT_LT(first.size(), 1499u);
   for (int port : router_->https_ports()) {
     EXPECT_EQ(test_support::PresentedCertificateLine(router_->address(), port), first) << port;
@@ -281,7 +281,7 @@ TEST_F(EmulatorProcessTest, ProvisioningHandsOutTheCertificateTheKeyPortsPresent
   std::filesystem::remove(server_pem);
   Start("", kConfig, address);
   const std::string second = handed_out();  // the request itself checks the chain to the same CA
-  EXPECT_TRUE(getweb::DecodeCertificateText(second)) << second;
+  EXPECT_TRUE(vexakey::base::DecodeCertificateText(second)) << second;
   EXPECT_NE(second, first);
   EXPECT_EQ(test_support::PresentedCertificateLine(address, router_->https_ports()[0]), second);
 }

@@ -21,7 +21,7 @@ using Worker = void (*)(vexakey::admin::AdminWorkerDialog&, vexakey::admin::Admi
                         const vexakey::admin::AdminWorkerParts&);
 
 FeatureResult Start(QObject* dialog, vexakey::admin::AdminSession& session, Worker worker) {
-  // The parts are taken on the dialog's thread: the tools folder is the current one now.
+  // The parts are taken on the dialog's thread: the work folder is the current one now.
   vexakey::StartWorker(dialog, [&session, worker, parts = SystemParts()] {
     vexakey::admin::PostedAdminWorkerDialog posted;
     worker(posted, session, parts);

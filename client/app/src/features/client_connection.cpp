@@ -15,7 +15,7 @@ struct ClientConnection::Parts {
       .launcher = platform::SystemLauncher(),
       .adapters = platform::SystemAdapterTable(),
       .ipsec_requests = ipsec_requests,
-      .directory = {},  // the dialog makes the tools folder the current one at login
+      .directory = {},  // the dialog makes the work folder the current one at login
       .os_version = vexakey::host::CurrentOsVersion,
       .read_profile = vexakey::ReadKeyProfile,
   }};

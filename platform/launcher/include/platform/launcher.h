@@ -4,7 +4,10 @@
 //
 // Finding the program: a name with a directory part ('/' or '\', the latter read as
 // '/') is taken relative to the working directory; a bare name is looked up in the
-// working directory first, then in the absolute directories of PATH. Programs here
+// working directory first, then in the tools folder (ToolsFolder(): where the client's
+// outside programs are, getweb among them, while the working directory is the user's
+// work folder; as Windows looks in a program's own folder), then in the absolute
+// directories of PATH. Programs here
 // carry no ".exe": a name ending in ".exe" (any letter case) is also found without it,
 // in each directory in turn, after the name as written. The other way round, as Windows
 // does, a name without an extension (no '.' in its last path component) is also found
@@ -140,6 +143,12 @@ class Launcher {
 
 // The launcher that starts real programs.
 Launcher& SystemLauncher();
+
+// The folder a bare program name is looked up in after the working directory: the one
+// SetToolsFolder named, else "tools" beside the running program (/proc/self/exe); empty
+// when neither is known. The client names its base directory's at the login.
+std::filesystem::path ToolsFolder();
+void SetToolsFolder(const std::filesystem::path& folder);
 
 // Starts the command and gives it time: a pause of `pause_ms` (scaled, see clock.h) that
 // ends as soon as the program has ended, never later than its full length. A program

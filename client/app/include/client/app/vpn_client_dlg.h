@@ -12,6 +12,7 @@
 class QKeyEvent;
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -174,7 +175,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool NetworkAdapterReady();
   bool PinLoginSucceeded();
   std::string TakeStartPin();  // the command line's PIN, wiped where it was kept
-  bool ToolsDirectoryEntered();
+  bool WorkFolderEntered();
   void StoreAutoConnectSetting(const std::string& pin);
   void ConnectOrDisconnect();
   // A connect runs: on page 4 the action button reads Cancel, and cancels it.
@@ -228,6 +229,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool callbacks_registered_ = false;
 
   std::string m_szBaseDir;
+  std::filesystem::path work_folder_;  // the work folder once entered at the login; empty before
   bool m_bAutoRun = false;
   int echo_timer_ = 0;
   int poll_timer_ = 0;

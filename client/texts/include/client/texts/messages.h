@@ -27,7 +27,10 @@ extern const Triple kTokenLibraryMissing;
 // Main dialog.
 extern const Triple kNoNic;                          // no network adapter
 extern const Triple kNicDisconnected;                // adapters, but none with an address
-extern const Triple kCantOpenTools;                  // the tools folder cannot be entered
+extern const Triple kCantOpenTools;                  // the tools folder is missing
+// The user's work folder cannot be used (a link, another user's, open to others, or it
+// cannot be made). Takes one %s: the folder.
+extern const Triple kWorkFolderRefused;
 extern const Triple kConfirmDisconnect;              // Yes/No: leaving page 4 while connected
 extern const Triple kConfirmSoftKeyOverAutoConnect;  // Yes/No: soft key turns auto connect off
 

@@ -21,7 +21,7 @@ class AdminFeatures {
   virtual FeatureResult StartUserConfWorker(QObject* dialog) = 0;
 };
 
-// The workers over getweb in the current directory (the tools folder after the login),
+// The workers over getweb in the current directory (the work folder after the login),
 // the host's adapters and the PIN the login verified.
 class ClientAdmin final : public AdminFeatures {
  public:

@@ -2,8 +2,8 @@
 // the certificate's DER bytes as standard base64 on one line ("MII..."), with "="
 // padding, no PEM markers, no blank and no line break. A key's profile carries the
 // router's certificate in this form (the router hands it out when a key is provisioned),
-// and the client gives it to getweb in the environment value below for every request
-// to that router. The client checks a certificate text with the same function when it
+// and the client gives it to getweb in `kRouterCertificateVariable` (getweb_protocol.h)
+// for every request to that router. The client checks a certificate text with the same function when it
 // arrives, so a key never holds a text that getweb would refuse.
 #pragma once
 
@@ -11,10 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace getweb {
-
-// Set and not empty: getweb accepts the router only when its certificate is this one.
-inline constexpr const char* kRouterCertificateVariable = "VEXAKEY_ROUTER_CERT";
+namespace vexakey::base {
 
 // The DER bytes of one X.509 certificate written in the form above; nothing for any
 // other text. The text must be exactly the canonical encoding of the certificate (no
@@ -22,4 +19,4 @@ inline constexpr const char* kRouterCertificateVariable = "VEXAKEY_ROUTER_CERT";
 // certificates always have equal texts.
 std::optional<std::vector<unsigned char>> DecodeCertificateText(std::string_view text);
 
-}  // namespace getweb
+}  // namespace vexakey::base

@@ -1,13 +1,14 @@
-#include "getweb/router_certificate.h"
+#include "vexakey/base/router_certificate.h"
 
 #include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <memory>
 #include <string>
 
-namespace getweb {
+#include "vexakey/base/base64.h"
+
+namespace vexakey::base {
 
 namespace {
 
@@ -20,28 +21,6 @@ struct X509Free {
 
 bool IsBase64Shape(std::string_view text) {
   return !text.empty() && text.size() <= kMaxTextLength && text.size() % 4 == 0;
-}
-
-std::string Base64(const std::vector<unsigned char>& bytes) {
-  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                      static_cast<int>(bytes.size()));
-  text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-  return text;
-}
-
-// The bytes of a base64 text whose length is a multiple of 4; the padding's zero bytes
-// are not counted. Nothing when a character is not base64. EVP_DecodeBlock would skip
-// blanks around the text; the comparison with the re-encoded certificate refuses them.
-std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text) {
-  std::vector<unsigned char> bytes(text.size() / 4 * 3);
-  const int decoded = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-  if (decoded < 0) return std::nullopt;
-  std::size_t length = static_cast<std::size_t>(decoded);
-  for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && length > 0; --i) --length;
-  bytes.resize(length);
-  return bytes;
 }
 
 // The certificate's own DER encoding, when `der` is one certificate and nothing else.
@@ -65,8 +44,8 @@ std::optional<std::vector<unsigned char>> DecodeCertificateText(std::string_view
   std::optional<std::vector<unsigned char>> canonical;
   if (der && !der->empty()) canonical = CanonicalCertificate(*der);
   ERR_clear_error();  // a refused text leaves no error behind for the caller's next OpenSSL call
-  if (!canonical || Base64(*canonical) != text) return std::nullopt;
+  if (!canonical || EncodeBase64(*canonical) != text) return std::nullopt;
   return canonical;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::base
