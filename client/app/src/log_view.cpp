@@ -72,7 +72,7 @@ void LogShower::Show(const std::filesystem::path& log, int language) {
   log_ = log;
   language_ = language;
   poll_.stop();
-  viewer_ = launcher_.StartWatched(OpenLogCommand(log));
+  viewer_ = log.empty() ? nullptr : launcher_.StartWatched(OpenLogCommand(log));
   if (!viewer_) {
     ShowOwnView();
     return;

@@ -30,8 +30,9 @@ class LogShower final : public QObject {
   LogShower(platform::Launcher& launcher, QWidget& window);
   ~LogShower() override;
 
-  // Starts the viewer on `log`; shows the own view at once when it could not be started,
-  // or later when it ends with a failure within kViewerWatchMs (scaled).
+  // Starts the viewer on `log`; shows the own view at once when it could not be started
+  // (or there is no log path at all), or later when it ends with a failure within
+  // kViewerWatchMs (scaled).
   void Show(const std::filesystem::path& log, int language);
 
   // The own view while it is open; null otherwise.

@@ -1,7 +1,5 @@
 // The window as the desktop sees it: where the keyboard goes, its activation, the way
 // back from the task bar where there is no tray, and the log shown on the desktop.
-#include <filesystem>
-
 #include <QShowEvent>
 
 #include "client/app/dialog_controls.h"
@@ -51,11 +49,10 @@ void CVPNClientDlg::ShowLog() {
     platform::Launcher& launcher = services_.launcher ? *services_.launcher : platform::SystemLauncher();
     log_shower_ = std::make_unique<LogShower>(launcher, *this);
   }
-  // The message log knows where its file is; the viewer runs elsewhere, so the path it
-  // gets is absolute.
-  std::error_code error;
-  const std::filesystem::path log = std::filesystem::absolute(messages::MessageLog().path(), error);
-  log_shower_->Show(error ? messages::MessageLog().path() : log, g_nLanguage);
+  // The message log knows where its file is, as an absolute path: the viewer runs in a
+  // folder of its own. Without a state folder there is no log, and the own view shows
+  // that empty rather than a viewer opening the working directory.
+  log_shower_->Show(messages::LogFilePath(), g_nLanguage);
 }
 
 }  // namespace client

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/app/tray/tray_model.h"
+#include "client/messages/message_log.h"
 #include "client/state/program_state.h"
 #include "dialog_fixture.h"
 #include "log_view.h"
@@ -48,7 +49,8 @@ const client::MenuItem* ItemNamed(const std::vector<client::MenuItem>& menu, con
 
 TEST_F(DialogTest, ShowLogInBothMenusOfEachLanguageStartsTheViewerOnTheLog) {
   Start();
-  const std::filesystem::path log = std::filesystem::absolute("Vexakey.txt");  // where the log writes
+  const std::filesystem::path log = client::messages::LogFilePath();  // where the log writes
+  ASSERT_TRUE(log.is_absolute()) << log;
   for (int language = 0; language < 3; ++language) {
     client::g_nLanguage = language;
     const std::vector<client::MenuItem> tray = client::TrayMenu(features.tray_host->TrayMenuState());
@@ -100,6 +102,13 @@ TEST_F(LogShowerTest, AViewerThatOpensTheFileLeavesNoViewOfOurOwn) {
   shower.Show(log, 0);
   EXPECT_EQ(ViewerStarts(launcher), (std::vector<std::vector<std::string>>{{"xdg-open", log.string()}}));
   EXPECT_EQ(shower.OwnView(), nullptr);
+}
+
+TEST_F(LogShowerTest, WithoutALogPathNoViewerIsStartedAndTheOwnViewShowsEmpty) {
+  shower.Show({}, 0);
+  EXPECT_TRUE(ViewerStarts(launcher).empty());
+  ASSERT_NE(ShownText(), nullptr);
+  EXPECT_EQ(ShownText()->toPlainText().toStdString(), "");
 }
 
 TEST_F(LogShowerTest, WithoutAViewerTheFileShowsReadOnlyInTheLanguageInUse) {
