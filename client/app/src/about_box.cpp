@@ -5,24 +5,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <string>
 
+#include "client/app/version_label.h"
 #include "client/texts/tray_texts.h"
 
 namespace client {
 namespace {
 
-constexpr int kMajor = 3, kMinor = 0, kReleaseCandidate = 8;
-
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string VersionLine(int language) {
-  const std::string format(texts::Pick(texts::kAboutVersionFormat, language));
-  char line[96] = {};
-  std::snprintf(line, sizeof line, format.c_str(), kMajor, kMinor, kReleaseCandidate);
-  return line;
-}
 
 QLabel* Label(QDialog& box, int id, const QString& text) {
   auto* label = new QLabel(text, &box);
@@ -39,7 +30,7 @@ std::unique_ptr<QDialog> MakeAboutBox(QWidget* parent, int language) {
   box->setWindowTitle(Q(texts::kAboutCaption));
   box->setModal(true);
   auto* layout = new QVBoxLayout(box.get());
-  QLabel* version = Label(*box, 1051, Q(VersionLine(language)));
+  QLabel* version = Label(*box, 1051, Q(AboutVersionText(language)));
   QFont heavy = version->font();
   heavy.setPointSize(10);
   heavy.setWeight(QFont::Black);

@@ -19,6 +19,7 @@ MenuState DialogTrayHost::TrayMenuState() {
   state.page = g_nPage;
   state.auto_connect = dialog_.IsChecked(1094);
   state.auto_run = dialog_.AutoRun();
+  state.keeps_log = !dialog_.edition_.administrator;
   return state;
 }
 
@@ -28,6 +29,9 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
   switch (*command) {
     case MenuCommand::kAbout:
       ShowAboutBox(&dialog_, g_nLanguage);
+      return;
+    case MenuCommand::kShowLog:
+      dialog_.ShowLog();
       return;
     case MenuCommand::kDisableAutoConnect:
       if (!Edition().administrator) OnDisableAutoConnect(*this);

@@ -1,6 +1,9 @@
 #include "client/app/version_label.h"
 
 #include <array>
+#include <cstdio>
+
+#include "client/texts/tray_texts.h"
 
 namespace client {
 namespace {
@@ -33,6 +36,13 @@ constexpr int kHeight = 12;
 std::string VersionText() {
   return "v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
          std::to_string(kVersionBuild);
+}
+
+std::string AboutVersionText(int language) {
+  const std::string format(texts::Pick(texts::kAboutVersionFormat, language));
+  char line[96] = {};
+  std::snprintf(line, sizeof line, format.c_str(), kVersionMajor, kVersionMinor, kVersionBuild);
+  return line;
 }
 
 int CharPixelWidth(char c) {

@@ -24,6 +24,7 @@
 #include "client/texts/language.h"
 #include "dialog_connection_window.h"
 #include "dialog_tray_host.h"
+#include "log_view.h"
 #include "tray/system_tray.h"
 #include "tray/tray_icons.h"
 
@@ -247,7 +248,7 @@ bool CVPNClientDlg::Available(FeatureResult result) {
 
 void CVPNClientDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  FillMenu(menu, WindowMenu(g_nLanguage), *tray_host_);
+  FillMenu(menu, WindowMenu(g_nLanguage, !edition_.administrator), *tray_host_);
   menu.exec(event->globalPos() - QPoint(menu.sizeHint().width() / 2, 0));  // centred on the click
 }
 

@@ -1,10 +1,12 @@
-// The window as the desktop sees it: where the keyboard goes, its activation, and the
-// way back from the task bar where there is no tray.
+// The window as the desktop sees it: where the keyboard goes, its activation, the way
+// back from the task bar where there is no tray, and the log shown on the desktop.
 #include <QShowEvent>
 
 #include "client/app/dialog_controls.h"
 #include "client/app/vpn_client_dlg.h"
+#include "client/messages/message_log.h"
 #include "client/state/program_state.h"
+#include "log_view.h"
 
 namespace client {
 
@@ -43,6 +45,18 @@ void CVPNClientDlg::changeEvent(QEvent* event) {
   const bool activated_or_restored =
       event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange;
   if (activated_or_restored && isActiveWindow() && !isMinimized() && !BelongsInTray()) g_szCmdLine.Clear();
+}
+
+void CVPNClientDlg::ShowLog() {
+  if (edition_.administrator) return;
+  if (!log_shower_) {
+    platform::Launcher& launcher = services_.launcher ? *services_.launcher : platform::SystemLauncher();
+    log_shower_ = std::make_unique<LogShower>(launcher, *this);
+  }
+  // The message log knows where its file is, as an absolute path: the viewer runs in a
+  // folder of its own. Without a state folder there is no log, and the own view shows
+  // that empty rather than a viewer opening the working directory.
+  log_shower_->Show(messages::LogFilePath(), g_nLanguage);
 }
 
 }  // namespace client

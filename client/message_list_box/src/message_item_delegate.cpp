@@ -34,7 +34,7 @@ void MessageItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                 const QModelIndex& index) const {
   if (!index.isValid()) return;
   const messages::ItemColour colour = ItemColourAt(index);
-  const bool selected = option.state.testFlag(QStyle::State_Selected);
+  const bool selected = option.state.testFlag(QStyle::State_Selected) && !index.data(kSeparatorRole).toBool();
   const bool enabled = option.state.testFlag(QStyle::State_Enabled);
   const QColor fill = ItemFillColour(colour, selected, option.palette);
 
@@ -43,13 +43,16 @@ void MessageItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   if (option.state.testFlag(QStyle::State_HasFocus)) DrawFocusFrame(painter, option, fill);
   painter->setFont(option.font);
   painter->setPen(ItemTextColour(colour, selected, enabled, option.palette));
-  painter->drawText(option.rect, kTextFlags, index.data(Qt::DisplayRole).toString());
+  const QRect text_rect = option.rect.adjusted(kMessageTextMargin, 0, -kMessageTextMargin, 0);
+  painter->drawText(text_rect, kTextFlags, index.data(Qt::DisplayRole).toString());
   painter->restore();
 }
 
 QSize MessageItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const QString text = index.data(Qt::DisplayRole).toString();
-  return {option.fontMetrics.horizontalAdvance(text), MessageItemHeight(StyleOf(option), option.fontMetrics, option.widget)};
+  const auto* list = dynamic_cast<const CMessageListBox*>(option.widget);
+  const int width = list != nullptr ? list->WrapWidth()
+                                    : option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+  return {width + 2 * kMessageTextMargin, MessageItemHeight(StyleOf(option), option.fontMetrics, option.widget)};
 }
 
 }  // namespace client

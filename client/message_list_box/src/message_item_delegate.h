@@ -1,4 +1,4 @@
-// Draws and measures the items of CMessageListBox.
+// Draws and measures the rows of CMessageListBox.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -9,11 +9,12 @@ class MessageItemDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
-  // Nothing for an invalid index. Fills the item, draws the focus frame when the item has
-  // focus, then the text on one line, vertically centred, tabs expanded.
+  // Nothing for an invalid index. Fills the row, draws the focus frame when the row has
+  // focus, then the text on one line inside the text margins, vertically centred, tabs
+  // expanded. A separator row is drawn as not selected.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // Every item: MessageItemHeight high, as wide as its text.
+  // Every row: MessageItemHeight high, as wide as the list's rows may be.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

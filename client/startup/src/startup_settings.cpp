@@ -37,13 +37,13 @@ void OnChkAutoConnect(StartupSettingsHost& host, const StartupEdition& edition) 
     host.SetAutoRun(false);
   }
   // The auto-connect value itself follows at the next login or exit.
-  host.ShowNotice(Text(host, texts::kRestartNotice));
+  host.ShowNotice(Text(host, texts::kNextLoginNotice));
 }
 
 void OnDisableAutoConnect(StartupSettingsHost& host) {
   if (!host.AutoConnectTicked()) return;
   TurnAutoConnectOff(host);
-  host.ShowNotice(Text(host, texts::kRestartNotice));
+  host.ShowNotice(Text(host, texts::kNextLoginNotice));
 }
 
 }  // namespace client

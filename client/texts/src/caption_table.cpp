@@ -17,7 +17,7 @@ constexpr Triple kCancelCaption = {"Cancel", "取消", "取消"};
 namespace {
 
 // Spaces inside the texts are part of them: the labels are laid out around them.
-constexpr std::array<ControlCaption, 18> kLocalisedCaptions = {{
+constexpr std::array<ControlCaption, 19> kLocalisedCaptions = {{
     {1036, kChangeCaption},
     {1040, {"Pin Code : ", "口令 : ", "密碼 : "}},
     {1041, {"Old Pin Code : ", "  旧口令 :", "  舊密碼 :"}},
@@ -37,6 +37,7 @@ constexpr std::array<ControlCaption, 18> kLocalisedCaptions = {{
     {1095, {"(Please Change your PIN code if this is checked)", "(如果启用此选项强烈建议变更口令)",
             "(如果啟用此選項強烈建議變更密碼)"}},
     {1097, {"SSL Service Port  :", "SSL服务端口  :", "SSL通訊埠  :"}},
+    {1102, {"WINS Server IP :  ", "WINS服务器IP :  ", "WINS伺服器IP :  "}},
 }};
 
 constexpr Triple kLogin = {"Login", "登入", "登入"};
@@ -57,9 +58,8 @@ struct FixedRange {
   std::string_view text;
 };
 
-constexpr std::array<FixedRange, 4> kFixedCaptions = {{
+constexpr std::array<FixedRange, 3> kFixedCaptions = {{
     {1084, 1093, "-"},
-    {1102, 1102, "WINS Server IP :  "},
     {1103, 1105, "."},
     {1111, 1116, "__"},  // drawn in the background colour
 }};

@@ -8,8 +8,8 @@ namespace client::texts {
 namespace {
 
 // The labels, check boxes and buttons a language change sets, in the order they are set.
-constexpr std::array<int, 17> kLanguageLabels = {1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048,
-                                                 1049, 1059, 1070, 1094, 1073, 1074, 1095, 1097};
+constexpr std::array<int, 18> kLanguageLabels = {1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048,
+                                                 1049, 1059, 1070, 1094, 1073, 1074, 1095, 1097, 1102};
 
 }  // namespace
 

@@ -89,23 +89,24 @@ constexpr Triple kConfirmDisconnect = {
     "你確定要中止VPN連線嗎?"};
 
 constexpr Triple kConfirmSoftKeyOverAutoConnect = {
-    "Function:\"Auto execute when Windows startup\"\nwill be cancel if \"VexaSoftKey\" be switch on, ok?",
+    "Function:\"Auto Connect\"\nwill be cancel if \"VexaSoftKey\" be switch on, ok?",
     "若使用VexaSoftKey功能\n自动连线功能将被关闭，\n是否接受?",
     "若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?"};
 
 constexpr Triple kConfirmAutoRunOverAutoConnect = {
-    "Function:\"Auto execute when Windows startup\"\nwill be cancel if \"Auto Connect\" be switch on, ok?",
-    "若使用开机後自动执行功能，\n自动连线功能将被关闭，\n是否接受?",
-    "若使用開機後自動執行功能，\n自動連線功能將被關閉，\n是否接受?"};
+    "Function:\"Start with login\"\nwill be cancel if \"Auto Connect\" be switch on, ok?",
+    "若使用登录时启动功能，\n自动连线功能将被关闭，\n是否接受?",
+    "若使用登入時啟動功能，\n自動連線功能將被關閉，\n是否接受?"};
 
 constexpr Triple kConfirmAutoConnectOverAutoRun = {
-    "Function:\"Auto Connect\"will be cancel if\n\"Auto execute when Windows startup\"\nbe switch on, ok?",
-    "若使用自动连线功能，\n开机後自动执行功能将被关闭，\n是否接受?",
-    "若使用自動連線功能，\n開機後自動執行功能將被關閉，\n是否接受?"};
+    "Function:\"Auto Connect\"will be cancel if\n\"Start with login\"\nbe switch on, ok?",
+    "若使用自动连线功能，\n登录时启动功能将被关闭，\n是否接受?",
+    "若使用自動連線功能，\n登入時啟動功能將被關閉，\n是否接受?"};
 
-constexpr Triple kRestartNotice = {
-    "You have to restart this PC to make change effective.",
-    "您已变更自动联机设定，需将系统重新开机后才会生效 !",
-    "您已變更自動連線設定，需將系統重新開機後才會生效 !"};
+// Start-up entries are read as the session starts: nothing needs a restart of the PC.
+constexpr Triple kNextLoginNotice = {
+    "You have changed the Auto Connect setting: it takes effect at your next login.",
+    "您已变更自动联机设定，将在下次登录时生效 !",
+    "您已變更自動連線設定，將在下次登入時生效 !"};
 
 }  // namespace client::texts

@@ -9,6 +9,8 @@ constexpr Triple kStatusLinkFail = {"Status: Link fail", "状态: 连线失败",
 constexpr Triple kReturnToPrivilegeMode = {"Return to Privilege Mode", "回到上一页", "回到上一頁"};
 constexpr Triple kReturnAndRelogin = {"Return to Main Page and re-login", "重新登录", "重新登錄"};
 
+constexpr Triple kLogViewClose = {"Close", "关闭", "關閉"};
+
 constexpr Triple kOkButton = {"OK", "确定", "確定"};
 constexpr Triple kYesButton = {"Yes", "是", "是"};
 constexpr Triple kNoButton = {"No", "否", "否"};
@@ -26,9 +28,9 @@ namespace {
 // Ids by language: English, Simplified Chinese, Traditional Chinese.
 constexpr std::array<TrayItemText, kTrayItems.size()> kTrayItemTexts = {{
     {{32775, 32781, 32787}, {"About", "关于", "關於"}},
+    {{32796, 32797, 32798}, {"Show log", "显示日志", "顯示日誌"}},
     {{32793, 32795, 32794}, {"Disable Auto Connect", "關闭自动联机", "關閉自動連線功能"}},
-    {{32776, 32782, 32788},
-     {"Auto execute when Windows startup", "当 Windows 启动时自动运行", "當Windows啟動時自動執行"}},
+    {{32776, 32782, 32788}, {"Start with login", "登录时启动", "登入時啟動"}},
     {{32774, 32783, 32792}, {"Open", "打开", "開啟"}},
     {{32777, 32784, 32789}, {"Return to Main Page", "重新登录", "重新登入"}},
     {{32778, 32785, 32790}, {"Connect", "连接", "連接"}},

@@ -5,14 +5,17 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "admin_worker_dialog.h"
+#include "client/app/dialog_controls.h"
 #include "client/dlg_page.h"
 #include "client/state/program_state.h"
+#include "client/texts/help_lines.h"
 #include "dialog_fixture.h"
 #include "worker_protocol.h"
 
@@ -55,6 +58,30 @@ class AdminPagesTest : public DialogTest {
   }
   bool AllSelected(int id) const { return Edit(id)->hasSelectedText() && Edit(id)->selectedText() == Edit(id)->text(); }
 };
+
+// The group page's controls lie between the help area and the main buttons with room to
+// spare on both sides, and none covers another.
+TEST_F(AdminPagesTest, TheGroupPageHasRoomBetweenTheHelpAreaAndTheButtons) {
+  constexpr int kRoom = 6;  // pixels at least
+  StartOnRouterLogin();
+  Click(1025);
+  ShowGroupPage({"Sales"});
+  const client::texts::Rect& help = client::texts::kHelpArea;
+  const int buttons_top = std::min(dialog->Control(1025)->geometry().top(), dialog->Control(1026)->geometry().top());
+  std::vector<std::pair<int, QRect>> shown;
+  for (const int id : PageControls(PAGE_PROVISION, true)) {
+    ASSERT_TRUE(Shown(id)) << id;
+    const QRect rect = dialog->Control(id)->geometry();
+    shown.emplace_back(id, rect);
+    EXPECT_GE(rect.top(), help.y + help.height + kRoom) << id;
+    EXPECT_LE(rect.bottom() + kRoom, buttons_top) << id;
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      EXPECT_FALSE(shown[i].second.intersects(shown[j].second)) << shown[i].first << " and " << shown[j].first;
+    }
+  }
+}
 
 TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
   StartOnRouterLogin();

@@ -199,14 +199,30 @@ TEST_F(SkinDialogTest, ControlsTakeTheirColours) {
     EXPECT_TRUE(filled(id)) << id;
   }
   for (int id = 1111; id <= 1116; ++id) {
-    EXPECT_EQ(text(id), QColor(200, 200, 200)) << id;
-    EXPECT_EQ(ground(id), QColor(200, 200, 200)) << id;
+    EXPECT_EQ(text(id).alpha(), 0) << id;  // the marks show nothing over the skin
+    EXPECT_FALSE(filled(id)) << id;
   }
   EXPECT_EQ(text(1040), QColor(0, 0, 0));
   EXPECT_FALSE(filled(1040));  // transparent over the skin
   EXPECT_EQ(ground(1061), QColor(139, 194, 23));
   EXPECT_TRUE(filled(1061));
   EXPECT_FALSE(filled(1025));
+}
+
+// Where the marks lie the window looks as just above them (the frame's left edge, then
+// the panel): no block of their own, and none of the skin's, over the frame.
+TEST_F(SkinDialogTest, NothingMarksTheBottomLeftOfTheWindow) {
+  StartShown();
+  QRect marks;
+  for (int id = 1111; id <= 1116; ++id) marks |= dialog->Control(id)->geometry();
+  ASSERT_TRUE(dialog->Control(1111)->isVisible());
+  const QImage window = dialog->grab().toImage();
+  const int above = marks.top() - 4;
+  for (int y = marks.top(); y <= marks.bottom(); ++y) {
+    for (int x = marks.left(); x <= marks.right(); ++x) {
+      ASSERT_EQ(window.pixelColor(x, y), window.pixelColor(x, above)) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(SkinDialogTest, ReleaseOverHideButtonHidesTheWindowAndTheClientRuns) {
@@ -216,6 +232,27 @@ TEST_F(SkinDialogTest, ReleaseOverHideButtonHidesTheWindowAndTheClientRuns) {
   EXPECT_TRUE(dialog->isHidden());
   EXPECT_EQ(process_ends, 0);
   EXPECT_FALSE(features.Called("UpdateTrayIcon 5"));  // the tray icon stays
+}
+
+// The title buttons as the window draws them, compared with the plain strip.
+TEST_F(SkinDialogTest, TheWindowComesBackFromTheTrayWithItsHideButtonNoLongerLit) {
+  StartShown();
+  const auto buttons = [&] { return dialog->grab(kTitleButtonsRect).toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage plain = SkinBitmap(kTitlePlain).copy(kTitleButtonsRect).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(buttons(), plain);
+  Move(QPoint(440, 10), false);
+  ASSERT_NE(buttons(), plain);  // lit under the pointer
+  Press(QPoint(440, 10));
+  Release(QPoint(440, 10));
+  ASSERT_TRUE(dialog->isHidden());
+  dialog->show();  // as the tray's Open does
+  QCoreApplication::processEvents();
+  EXPECT_EQ(buttons(), plain);
+  Move(QPoint(460, 10), false);
+  ASSERT_NE(buttons(), plain);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(dialog.get(), &leave);
+  EXPECT_EQ(buttons(), plain);
 }
 
 TEST_F(SkinDialogTest, ReleaseOverCloseButtonEndsAtOnceWhileNotConnected) {

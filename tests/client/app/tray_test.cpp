@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <fstream>
 
 #include "about_box.h"
@@ -34,7 +35,9 @@ TEST(TrayIcon, EveryOperationWithItsIconTipAndBalloon) {
     TrayUpdate expected;
   };
   const Case cases[] = {
-      {client::TRAY_ADD, 0, {TrayChange::kAdd, 198, "", std::nullopt}},
+      {client::TRAY_ADD, 0, {TrayChange::kAdd, 198, "Status: Disconnected", std::nullopt}},
+      {client::TRAY_ADD, 1, {TrayChange::kAdd, 198, "状态: 未连线", std::nullopt}},
+      {client::TRAY_ADD, 2, {TrayChange::kAdd, 198, "狀態: 未連線", std::nullopt}},
       {client::TRAY_DELETE, 0, {TrayChange::kDelete, 0, "", std::nullopt}},
       {client::TRAY_CONNECTED, 0, {TrayChange::kModify, 196, "Status: Connected", "Status: Connected"}},
       {client::TRAY_DISCONNECTED, 1, {TrayChange::kModify, 198, "状态: 未连线", "状态: 未连线"}},
@@ -76,8 +79,8 @@ TEST(TrayMenu, TheConnectionPageWithAutoConnectTicked) {
   const MenuState state{.language = 0, .action_caption = "Disconnect", .page = client::PAGE_CONNECTION,
                         .auto_connect = true};
   EXPECT_EQ(Lines(client::TrayMenu(state)),
-            (std::vector<std::string>{"32775:About", "-", "32793:Disable Auto Connect",
-                                      "32776:Auto execute when Windows startup", "32774:Open",
+            (std::vector<std::string>{"32775:About", "32796:Show log", "-", "32793:Disable Auto Connect",
+                                      "32776:Start with login", "32774:Open",
                                       "32777:Return to Main Page", "32778:Disconnect", "-", "32773:Exit"}));
 }
 
@@ -85,28 +88,29 @@ TEST(TrayMenu, PreparationRulesByState) {
   struct Case {
     const char* name;
     MenuState state;
-    std::vector<std::string> changed;  // the lines from "Auto execute" to Connect
+    std::vector<std::string> changed;  // the lines from "Start with login" to Connect
   };
   const Case cases[] = {
       {"page 0: OK reads Connect, return greyed with its re-login form",
        {.language = 0, .action_caption = "OK", .page = client::PAGE_LOGIN},
-       {"32776:Auto execute when Windows startup", "32774:Open", "0:Return to Main Page and re-login (grey)",
+       {"32776:Start with login", "32774:Open", "0:Return to Main Page and re-login (grey)",
         "32778:Connect"}},
       {"a worker running: Connect and return greyed",
        {.language = 2, .action_caption = "連線", .action_enabled = false, .back_enabled = false,
         .page = client::PAGE_CONNECTION},
-       {"32788:當Windows啟動時自動執行", "32792:開啟", "0:重新登錄 (grey)", "0:連線 (grey)"}},
+       {"32788:登入時啟動", "32792:開啟", "0:重新登錄 (grey)", "0:連線 (grey)"}},
       {"start with login on: checked",
        {.language = 1, .action_caption = "进行连结", .page = client::PAGE_CONNECTION, .auto_run = true},
-       {"32782:当 Windows 启动时自动运行 [x]", "32783:打开", "32784:重新登录", "32785:进行连结"}},
+       {"32782:登录时启动 [x]", "32783:打开", "32784:重新登录", "32785:进行连结"}},
       {"page 2 of the administrator edition",
        {.language = 0, .action_caption = "Export", .page = client::PAGE_PROVISION},
-       {"32776:Auto execute when Windows startup", "32774:Open", "32777:Return to Privilege Mode",
+       {"32776:Start with login", "32774:Open", "32777:Return to Privilege Mode",
         "32778:Export"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = Lines(client::TrayMenu(c.state));
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end() - 2), c.changed) << c.name;
+    const auto after_separator = std::find(lines.begin(), lines.end(), "-") + 1;
+    EXPECT_EQ(std::vector<std::string>(after_separator, lines.end() - 2), c.changed) << c.name;
   }
 }
 
@@ -117,8 +121,10 @@ TEST(TrayMenu, EveryIdOfBothMenusRunsItsCommandInAnyLanguage) {
   EXPECT_EQ(client::CommandOf(32794), MenuCommand::kDisableAutoConnect);
   EXPECT_EQ(client::CommandOf(32790), MenuCommand::kConnect);
   EXPECT_EQ(client::CommandOf(32791), MenuCommand::kExit);
+  for (const int show_log : {32796, 32797, 32798}) EXPECT_EQ(client::CommandOf(show_log), MenuCommand::kShowLog);
   EXPECT_EQ(client::CommandOf(0), std::nullopt);  // a greyed item
-  EXPECT_EQ(client::WindowMenu(1), (std::vector<MenuItem>{{32780, "关于"}}));
+  EXPECT_EQ(client::WindowMenu(1, true), (std::vector<MenuItem>{{32780, "关于"}, {32797, "显示日志"}}));
+  EXPECT_EQ(client::WindowMenu(1, false), (std::vector<MenuItem>{{32780, "关于"}}));  // no log to show
 }
 
 TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
@@ -159,9 +165,9 @@ TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
   EXPECT_EQ(state.action_caption, Text(1025));
   features.tray_host->RunMenuCommand(32794);  // "Disable Auto Connect", Traditional Chinese
   EXPECT_FALSE(features.tray_host->TrayMenuState().auto_connect);
-  const std::vector<std::string> restart_notice = {"您已變更自動連線設定，需將系統重新開機後才會生效 !"};
-  EXPECT_EQ(boxes.texts, restart_notice);
-  EXPECT_EQ(boxes.notices, restart_notice);  // with no warning icon
+  const std::vector<std::string> next_login_notice = {"您已變更自動連線設定，將在下次登入時生效 !"};
+  EXPECT_EQ(boxes.texts, next_login_notice);
+  EXPECT_EQ(boxes.notices, next_login_notice);  // with no warning icon
   features.tray_host->RunMenuCommand(32791);  // "Exit"
   EXPECT_EQ(process_ends, 1);
 }

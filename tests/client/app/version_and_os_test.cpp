@@ -1,4 +1,4 @@
-// The version label's fixed widths and the OS classification.
+// The version in its two forms, the version label's fixed widths and the OS classification.
 #include <gtest/gtest.h>
 
 #include "os_class.h"
@@ -10,6 +10,18 @@ TEST(VersionLabel, TextWidthAndPlace) {
   EXPECT_EQ(client::VersionText(), "v3.0.8");
   EXPECT_EQ(client::TextPixelWidth("v3.0.8"), 6 + 6 + 3 + 6 + 3 + 6);
   EXPECT_EQ(client::VersionLabelRect("v3.0.8"), (client::texts::Rect{463 - 30, 345, 30, 12}));
+}
+
+// The label and the About box tell one version: each number of it stands in both texts.
+TEST(Version, TheLabelAndTheAboutLineInEachLanguageComeFromOneVersion) {
+  const std::string numbers[] = {std::to_string(client::kVersionMajor), std::to_string(client::kVersionMinor),
+                                 std::to_string(client::kVersionBuild)};
+  EXPECT_EQ(client::VersionText(), "v" + numbers[0] + "." + numbers[1] + "." + numbers[2]);
+  const std::string about = numbers[0] + "." + numbers[1] + "-RC" + numbers[2];
+  const std::pair<int, std::string> lines[] = {
+      {0, "VPN Client Version " + about}, {1, "VPN 客户端版本 " + about}, {2, "VPN 客戶端版本 " + about}};
+  for (const auto& [language, line] : lines) EXPECT_EQ(client::AboutVersionText(language), line) << language;
+  EXPECT_EQ(client::AboutVersionText(0), "VPN Client Version 3.0-RC8");
 }
 
 TEST(VersionLabel, CharPixelWidthTable) {

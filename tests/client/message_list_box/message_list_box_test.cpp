@@ -1,5 +1,5 @@
-// CMessageListBox: lines with their colours, the last one selected, one item height,
-// and what a paint puts on screen.
+// CMessageListBox: lines with their colours, wrapped to the visible width, the last one
+// selected, one item height, and what a paint puts on screen.
 #include "client/message_list_box/message_list_box.h"
 
 #include <algorithm>
@@ -100,6 +100,89 @@ TEST(CMessageListBox, EveryItemHasTheFixedHeight) {
   }
 }
 
+// The rows of the list joined: the lines as they were added, without the separators.
+std::string JoinedRows(const CMessageListBox& list) {
+  QString joined;
+  for (int row = 0; row < list.count(); ++row) joined += list.item(row)->text();
+  return joined.toStdString();
+}
+
+const std::string kLongLine =
+    "[12:34:56] Connection fail from program to router with a reply that could not be read, please try again";
+const std::string kChineseLine = "[12:34:56] 连接路由器失败，请检查路由器的地址与网络连线后再试一次，或联系管理员";
+
+TEST(CMessageListBox, WrapsALongLineAtWordsInsideTheVisibleWidth) {
+  for (const std::string& line : {kLongLine, kChineseLine}) {
+    CMessageListBox list;
+    ShowSmall(list);
+    list.AddLine(line, kRed);
+    QApplication::processEvents();
+
+    // The visible width: the viewport, which the always-present scroll bar leaves.
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(list.WrapWidth(), list.viewport()->width() - 2 * kMessageTextMargin);
+    ASSERT_GT(list.count(), 1) << line;
+    EXPECT_EQ(JoinedRows(list), line);
+    for (int row = 0; row < list.count(); ++row) {
+      const QString text = list.item(row)->text();
+      EXPECT_LE(list.fontMetrics().horizontalAdvance(text.trimmed()), list.WrapWidth()) << text.toStdString();
+      EXPECT_LE(list.visualItemRect(list.item(row)).right(), list.viewport()->rect().right()) << row;
+      EXPECT_EQ(list.ItemData(row), kRed) << row;
+      if (row + 1 < list.count() && line == kLongLine) {
+        EXPECT_TRUE(text.endsWith(u' ')) << "a word cut at row " << row << ": " << text.toStdString();
+      }
+    }
+  }
+}
+
+TEST(CMessageListBox, KnowsItsVisibleWidthBeforeItIsShown) {
+  CMessageListBox list;
+  list.setGeometry(20, 188, 430, 110);  // as the dialog places it, before the window shows
+  list.AddLine(kLongLine, 0);
+  QStringList before;
+  for (int row = 0; row < list.count(); ++row) before << list.item(row)->text();
+  list.show();
+  QApplication::processEvents();
+
+  EXPECT_EQ(list.WrapWidth(), list.viewport()->width() - 2 * kMessageTextMargin);
+  QStringList after;
+  for (int row = 0; row < list.count(); ++row) after << list.item(row)->text();
+  EXPECT_EQ(after, before);
+}
+
+TEST(CMessageListBox, WrapsItsLinesAgainAtANewWidthOrFont) {
+  CMessageListBox list;
+  list.resize(600, 120);
+  list.show();
+  QApplication::processEvents();
+  list.AddLine(kLongLine, kBlue);
+  list.AddLine(std::string(99, '-'), 0);
+  list.SelectLastItem();
+  const int wide_rows = list.count();
+
+  list.resize(240, 120);
+  QApplication::processEvents();
+  const int narrow_rows = list.count();
+  EXPECT_GT(narrow_rows, wide_rows);
+  EXPECT_EQ(JoinedRows(list), kLongLine + std::string(99, '-'));
+  EXPECT_EQ(list.currentRow(), list.count() - 1);  // the selection stays on the last item
+  EXPECT_EQ(list.ItemData(0), kBlue);
+
+  QFont large = list.font();
+  large.setPixelSize(list.fontMetrics().height() * 2);
+  list.setFont(large);
+  QApplication::processEvents();
+  EXPECT_GT(list.count(), narrow_rows);
+  EXPECT_EQ(JoinedRows(list), kLongLine + std::string(99, '-'));
+}
+
+TEST(CMessageListBox, KeepsTheSeparatorOnOneRowWhateverTheWidth) {
+  CMessageListBox list;
+  list.resize(120, 120);
+  list.AddLine(std::string(99, '-'), 0);
+  EXPECT_EQ(list.count(), 1);
+}
+
 QImage Render(CMessageListBox& list) {
   QImage image(list.size(), QImage::Format_RGB32);
   image.fill(Qt::magenta);
@@ -151,6 +234,27 @@ TEST(CMessageListBox, PaintsTheSelectedLineInItsColourWithTheTextInverse) {
     const QColor text = c.text.isValid() ? c.text : list.palette().color(QPalette::HighlightedText);
     EXPECT_TRUE(RowContains(image, selected, text)) << std::hex << c.colour;
   }
+}
+
+TEST(CMessageListBox, PaintsTheSelectedSeparatorAsNotSelected) {
+  CMessageListBox list;
+  QFont font = list.font();
+  font.setStyleStrategy(QFont::NoAntialias);  // the dashes in the pen colour exactly
+  list.setFont(font);
+  ShowSmall(list);
+  list.AddLine("MMMMMMMM", 0);
+  list.AddLine(std::string(99, '-'), 0);
+  list.SelectLastItem();
+  list.clearFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(list.currentRow(), 1);
+
+  const QImage image = Render(list);
+  const QRect separator = RowRect(list, 1);
+  const QColor base = list.palette().color(QPalette::Base);
+  EXPECT_EQ(image.pixelColor(separator.left() + 1, separator.top() + 1), base);
+  EXPECT_EQ(image.pixelColor(separator.right() - 1, separator.bottom() - 1), base);
+  EXPECT_TRUE(RowContains(image, separator, list.palette().color(QPalette::Text)));  // the dashes, as unselected
 }
 
 TEST(CMessageListBox, DrawsNothingForAnInvalidItem) {

@@ -74,14 +74,13 @@ TEST_F(AppendMessageTest, OnEveryOtherPageReachesTheLogOnly) {
   EXPECT_EQ(Log(), expected);
 }
 
-TEST_F(AppendMessageTest, LogsTheWholeTextOnceWhileTheListSplitsIt) {
+TEST_F(AppendMessageTest, LogsTheWholeTextOnceAndHandsTheListTheWholeLine) {
   const std::string text(200, 'x');
   Reporter().AppendMessage(text, MESSAGE_ORDINARY);
 
   EXPECT_EQ(Log(), "[12:34:56] " + text + "\r\n");
-  ASSERT_EQ(list.lines.size(), 5u);
-  EXPECT_EQ(list.lines[0].text, "[12:34:56] " + std::string(57, 'x'));
-  EXPECT_EQ(list.lines[3].text, std::string(7, 'x'));
+  const std::vector<DisplayLine> expected = {{"[12:34:56] " + text, 0}, kSeparatorLine};
+  EXPECT_EQ(list.lines, expected);  // the list wraps it to its width
 }
 
 TEST_F(AppendMessageTest, AnUnknownColourValueIsLoggedAndShowsTheSeparatorOnly) {

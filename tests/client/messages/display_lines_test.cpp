@@ -1,4 +1,4 @@
-// Splitting a message into display lines of the message list.
+// A message as display lines of the message list.
 #include "client/messages/display_lines.h"
 
 #include <cstddef>
@@ -26,36 +26,14 @@ std::string Repeat(std::string_view piece, std::size_t times) {
 
 const DisplayLine kSeparatorLine = {std::string(99, '-'), 0};
 
-TEST(DisplayLines, SplitsAfter57CharactersThenEvery68) {
-  struct Case {
-    std::size_t length;
-    std::vector<std::size_t> lineLengths;  // text characters per line, stamp not counted
-  };
-  const Case cases[] = {
-      {0, {0}},
-      {1, {1}},
-      {56, {56}},
-      {57, {57, 0}},  // the rest is empty but still a line
-      {58, {57, 1}},
-      {125, {57, 68}},
-      {126, {57, 68, 1}},
-      {193, {57, 68, 68}},
-      {200, {57, 68, 68, 7}},
-  };
-  for (const Case& c : cases) {
-    const std::string text = Digits(c.length);
-    const std::vector<DisplayLine> lines = DisplayLines(kStamp, text, MESSAGE_SUCCESS);
-    ASSERT_EQ(lines.size(), c.lineLengths.size() + 1) << "length " << c.length;
-
-    std::vector<DisplayLine> expected;
-    std::size_t pos = 0;
-    for (std::size_t n : c.lineLengths) {
-      expected.push_back({text.substr(pos, n), Rgb(0, 0, 255)});
-      pos += n;
-    }
-    expected.front().text.insert(0, kStamp);
-    expected.push_back(kSeparatorLine);
-    EXPECT_EQ(lines, expected) << "length " << c.length;
+TEST(DisplayLines, KeepsTheStampAndTheWholeTextOnOneLine) {
+  // The list box wraps a line to its width; the line itself is never cut, whatever its
+  // length, in characters of one byte or of three.
+  const std::string texts[] = {"", "1", Digits(56), Digits(57), Digits(200), Repeat("中", 58),
+                               "\x80" + Digits(120) + "\x80\x80"};
+  for (const std::string& text : texts) {
+    const std::vector<DisplayLine> expected = {{std::string(kStamp) + text, Rgb(0, 0, 255)}, kSeparatorLine};
+    EXPECT_EQ(DisplayLines(kStamp, text, MESSAGE_SUCCESS), expected) << text.size() << " bytes";
   }
 }
 
@@ -82,23 +60,6 @@ TEST(DisplayLines, SeparatorIs99DashesInTheSystemColours) {
       EXPECT_EQ(lines.back(), kSeparatorLine) << "colour " << colour << ", length " << length;
     }
   }
-}
-
-TEST(DisplayLines, CountsCharactersNotBytesAndNeverCutsOne) {
-  // 58 three-byte characters: 57 on the first line, one on the second.
-  const std::string text = Repeat("中", 58);
-  const std::vector<DisplayLine> expected = {
-      {std::string(kStamp) + Repeat("中", 57), 0}, {"中", 0}, kSeparatorLine};
-  EXPECT_EQ(DisplayLines(kStamp, text, MESSAGE_ORDINARY), expected);
-}
-
-TEST(DisplayLines, KeepsStrayContinuationBytesWithoutLosingAny) {
-  // 0x80 alone is no character of its own; whatever the bytes, none is lost or doubled.
-  const std::string text = "\x80" + Digits(120) + "\x80\x80";
-  const std::vector<DisplayLine> lines = DisplayLines(kStamp, text, MESSAGE_ORDINARY);
-  std::string joined;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) joined += lines[i].text;
-  EXPECT_EQ(joined, std::string(kStamp) + text);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void ExpectOutcome(const Outcome& actual, const Outcome& expected, const std::st
 
 const std::string kAskAutoRun(Pick(client::texts::kConfirmAutoRunOverAutoConnect, 0));
 const std::string kAskAutoConnect(Pick(client::texts::kConfirmAutoConnectOverAutoRun, 0));
-const std::string kRestart(Pick(client::texts::kRestartNotice, 0));
+const std::string kNextLogin(Pick(client::texts::kNextLoginNotice, 0));
 
 TEST(StartupSettings, AutoRunTurnsAutoConnectOffInEitherDirection) {
   struct Case {
@@ -136,8 +136,8 @@ TEST(StartupSettings, TheAutoConnectBoxOnlyTurnsStartWithLoginOff) {
   };
   const Case cases[] = {
       // Unticking writes nothing now: the value and PIN go at the next login or exit.
-      {"unticked", {false, true}, false, true, {false, false, "", kAutoStart, true, {}, {kRestart}}},
-      {"ticked, Yes", {true, false}, true, true, {false, true, "", "", false, {kAskAutoConnect}, {kRestart}}},
+      {"unticked", {false, true}, false, true, {false, false, "", kAutoStart, true, {}, {kNextLogin}}},
+      {"ticked, Yes", {true, false}, true, true, {false, true, "", "", false, {kAskAutoConnect}, {kNextLogin}}},
       {"ticked, No: the box goes back", {true, false}, true, false,
        {true, false, kProgram, "", false, {kAskAutoConnect}, {}}},
   };
@@ -159,7 +159,7 @@ TEST(StartupSettings, DisableAutoConnectActsOnlyWhileTheBoxIsTicked) {
     FakeDialog dialog;
     Arrange(dialog, {false, true});
     client::OnDisableAutoConnect(dialog);
-    ExpectOutcome(Observe(dialog), {false, false, "", "", false, {}, {kRestart}}, "ticked");
+    ExpectOutcome(Observe(dialog), {false, false, "", "", false, {}, {kNextLogin}}, "ticked");
     EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-autostart.desktop"));
   }
   {
@@ -182,7 +182,7 @@ TEST(StartupSettings, MessagesComeInTheDialogsLanguage) {
     const std::vector<std::string> asked{std::string(Pick(client::texts::kConfirmAutoRunOverAutoConnect, language)),
                                          std::string(Pick(client::texts::kConfirmAutoConnectOverAutoRun, language))};
     EXPECT_EQ(dialog.asked, asked);
-    EXPECT_EQ(dialog.shown, std::vector<std::string>{std::string(Pick(client::texts::kRestartNotice, language))});
+    EXPECT_EQ(dialog.shown, std::vector<std::string>{std::string(Pick(client::texts::kNextLoginNotice, language))});
   }
 }
 

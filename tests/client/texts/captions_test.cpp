@@ -20,7 +20,7 @@ constexpr int kTw = LANGUAGE_TRADITIONAL_CHINESE;
 
 TEST(LocalisedCaptions, CoverExactlyTheLocalisedControlsOnce) {
   const std::multiset<int> expected = {1036, 1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047,
-                                       1048, 1049, 1059, 1070, 1073, 1074, 1094, 1095, 1097};
+                                       1048, 1049, 1059, 1070, 1073, 1074, 1094, 1095, 1097, 1102};
   std::multiset<int> ids;
   for (const ControlCaption& caption : LocalisedCaptions()) ids.insert(caption.id);
   EXPECT_EQ(ids, expected);
@@ -62,6 +62,9 @@ TEST(LocalisedCaption, SpotChecks) {
       {1097, kEn, "SSL Service Port  :"},
       {1097, kCn, "SSL服务端口  :"},
       {1097, kTw, "SSL通訊埠  :"},
+      {1102, kEn, "WINS Server IP :  "},
+      {1102, kCn, "WINS服务器IP :  "},
+      {1102, kTw, "WINS伺服器IP :  "},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LocalisedCaption(c.id, c.language), c.expected) << c.id << " language " << c.language;
@@ -70,7 +73,7 @@ TEST(LocalisedCaption, SpotChecks) {
 TEST(LocalisedCaption, IsEmptyForOtherControlsAndLanguages) {
   EXPECT_EQ(LocalisedCaption(1025, kEn), "");  // by page, not by id
   EXPECT_EQ(LocalisedCaption(1050, kEn), "");
-  EXPECT_EQ(LocalisedCaption(1102, kEn), "");  // fixed text
+  EXPECT_EQ(LocalisedCaption(1103, kEn), "");  // fixed text
   EXPECT_EQ(LocalisedCaption(1040, 3), "");
   EXPECT_EQ(LocalisedCaption(1040, -1), "");
 }
@@ -84,7 +87,7 @@ TEST(FixedCaption, ByControl) {
       {1083, ""},  // last MAC edit
       {1084, "-"}, {1093, "-"},
       {1101, ""},  // last WINS edit
-      {1102, "WINS Server IP :  "},
+      {1102, ""},  // localised
       {1103, "."}, {1105, "."},
       {1106, ""},  // help line 1
       {1111, "__"}, {1116, "__"},
@@ -188,7 +191,7 @@ std::string_view TextOf(const std::vector<Caption>& captions, int id) {
 
 TEST(CaptionsForLanguage, SetsTheControlsInOrderThenTheTwoButtons) {
   const std::vector<int> expected = {1036, 1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049,
-                                     1059, 1070, 1094, 1073, 1074, 1095, 1097, 1025, 1026};
+                                     1059, 1070, 1094, 1073, 1074, 1095, 1097, 1102, 1025, 1026};
   for (int page = 0; page < kDlgPageCount; ++page)
     EXPECT_EQ(IdsOf(CaptionsForLanguage({page, "Change", "OK"}, kEn)), expected) << "page " << page;
 }
@@ -241,7 +244,7 @@ TEST(CaptionsForLanguage, ChangesNothingForALanguageOutsideTheThree) {
 
 TEST(CaptionsForLanguage, LeavesTheButtonsOfAnUnknownPageAlone) {
   const auto ids = IdsOf(CaptionsForLanguage({7, "Change", "OK"}, kEn));
-  EXPECT_EQ(ids.size(), 18u);
+  EXPECT_EQ(ids.size(), 19u);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 1025), 0);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 1026), 0);
 }

@@ -95,12 +95,12 @@ void DrawSkin(QPainter& painter) {
   // buttons unpainted, so the rows there keep the dialog's own grey.
   painter.fillRect(QRect(0, 357, kSkinWidth, 2), kLime);
   painter.fillRect(QRect(0, 359, kSkinWidth, 11), kFrameDark);
-  // The help area, and the ground under the six marks that share its grey.
+  // The help area. The six marks at the bottom left get no ground of their own: they are
+  // never to be seen, and a patch there would lie across the frame's left edge.
   painter.fillRect(QRect(17, 93, 448, 70), kHelpBackground);
   painter.setPen(kFrameLight);
   painter.drawLine(17, 92, 464, 92);
   painter.drawLine(17, 163, 464, 163);
-  painter.fillRect(QRect(8, 345, 72, 12), kHelpBackground);
 }
 
 // Qt's own BMP reader alone: left to guess the format, the reader first loads every

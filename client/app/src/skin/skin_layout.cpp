@@ -79,7 +79,9 @@ QRegion WindowRegion(int width, int height) {
 std::optional<ControlColours> ColoursOfControl(int id) {
   if (Between(id, 1040, 1049)) return ControlColours{kBlack, std::nullopt};
   if (Between(id, 1106, 1110)) return ControlColours{kHelpText, kHelpBackground};
-  if (Between(id, 1111, 1116)) return ControlColours{kHelpBackground, kHelpBackground};
+  // The marks are never to be seen: drawn in no colour on no ground, they leave the skin
+  // beneath them as it is, whatever it shows there (the window frame's edge, for one).
+  if (Between(id, 1111, 1116)) return ControlColours{QColor(Qt::transparent), std::nullopt};
   if (id == 1061) return ControlColours{kBlack, kVersionBackground};
   return std::nullopt;
 }

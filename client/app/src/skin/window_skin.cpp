@@ -60,8 +60,16 @@ bool WindowSkin::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &window_) return false;
   switch (event->type()) {
     case QEvent::Show:
+      // Hidden by its hide button, the window comes back with the button no longer under
+      // the pointer: the strip it shows is the plain one.
+      RestorePlainStrip();
+      KeptHidden();
+      return false;
     case QEvent::WindowActivate:
       KeptHidden();
+      return false;
+    case QEvent::Leave:  // the pointer left the window over a lit button
+      RestorePlainStrip();
       return false;
     case QEvent::Paint:
       if (!KeptHidden()) PaintSkin();

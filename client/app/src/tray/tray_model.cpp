@@ -50,8 +50,8 @@ TrayUpdate TrayUpdateFor(int operation, int language) {
   const std::string connected = Text(texts::kStatusConnected, language);
   const std::string disconnected = Text(texts::kStatusDisconnected, language);
   switch (operation) {
-    case TRAY_ADD:
-      return {TrayChange::kAdd, kTrayIconNormal, "", std::nullopt};
+    case TRAY_ADD:  // the tip from the start, not only after the first change of state
+      return {TrayChange::kAdd, kTrayIconNormal, disconnected, std::nullopt};
     case TRAY_DELETE:
       return {TrayChange::kDelete, 0, "", std::nullopt};
     case TRAY_CONNECTED:
@@ -68,7 +68,9 @@ TrayUpdate TrayUpdateFor(int operation, int language) {
 }
 
 std::vector<MenuItem> TrayMenu(const MenuState& state) {
-  std::vector<MenuItem> menu = {Item(TrayItem::kAbout, state.language), Separator()};
+  std::vector<MenuItem> menu = {Item(TrayItem::kAbout, state.language)};
+  if (state.keeps_log) menu.push_back(Item(TrayItem::kShowLog, state.language));
+  menu.push_back(Separator());
   if (state.auto_connect) menu.push_back(Item(TrayItem::kDisableAutoConnect, state.language));
   MenuItem auto_run = Item(TrayItem::kAutoRun, state.language);
   auto_run.checked = state.auto_run;
@@ -81,9 +83,11 @@ std::vector<MenuItem> TrayMenu(const MenuState& state) {
   return menu;
 }
 
-std::vector<MenuItem> WindowMenu(int language) {
+std::vector<MenuItem> WindowMenu(int language, bool keeps_log) {
   if (!texts::IsLanguage(language)) return {};
-  return {MenuItem{texts::kWindowAboutIds[language], Text(texts::kAboutItem, language)}};
+  std::vector<MenuItem> menu = {MenuItem{texts::kWindowAboutIds[language], Text(texts::kAboutItem, language)}};
+  if (keeps_log) menu.push_back(Item(TrayItem::kShowLog, language));
+  return menu;
 }
 
 std::optional<MenuCommand> CommandOf(int id) {

@@ -10,7 +10,7 @@ namespace client {
 struct Edition {
   bool administrator;
   std::string_view instance_lock_name;  // the single-instance name, machine-wide
-  std::string_view run_value_name;      // Run value of "Auto execute when Windows startup"
+  std::string_view run_value_name;      // Run value of "Start with login"
   std::string_view work_folder_name;    // its own work folder in the runtime folder (workdir::WorkFolder)
 };
 

@@ -39,6 +39,7 @@ namespace client {
 class CMessageListBox;
 class DialogConnectionWindow;
 class DialogTrayHost;
+class LogShower;
 namespace messages {
 class MessageReporter;
 }
@@ -49,7 +50,7 @@ struct DialogServices {
   MessageBoxes* boxes = nullptr;
   TokenReaders* readers = nullptr;
   DialogFeatures features;
-  platform::Launcher* launcher = nullptr;  // runs the host checks' commands
+  platform::Launcher* launcher = nullptr;  // runs the host checks' commands and the log's viewer
   std::function<std::optional<platform::OsVersion>()> os_version;
   std::string command_line;  // the process command line, without the PIN of "-P:"
   bool automatic_start = false;  // "-A" among the arguments: the start logs in and connects by itself
@@ -96,6 +97,9 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   // Hides the window into the tray; where there is no tray it stays reachable, minimised,
   // and the message list says why once.
   void HideToTray();
+  // "Show log": the log file in the desktop's viewer, or in a read-only view of the
+  // window's own when no viewer can be started. The administrator edition keeps no log.
+  void ShowLog();
 
   const std::string& BaseDir() const { return m_szBaseDir; }
   bool AutoRun() const { return m_bAutoRun; }
@@ -233,6 +237,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   std::map<int, QWidget*> controls_;
   CMessageListBox* message_list_ = nullptr;
   std::unique_ptr<messages::MessageReporter> reporter_;
+  std::unique_ptr<LogShower> log_shower_;     // made at the first "Show log"
   std::vector<std::string> reader_list_;      // read afresh at every arrival or removal
   std::vector<std::string> watched_readers_;  // every name the callbacks were registered for
   bool callbacks_registered_ = false;

@@ -1,12 +1,9 @@
 // How one message becomes lines of the message list.
 //
-// A line holds at most 68 characters. A message of up to 56 characters is one line, the
-// time stamp followed by the text. A longer one starts with the stamp and its first 57
-// characters, goes on in lines of 68 and ends with the rest, which may be empty. Every
-// message ends with a separator line of 99 dashes in the system colours.
-//
-// A character is one UTF-8 sequence, so a line never ends inside a character; for the
-// English texts of the message list that is one byte.
+// A message is one line: the time stamp followed by the whole text. The list box wraps
+// it at word boundaries to the width it shows, so no line is cut in the middle of a word
+// and none runs past the list's edge. Every message ends with a separator line of 99
+// dashes in the system colours.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +22,6 @@ struct DisplayLine {
   friend bool operator==(const DisplayLine&, const DisplayLine&) = default;
 };
 
-inline constexpr std::size_t kOneLineMessageCharacters = 56;
-inline constexpr std::size_t kFirstLineCharacters = 57;
-inline constexpr std::size_t kLineCharacters = 68;
 inline constexpr std::size_t kSeparatorLength = 99;
 
 // The separator line's text: 99 "-".

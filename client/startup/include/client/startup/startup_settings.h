@@ -34,7 +34,7 @@ struct StartupEdition {
   bool administrator = false;
 };
 
-// "Auto execute when Windows startup": off when on; on (after a Yes) when off. The user
+// "Start with login": off when on; on (after a Yes) when off. The user
 // edition then turns auto connect off in either direction.
 void OnAutoRun(StartupSettingsHost& host, const StartupEdition& edition);
 

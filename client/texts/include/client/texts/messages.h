@@ -37,7 +37,7 @@ extern const Triple kConfirmSoftKeyOverAutoConnect;  // Yes/No: soft key turns a
 // Start with login and auto connect exclude each other.
 extern const Triple kConfirmAutoRunOverAutoConnect;  // Yes/No: start with login turns auto connect off
 extern const Triple kConfirmAutoConnectOverAutoRun;  // Yes/No: auto connect turns start with login off
-extern const Triple kRestartNotice;                  // the change takes effect at the next start
+extern const Triple kNextLoginNotice;                // the change takes effect at the next login
 
 // The router refused its login (HTTP 401) to a connect or to the administrator edition's
 // router login. The user name and password were typed in (soft key, router login page):

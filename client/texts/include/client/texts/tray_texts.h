@@ -16,11 +16,12 @@ extern const Triple kStatusLinkFail;
 inline constexpr std::string_view kBalloonTitle = "VexaKey";
 
 // The items of tray menu 195, in menu order; each has a command id per language.
-enum class TrayItem { kAbout, kDisableAutoConnect, kAutoRun, kOpen, kReturn, kConnect, kExit };
-inline constexpr std::array<TrayItem, 7> kTrayItems = {TrayItem::kAbout,  TrayItem::kDisableAutoConnect,
-                                                       TrayItem::kAutoRun, TrayItem::kOpen,
-                                                       TrayItem::kReturn,  TrayItem::kConnect,
-                                                       TrayItem::kExit};
+// "Show log" is in the window menu too, with the same ids.
+enum class TrayItem { kAbout, kShowLog, kDisableAutoConnect, kAutoRun, kOpen, kReturn, kConnect, kExit };
+inline constexpr std::array<TrayItem, 8> kTrayItems = {TrayItem::kAbout,   TrayItem::kShowLog,
+                                                       TrayItem::kDisableAutoConnect, TrayItem::kAutoRun,
+                                                       TrayItem::kOpen,    TrayItem::kReturn,
+                                                       TrayItem::kConnect, TrayItem::kExit};
 
 struct TrayItemText {
   std::array<int, kLanguageCount> id;  // by language
@@ -32,9 +33,12 @@ const TrayItemText& TrayItemTextOf(TrayItem item);
 extern const Triple kReturnToPrivilegeMode;  // page 2 of the administrator edition
 extern const Triple kReturnAndRelogin;       // page 0, or while 1026 is disabled
 
-// Window menu 184: its one item, About, with its id per language.
+// Window menu 184: About, with its id per language, then "Show log" (TrayItem::kShowLog).
 inline constexpr std::array<int, kLanguageCount> kWindowAboutIds = {65535, 32780, 65535};
 extern const Triple kAboutItem;
+
+// The log's own view, when no viewer of the desktop could open the file.
+extern const Triple kLogViewClose;
 
 // The buttons of message boxes.
 extern const Triple kOkButton;

@@ -21,7 +21,7 @@ enum class TrayChange { kNone, kAdd, kDelete, kModify };
 struct TrayUpdate {
   TrayChange change = TrayChange::kNone;
   int icon = 0;                        // kTrayIconNormal or kTrayIconConnected; 0 for a delete
-  std::string tip;                     // "" after an add
+  std::string tip;                     // "" after a delete
   std::optional<std::string> balloon;  // a balloon with this text, titled kBalloonTitle
 
   bool operator==(const TrayUpdate&) const = default;
@@ -38,6 +38,7 @@ struct MenuState {
   int page = 0;                // g_nPage
   bool auto_connect = false;   // 1094 ticked
   bool auto_run = false;       // m_bAutoRun
+  bool keeps_log = true;       // the user edition: "Show log" opens its log
 };
 
 struct MenuItem {
@@ -52,11 +53,12 @@ struct MenuItem {
 
 // Tray menu 195 in the current language, prepared as it pops up.
 std::vector<MenuItem> TrayMenu(const MenuState& state);
-// Window menu 184 in `language`: About.
-std::vector<MenuItem> WindowMenu(int language);
+// Window menu 184 in `language`: About, then "Show log" when the edition keeps a log.
+std::vector<MenuItem> WindowMenu(int language, bool keeps_log);
 
 // What a command id of either menu does, in any language: the tray item it is (the
-// window menu's About is the tray's About); nothing for an unknown id.
+// window menu's About is the tray's About, its "Show log" the tray's); nothing for an
+// unknown id.
 using MenuCommand = texts::TrayItem;
 std::optional<MenuCommand> CommandOf(int id);
 
