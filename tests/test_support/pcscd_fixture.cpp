@@ -356,16 +356,14 @@ std::filesystem::path PcscdWithVirtualReaders::FactoryFresh(const std::string& n
   const auto path = ImagePath(name);
   std::string program = VEXAKEY_VEXATOKEN_PROGRAM, create = "create", path_text = path.string(),
               model_option = "--model", model_text = std::to_string(model), serial_option = "--serial",
-              serial = serial_hex, no_hid = "--no-hid";
-  std::vector<char*> argv = {program.data(), create.data(), path_text.data(), model_option.data(),
-                             model_text.data(), serial_option.data(), serial.data()};
-  if (model == 4) argv.push_back(no_hid.data());
-  argv.push_back(nullptr);
+              serial = serial_hex;
+  char* argv[] = {program.data(),    create.data(),        path_text.data(), model_option.data(),
+                  model_text.data(), serial_option.data(), serial.data(),    nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << program;
   int status = 0;

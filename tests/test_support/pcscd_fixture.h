@@ -41,8 +41,8 @@ class PcscdWithVirtualReaders {
   std::uint16_t Port(int slot) const { return static_cast<std::uint16_t>(base_port_ + slot); }
 
   // Token images kept in the fixture's folder. Store writes the image given; FactoryFresh
-  // runs `vexatoken create` ("HyddYxmn", both PINs 5937; model 4 without its HID device,
-  // which Linux cannot reach). Both fail the test on error and return the image's path.
+  // runs `vexatoken create` ("HyddYxmn", both PINs 5937; model 4 with its HID device, as
+  // it leaves the factory). Both fail the test on error and return the image's path.
   std::filesystem::path Store(const std::string& name, const tokensim::TokenImage& image);
   std::filesystem::path FactoryFresh(const std::string& name, int model, const std::string& serial_hex);
   std::vector<std::uint8_t> ImageBytes(const std::string& name) const;

@@ -54,11 +54,10 @@ class PcscFlows : public ::testing::Test {
   void SetUp() override {
     if (!pcscd.skip_reason().empty()) return test_support::SkipForMissingSetup(pcscd.skip_reason());
   }
-  // A blank chip of the model in reader 0. Model 4 comes without its HID device: Linux
-  // has no driver for it, so bulk ciphers take the APDU channel.
+  // A blank chip of the model in reader 0. Model 4 comes with its HID device, as from
+  // the factory: the host offers no HID channel here, so its ciphers take the APDU channel.
   std::filesystem::path InsertBlank(const std::string& name, int model) {
-    tokensim::TokenImage image = tokensim::MakeBlankToken(model, kSerial, /*answer61xx=*/model == 2);
-    image.hid_channel = false;
+    const tokensim::TokenImage image = tokensim::MakeBlankToken(model, kSerial, /*answer61xx=*/model == 2);
     const auto path = pcscd.Store(name, image);
     pcscd.Insert(path, 0);
     return path;
@@ -123,6 +122,31 @@ TEST_F(PcscFlows, FormatPinsProfileAndDesChallengeOnEveryModel) {
       EXPECT_EQ(test_support::ToHex(answer), des.answer_hex);
     }
     pcscd.Remove(0);
+  }
+}
+
+// Model 4's block ciphers round-trip data of several APDU blocks through pcscd, under
+// keys the chip generated.
+TEST_F(PcscFlows, ModelFourBlockCiphersGoOverApdus) {
+  InsertBlank("t4", 4);
+  Job job(0);
+  ASSERT_EQ(UT_Format(job.h(), kLabel, kFactoryPin, kFactoryPin, 15, 15), UT_OK);
+  ASSERT_EQ(UT_GenerateSSF33Key(job.h(), 1, nullptr, 0, nullptr, nullptr), UT_OK);
+  ASSERT_EQ(UT_GenerateSCB2Key(job.h(), 1, nullptr, 0, nullptr, nullptr), UT_OK);
+  const Bytes data = ProfileBytes(3);  // 2560 bytes: 27 commands of 96 bytes or fewer each
+  const auto length = static_cast<std::uint32_t>(data.size());
+  using Crypt = UT_STATUS (*)(UT_HANDLE, const std::uint8_t*, std::uint32_t, std::uint8_t*, std::uint32_t*);
+  const struct {
+    const char* name;
+    Crypt encrypt, decrypt;
+  } ciphers[] = {{"SSF33", UT_SSF33Encrypt, UT_SSF33Decrypt}, {"SCB2", UT_SCB2Encrypt, UT_SCB2Decrypt}};
+  for (const auto& cipher : ciphers) {
+    Bytes encrypted(data.size()), back(data.size());
+    std::uint32_t count = length;
+    ASSERT_EQ(cipher.encrypt(job.h(), data.data(), length, encrypted.data(), &count), UT_OK) << cipher.name;
+    EXPECT_NE(encrypted, data) << cipher.name;
+    ASSERT_EQ(cipher.decrypt(job.h(), encrypted.data(), length, back.data(), &count), UT_OK) << cipher.name;
+    EXPECT_EQ(back, data) << cipher.name;
   }
 }
 

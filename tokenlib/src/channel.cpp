@@ -4,6 +4,7 @@
 
 #include "card_commands.h"
 #include "connection_table.h"
+#include "hid_devices.h"
 
 namespace utapi {
 
@@ -19,7 +20,7 @@ UT_STATUS DecideChannel(UT_HANDLE handle, TokenModel model, Channel* channel) {
   ApduReply reply;
   if (UT_STATUS status = GetData(handle, 0x0B, 0x02, reply); status != UT_OK) return status;
   if (reply.sw == 0x9000 && reply.length >= 2 &&
-      ((std::uint32_t{reply.data[0]} << 8) | reply.data[1]) == kHidMaxCommandLength) {
+      ((std::uint32_t{reply.data[0]} << 8) | reply.data[1]) == kHidMaxCommandLength && TokenHidDevicesOffered()) {
     *channel = Channel::kHid;
   }
   return UT_OK;

@@ -12,4 +12,9 @@ platform::hid::HidDevices& TokenHidDevices() {
   return platform::hid::SystemDevices();
 }
 
+bool TokenHidDevicesOffered() {
+  std::vector<std::string> paths;
+  return TokenHidDevices().Enumerate(platform::hid::kTokenInterfaceClass, paths) != 0 || !paths.empty();
+}
+
 }  // namespace utapi

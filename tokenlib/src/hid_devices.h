@@ -9,4 +9,8 @@ namespace utapi {
 // runs the simulation; else the system's.
 platform::hid::HidDevices& TokenHidDevices();
 
+// Whether those devices include any of the token's HID class. A failed enumeration
+// counts as offered, so the HID channel reports the failure rather than hiding it.
+bool TokenHidDevicesOffered();
+
 }  // namespace utapi
