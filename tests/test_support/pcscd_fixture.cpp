@@ -294,10 +294,24 @@ void PcscdWithVirtualReaders::Stop() {
 }
 
 void PcscdWithVirtualReaders::Insert(const std::filesystem::path& image, int slot) {
+  Play(slot, {"vpcd", std::filesystem::absolute(image).string()});
+}
+
+std::filesystem::path PcscdWithVirtualReaders::InsertForeignCard(int slot, const std::string& atr_hex) {
+  const auto record = dir_.path() / ("foreign" + std::to_string(slot) + ".txt");
+  std::vector<std::string> arguments = {"foreign-card", "--record", record.string()};
+  if (!atr_hex.empty()) arguments.insert(arguments.end(), {"--atr", atr_hex});
+  Play(slot, arguments);
+  return record;
+}
+
+void PcscdWithVirtualReaders::Play(int slot, std::vector<std::string> arguments) {
   ASSERT_TRUE(players_.find(slot) == players_.end()) << "reader " << slot << " already holds a card";
-  std::string program = VEXAKEY_VEXATOKEN_PROGRAM, command = "vpcd", path = std::filesystem::absolute(image).string(),
-              port_option = "--port", port = std::to_string(Port(slot));
-  char* argv[] = {program.data(), command.data(), path.data(), port_option.data(), port.data(), nullptr};
+  arguments.insert(arguments.begin(), VEXAKEY_VEXATOKEN_PROGRAM);
+  arguments.insert(arguments.end(), {"--port", std::to_string(Port(slot))});
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const std::string log = (dir_.path() / ("player" + std::to_string(slot) + ".log")).string();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -307,10 +321,10 @@ void PcscdWithVirtualReaders::Insert(const std::filesystem::path& image, int slo
       ::dup2(out, STDOUT_FILENO);
       ::dup2(out, STDERR_FILENO);
     }
-    ::execve(argv[0], argv, environ);
+    ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
   }
-  ASSERT_GT(pid, 0) << program;
+  ASSERT_GT(pid, 0) << argv[0];
   players_[slot] = pid;
   ASSERT_TRUE(WaitForCard(slot, true)) << "pcscd did not see the card in reader " << slot << "\n" << Log();
 }
@@ -349,6 +363,26 @@ std::filesystem::path PcscdWithVirtualReaders::Store(const std::string& name, co
   const auto path = ImagePath(name);
   EXPECT_EQ(store.Create(path, image), "");
   return path;
+}
+
+void PcscdWithVirtualReaders::ResetFromAnotherProgram(int slot, CardReset way) {
+  SCARDCONTEXT context = 0;
+  ASSERT_EQ(SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context), SCARD_S_SUCCESS);
+  SCARDHANDLE card = 0;
+  DWORD protocol = 0;
+  const DWORD protocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;
+  const LONG connected =
+      SCardConnect(context, ReaderName(slot).c_str(), SCARD_SHARE_SHARED, protocols, &card, &protocol);
+  EXPECT_EQ(connected, SCARD_S_SUCCESS);
+  if (connected == SCARD_S_SUCCESS) {
+    if (way == CardReset::kReconnect) {
+      EXPECT_EQ(SCardReconnect(card, SCARD_SHARE_SHARED, protocols, SCARD_RESET_CARD, &protocol), SCARD_S_SUCCESS);
+      EXPECT_EQ(SCardDisconnect(card, SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    } else {
+      EXPECT_EQ(SCardDisconnect(card, SCARD_RESET_CARD), SCARD_S_SUCCESS);
+    }
+  }
+  SCardReleaseContext(context);
 }
 
 std::filesystem::path PcscdWithVirtualReaders::FactoryFresh(const std::string& name, int model,

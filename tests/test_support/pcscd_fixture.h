@@ -51,11 +51,20 @@ class PcscdWithVirtualReaders {
   // Plays the token image as the card in the reader and waits until pcscd sees it.
   // Fails the test when it does not within a few seconds.
   void Insert(const std::filesystem::path& image, int slot);
+  // Plays a card that is not one of our tokens (`vexatoken foreign-card`, with its own ATR
+  // or the one given in hex) and returns the file where it records the header of each
+  // command it receives, one line each ("00 A4 00 00, 7 bytes").
+  std::filesystem::path InsertForeignCard(int slot, const std::string& atr_hex = "");
   // Stops the card's player (SIGTERM) and waits until pcscd sees the reader empty.
   void Remove(int slot);
   // The card pulled out now, in the middle of whatever it does (SIGKILL); then waits
   // until pcscd sees the reader empty.
   void Pull(int slot);
+
+  // Another PC/SC client resets the card in the reader: it connects and disconnects with
+  // SCARD_RESET_CARD, or reconnects with it. Returns once pcscd has reset the card.
+  enum class CardReset { kDisconnect, kReconnect };
+  void ResetFromAnotherProgram(int slot, CardReset way);
 
   // Stops pcscd and starts it again; the cards' players find the new one by themselves.
   void Restart();
@@ -70,6 +79,7 @@ class PcscdWithVirtualReaders {
   std::string Log() const;
 
  private:
+  void Play(int slot, std::vector<std::string> arguments);
   bool Start();
   pid_t Launch(bool own_folder);
   bool WaitForReaders();

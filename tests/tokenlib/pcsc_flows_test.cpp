@@ -150,6 +150,69 @@ TEST_F(PcscFlows, ModelFourBlockCiphersGoOverApdus) {
   }
 }
 
+UT_STATUS GetAtr(UT_HANDLE handle) {
+  std::uint8_t atr[64];
+  std::uint32_t length = sizeof atr;
+  return UT_GetATR(handle, atr, &length);
+}
+
+UT_STATUS ReadProfile(UT_HANDLE handle, Bytes& read) {
+  read.assign(kProfileSize, 0);
+  std::uint32_t count = kProfileSize;
+  return UT_ReadFile(handle, 0, read.data(), kProfileSize, &count);
+}
+
+// Another program resets the key between two calls on a long-lived handle. Whichever call
+// comes next says so, once (UTC_W_RESET_CARD), whether it talks to the chip first or
+// not; the handle works again at once, and the user PIN verified before the reset has to
+// be verified again before the profile can be read.
+TEST_F(PcscFlows, ResetByAnotherProgramIsToldByTheNextCallWhicheverItIs) {
+  using Call = UT_STATUS (*)(UT_HANDLE);
+  const struct {
+    const char* name;
+    Call call;
+  } first_calls[] = {
+      {"UT_GetATR", GetAtr},
+      {"UT_BeginTransaction", [](UT_HANDLE h) {
+         const UT_STATUS status = UT_BeginTransaction(h);
+         if (status == UT_OK) UT_EndTransaction(h);
+         return status;
+       }},
+      {"UT_VerifyUserPIN (the model first)", [](UT_HANDLE h) { return UT_VerifyUserPIN(h, kFactoryPin); }},
+      {"UT_OpenFile (a command first)", [](UT_HANDLE h) { return UT_OpenFile(h, kProfileFile); }},
+  };
+  using Way = PcscdWithVirtualReaders::CardReset;
+  InsertBlank("t", 3);
+  UT_HANDLE h = nullptr;
+  ASSERT_EQ(UT_ConnectDev(PcscdWithVirtualReaders::ReaderName(0).c_str(), &h), UT_OK);
+  ASSERT_EQ(UT_Format(h, kLabel, kFactoryPin, kFactoryPin, 15, 15), UT_OK);
+  UT_FILEINFO profile{kProfileFile, 0, 0x11, 0x11, kProfileSize};  // the user PIN guards it
+  ASSERT_EQ(UT_CreateFile(h, &profile), UT_OK);
+  ASSERT_EQ(UT_VerifyUserPIN(h, kFactoryPin), UT_OK);
+  const Bytes written = ProfileBytes(9);
+  std::uint32_t count = kProfileSize;
+  ASSERT_EQ(UT_WriteFile(h, 0, written.data(), kProfileSize, &count), UT_OK);
+  Bytes read;
+  for (const Way way : {Way::kDisconnect, Way::kReconnect}) {
+    for (const auto& first : first_calls) {
+      SCOPED_TRACE(std::string(first.name) + (way == Way::kDisconnect ? ", reset by disconnect" : ", by reconnect"));
+      ASSERT_EQ(UT_VerifyUserPIN(h, kFactoryPin), UT_OK);
+      ASSERT_EQ(UT_OpenFile(h, kProfileFile), UT_OK);
+      ASSERT_EQ(ReadProfile(h, read), UT_OK);
+
+      pcscd.ResetFromAnotherProgram(0, way);
+      EXPECT_EQ(first.call(h), 0x80100068u);  // UTC_W_RESET_CARD
+      EXPECT_EQ(GetAtr(h), UT_OK);            // told once: the handle is back
+      ASSERT_EQ(UT_OpenFile(h, kProfileFile), UT_OK);
+      EXPECT_EQ(ReadProfile(h, read), 0x80106982u);  // security status not satisfied: the PIN is gone
+      ASSERT_EQ(UT_VerifyUserPIN(h, kFactoryPin), UT_OK);
+      ASSERT_EQ(ReadProfile(h, read), UT_OK);
+      EXPECT_EQ(read, written);
+    }
+  }
+  EXPECT_EQ(UT_DisconnectDev(h), UT_OK);
+}
+
 // The card pulled (its player killed) while the library writes: the write ends with the
 // removed status, and the image on disk is whole, holding only whole commands' results,
 // so the token works again when put back.

@@ -58,6 +58,9 @@ typedef int(UTC_CALL* UTC_DEVCHG_CALLBACK)(void* user);
 #define UTC_E_CARD_UNSUPPORTED 0x8010001Cu    /* a card that is not a token (no serial number) */
 #define UTC_E_NO_SERVICE 0x8010001Du          /* pcscd is not running (pcsc) */
 #define UTC_W_REMOVED_CARD 0x80100069u        /* the token was removed since connecting */
+#define UTC_W_RESET_CARD 0x80100068u          /* another program reset the token (pcsc): the call did
+                                                 nothing, the handle works again, but the token's
+                                                 selections and verified PINs are gone */
 /* Other PC/SC statuses of pcscd are passed on unchanged. */
 
 #define UTC_STATE_EMPTY 0x10u

@@ -72,6 +72,17 @@ UTC_STATUS CardStatus(SCARDCONTEXT context, SCARDHANDLE card, LONG rv) {
 
 }  // namespace
 
+UTC_STATUS PcscBackend::Failed(Connection& connection, LONG rv) {
+  if (rv != SCARD_W_RESET_CARD) return CardStatus(connection.context.get(), connection.card, rv);
+  // Another program reset the token: its selections and verified PINs are gone. The
+  // handle takes the reset token back, so the next call works, and this one tells the
+  // caller, whose job must start again from its PIN check.
+  const LONG reconnected =
+      SCardReconnect(connection.card, SCARD_SHARE_SHARED, kProtocols, SCARD_LEAVE_CARD, &connection.protocol);
+  if (reconnected != SCARD_S_SUCCESS) return CardStatus(connection.context.get(), connection.card, reconnected);
+  return UTC_W_RESET_CARD;
+}
+
 std::shared_ptr<PcscBackend::Connection> PcscBackend::Find(UTC_HANDLE handle) {
   std::lock_guard lock(mutex_);
   const auto it = connections_.find(handle);
@@ -184,7 +195,7 @@ UTC_STATUS PcscBackend::BeginTransaction(UTC_HANDLE handle) {
   if (!connection) return UTC_E_INVALID_HANDLE;
   if (connection->transaction_depth == 0) {
     if (const LONG rv = BeginWithinLimit(*connection); rv != SCARD_S_SUCCESS) {
-      return CardStatus(connection->context.get(), connection->card, rv);
+      return Failed(*connection, rv);
     }
   }
   ++connection->transaction_depth;
@@ -197,7 +208,11 @@ UTC_STATUS PcscBackend::EndTransaction(UTC_HANDLE handle) {
   if (connection->transaction_depth == 0) return UTC_E_NOT_TRANSACTED;
   if (--connection->transaction_depth > 0) return UTC_OK;
   const LONG rv = SCardEndTransaction(connection->card, SCARD_LEAVE_CARD);
-  return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
+  if (rv == SCARD_S_SUCCESS) return UTC_OK;
+  const UTC_STATUS status = Failed(*connection, rv);
+  // Told of a reset, pcsc-lite kept the transaction: give it back on the handle taken back.
+  if (status == UTC_W_RESET_CARD) SCardEndTransaction(connection->card, SCARD_LEAVE_CARD);
+  return status;
 }
 
 LONG PcscBackend::BeginWithinLimit(Connection& connection) {
@@ -219,18 +234,8 @@ LONG PcscBackend::WhenFree(Connection& connection, const std::function<LONG()>& 
 
 LONG PcscBackend::TransmitOnce(Connection& connection, std::span<const std::uint8_t> command, DWORD& length) {
   length = static_cast<DWORD>(connection.buffer.size());
-  LONG rv = SCardTransmit(connection.card, PciFor(connection.protocol), command.data(),
-                          static_cast<DWORD>(command.size()), nullptr, connection.buffer.data(), &length);
-  if (rv == SCARD_W_RESET_CARD) {
-    // Another connection reset the token: carry on with it reset, as the chip would.
-    if (SCardReconnect(connection.card, SCARD_SHARE_SHARED, kProtocols, SCARD_LEAVE_CARD, &connection.protocol) ==
-        SCARD_S_SUCCESS) {
-      length = static_cast<DWORD>(connection.buffer.size());
-      rv = SCardTransmit(connection.card, PciFor(connection.protocol), command.data(),
-                         static_cast<DWORD>(command.size()), nullptr, connection.buffer.data(), &length);
-    }
-  }
-  return rv;
+  return SCardTransmit(connection.card, PciFor(connection.protocol), command.data(),
+                       static_cast<DWORD>(command.size()), nullptr, connection.buffer.data(), &length);
 }
 
 UTC_STATUS PcscBackend::Exchange(Connection& connection, std::span<const std::uint8_t> command, Bytes& data,
@@ -239,7 +244,7 @@ UTC_STATUS PcscBackend::Exchange(Connection& connection, std::span<const std::ui
   LONG rv = WhenFree(connection, [&] { return TransmitOnce(connection, command, length); });
   // An answer without a status word is what vpcd passes on when its card went away.
   if (rv == SCARD_S_SUCCESS && length < 2) rv = SCARD_F_COMM_ERROR;
-  if (rv != SCARD_S_SUCCESS) return CardStatus(connection.context.get(), connection.card, rv);
+  if (rv != SCARD_S_SUCCESS) return Failed(connection, rv);
   data.assign(connection.buffer.begin(), connection.buffer.begin() + static_cast<std::ptrdiff_t>(length - 2));
   sw = static_cast<std::uint16_t>((connection.buffer[length - 2] << 8) | connection.buffer[length - 1]);
   return UTC_OK;
@@ -261,7 +266,7 @@ UTC_STATUS PcscBackend::GetAtr(UTC_HANDLE handle, Bytes& atr) {
     length = sizeof bytes;
     return SCardStatus(connection->card, nullptr, &reader_length, &state, &protocol, bytes, &length);
   });
-  if (rv != SCARD_S_SUCCESS) return CardStatus(connection->context.get(), connection->card, rv);
+  if (rv != SCARD_S_SUCCESS) return Failed(*connection, rv);
   atr.assign(bytes, bytes + length);
   return UTC_OK;
 }

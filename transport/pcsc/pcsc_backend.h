@@ -43,6 +43,10 @@ class PcscBackend final : public Backend {
   };
 
   std::shared_ptr<Connection> Find(UTC_HANDLE handle);
+  // The status of a failed call on the connection's card: a pulled token told as such,
+  // and a reset by another program taken back (SCardReconnect) and told as
+  // UTC_W_RESET_CARD, whichever call met it.
+  UTC_STATUS Failed(Connection& connection, LONG rv);
   // Runs a call on the shared context for reader queries, with a new context once when
   // pcscd was restarted since the last one.
   LONG OnQueryContext(const std::function<LONG(SCARDCONTEXT)>& call);
