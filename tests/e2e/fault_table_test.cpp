@@ -438,7 +438,9 @@ const Triple* const kHttps = &vexakey::router::kHttpsConnectionFail;
 const Triple* const kAccountData = &vexakey::router::kAccountDataFail;
 const Triple* const kDriver = &client::texts::kDriverMissing;
 const Triple* const kVpnFailed = &vexakey::connection::kVpnConnectionFailed;
-const Triple* const kProfileUnread = &client::texts::kGetAccountDataFail;
+// The profile read checks the card before it reads: a key pulled while the read waits for
+// it is not found.
+const Triple* const kKeyGone = &client::texts::kFindKeyFail;
 
 // A start reply cut inside the challenge, and a response reply cut inside the key.
 constexpr const char* kCutChallenge = "start raw status=0&version=2&challenge=4A7B\n";
@@ -470,7 +472,7 @@ const FaultCase kFaults[] = {
     {"SettingsReadOnly", "", Fault::kHiveReadOnly, "", Outcome::kConnected, nullptr},
     // The key pulled: the program ends; a connect under way fails as well, the profile
     // unread, or the challenge answered without the key (refused three times).
-    {"TokenPulledInTheProfileRead", "", Fault::kPullTokenInProfileRead, "", Outcome::kProgramEnds, kProfileUnread},
+    {"TokenPulledInTheProfileRead", "", Fault::kPullTokenInProfileRead, "", Outcome::kProgramEnds, kKeyGone},
     {"TokenPulledInTheChallengeAnswer", "start slow 10\n", Fault::kPullTokenInAnswer, "", Outcome::kProgramEnds,
      kAccountData, "0.05"},
     {"TokenPulledWhileConnected", "", Fault::kPullTokenConnected, "connected", Outcome::kProgramEnds, nullptr},

@@ -299,11 +299,14 @@ void PcscdWithVirtualReaders::Insert(const std::filesystem::path& image, int slo
 
 std::filesystem::path PcscdWithVirtualReaders::InsertForeignCard(int slot, const std::string& atr_hex) {
   const auto record = dir_.path() / ("foreign" + std::to_string(slot) + ".txt");
+  std::filesystem::remove(record);  // the card appends: a record of this card only
   std::vector<std::string> arguments = {"foreign-card", "--record", record.string()};
   if (!atr_hex.empty()) arguments.insert(arguments.end(), {"--atr", atr_hex});
   Play(slot, arguments);
   return record;
 }
+
+void PcscdWithVirtualReaders::InsertUnreadableCard(int slot) { Play(slot, {"foreign-card", "--atr", "FF00"}); }
 
 void PcscdWithVirtualReaders::Play(int slot, std::vector<std::string> arguments) {
   ASSERT_TRUE(players_.find(slot) == players_.end()) << "reader " << slot << " already holds a card";

@@ -55,6 +55,9 @@ class PcscdWithVirtualReaders {
   // or the one given in hex) and returns the file where it records the header of each
   // command it receives, one line each ("00 A4 00 00, 7 bytes").
   std::filesystem::path InsertForeignCard(int slot, const std::string& atr_hex = "");
+  // Plays a card whose ATR no reader can make sense of (TS 0xFF): pcscd sees a card, but
+  // connecting to it fails.
+  void InsertUnreadableCard(int slot);
   // Stops the card's player (SIGTERM) and waits until pcscd sees the reader empty.
   void Remove(int slot);
   // The card pulled out now, in the middle of whatever it does (SIGKILL); then waits

@@ -65,6 +65,12 @@ std::filesystem::path SimTokens::CreateInserted(const std::string& name, int slo
   return path;
 }
 
+std::filesystem::path SimTokens::InsertKey(const std::string& name, int slot) {
+  const auto path = CreateFactoryFresh(name);
+  Insert(name, slot);
+  return path;
+}
+
 std::vector<std::uint8_t> SimTokens::ImageBytes(const std::string& name) const {
   std::ifstream in(ImagePath(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -29,6 +29,9 @@ class SimTokens {
                                            const std::string& serial_hex = "0102030405060708");
   void Insert(const std::string& name, int slot);
   void Remove(int slot);
+  // A factory-fresh key (CreateFactoryFresh) inserted into the slot, for tests that need
+  // a key in a reader and nothing particular on it.
+  std::filesystem::path InsertKey(const std::string& name, int slot);
   // Creates and inserts in one step.
   std::filesystem::path CreateInserted(const std::string& name, int slot, int model = 2, bool answer61xx = false);
 

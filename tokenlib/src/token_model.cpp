@@ -3,22 +3,12 @@
 #include <algorithm>
 
 #include "UTCommand.h"
+#include "UTTokenCheck.h"
 
 namespace utapi {
 
 TokenModel ModelFromAtr(std::span<const std::uint8_t> atr) {
-  if (atr.size() < 5) return UT_MODEL_NONE;
-  switch (atr[4]) {
-    case 0x15:
-      return UT_MODEL_1;
-    case 0x01:
-      return UT_MODEL_2;
-    case 0x03:
-      if (atr.size() < 6) return UT_MODEL_NONE;
-      return atr[5] < 0x40 ? UT_MODEL_3 : UT_MODEL_4;
-    default:
-      return UT_MODEL_NONE;
-  }
+  return UT_ModelOfAtr(atr.data(), static_cast<std::uint32_t>(atr.size()));
 }
 
 UT_STATUS QueryModel(UT_HANDLE handle, TokenModel* model) {

@@ -11,8 +11,10 @@
 
 #include "describe.h"
 #include "factory_format.h"
+#include "foreign_card.h"
 #include "token_store.h"
 #include "tokensim/image_file.h"
+#include "vexakey/base/hex.h"
 #include "vpicc_server.h"
 
 namespace {
@@ -34,6 +36,12 @@ constexpr const char* kUsage = R"(usage: vexatoken <command> [options]
         play the token as the card in a reader of vsmartcard-vpcd, so pcscd sees it:
         port 35963 (the default) is "Virtual PCD 00 00", 35964 "Virtual PCD 00 01";
         runs until stopped (SIGTERM or Ctrl-C), which pulls the card out again
+  foreign-card [--atr hex-digits] [--record file] [--host H] [--port P]
+        play a card that is not a VexaKey key in a reader of vpcd, as vpcd does:
+        another maker's token's ATR (one like a model-2 key's by default), 6A82
+        to every SELECT and 6D00 to every other command; --record appends the
+        header and length of each command it receives to the file (never the
+        command's data)
 
 <token> is a name in the store ($VEXAKEY_SIM_DIR/tokens/<name>.vxt) or a path to an
 image file (containing '/' or ending in ".vxt").
@@ -48,6 +56,7 @@ struct Args {
   std::optional<std::string> serial;
   std::optional<std::string> host;
   std::optional<std::uint16_t> port;
+  std::optional<std::string> atr, record;
   bool answer61xx = false;
   bool blank = false;
   bool no_hid = false;
@@ -105,6 +114,9 @@ std::string ParseArgs(int argc, char** argv, Args& args) {
     } else if (arg == "--host") {
       args.host = value();
       if (!args.host) return "--host needs a host name or address";
+    } else if (arg == "--atr" || arg == "--record") {
+      (arg == "--atr" ? args.atr : args.record) = value();
+      if (!(arg == "--atr" ? args.atr : args.record)) return arg + " needs a value";
     } else if (arg == "--serial") {
       args.serial = value();
       if (!args.serial) return "--serial needs 16 hex digits";
@@ -221,6 +233,13 @@ int Show(const TokenStore& store, const Args& args) {
   return 0;
 }
 
+vexatoken::VpcdAddress AddressOf(const Args& args) {
+  vexatoken::VpcdAddress address;
+  if (args.host) address.host = *args.host;
+  if (args.port) address.port = *args.port;
+  return address;
+}
+
 int ServeVpcd(const TokenStore& store, const Args& args) {
   if (args.positional.size() != 1) return Fail("vpcd needs one token name or path");
   const auto path = store.Resolve(args.positional[0]);
@@ -229,12 +248,23 @@ int ServeVpcd(const TokenStore& store, const Args& args) {
     tokensim::ImageFile file(path);
     if (!file.Current(error)) return Fail(error);
   }
-  vexatoken::VpcdAddress address;
-  if (args.host) address.host = *args.host;
-  if (args.port) address.port = *args.port;
   vexatoken::VirtualCard card(path);
   std::cout << "serving token " << path.stem().string() << " to vpcd\n" << std::flush;
-  return vexatoken::ServeToVpcd(card, address, std::cout);
+  return vexatoken::ServeToVpcd(card, AddressOf(args), std::cout);
+}
+
+int ServeForeignCard(const Args& args) {
+  if (!args.positional.empty()) return Fail("foreign-card takes no token");
+  vexatoken::Bytes atr = vexatoken::kForeignCardAtr;
+  if (args.atr) {
+    auto parsed = vexakey::base::DecodeHex(*args.atr);
+    if (!parsed || parsed->size() < 2 || parsed->size() > 33) return Fail("--atr must be 2 to 33 bytes in hex");
+    atr = std::move(*parsed);
+  }
+  vexatoken::ForeignCard card(std::move(atr), args.record.value_or(""));
+  if (!card.ready()) return Fail("cannot open the record file " + *args.record);
+  std::cout << "serving a foreign card to vpcd\n" << std::flush;
+  return vexatoken::ServeToVpcd(card, AddressOf(args), std::cout);
 }
 
 }  // namespace
@@ -257,6 +287,7 @@ int main(int argc, char** argv) {
     if (args.command == "list") return List(store);
     if (args.command == "show") return Show(store, args);
     if (args.command == "vpcd") return ServeVpcd(store, args);
+    if (args.command == "foreign-card") return ServeForeignCard(args);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -13,13 +13,21 @@
 
 namespace vexatoken {
 
-class VirtualCard {
+// A card in the reader of vpcd: our token, or another card.
+class PlayedCard {
+ public:
+  virtual ~PlayedCard() = default;
+  // The answer to one message from the reader (without its length prefix), or nullopt
+  // when the message wants none.
+  virtual std::optional<Bytes> Answer(std::span<const std::uint8_t> message) = 0;
+};
+
+class VirtualCard final : public PlayedCard {
  public:
   explicit VirtualCard(const std::filesystem::path& image) : image_(image) {}
 
-  // The answer to one message from the reader (without its length prefix), or nullopt
-  // when the message wants none. Power off, power on and reset all start the chip afresh.
-  std::optional<Bytes> Answer(std::span<const std::uint8_t> message);
+  // Power off, power on and reset all start the chip afresh.
+  std::optional<Bytes> Answer(std::span<const std::uint8_t> message) override;
 
  private:
   Bytes Atr();

@@ -84,7 +84,7 @@ bool SendAll(int fd, const Bytes& bytes) {
 enum class Ended { kByVpcd, kStopped };
 
 // Answers the reader until vpcd closes the connection or a signal says stop.
-Ended Serve(int fd, VirtualCard& card) {
+Ended Serve(int fd, PlayedCard& card) {
   FrameReader frames;
   std::array<std::uint8_t, 4096> buffer;
   for (;;) {
@@ -108,7 +108,7 @@ Ended Serve(int fd, VirtualCard& card) {
 
 }  // namespace
 
-int ServeToVpcd(VirtualCard& card, const VpcdAddress& address, std::ostream& log) {
+int ServeToVpcd(PlayedCard& card, const VpcdAddress& address, std::ostream& log) {
   if (!InstallStopSignals()) return 1;
   const AddressList addresses = Resolve(address);
   if (!addresses) {

@@ -22,6 +22,6 @@ struct VpcdAddress {
 // Serves until SIGTERM or SIGINT, connecting again whenever vpcd goes away (pcscd
 // restarted) or is not there yet. Returns 0 when stopped, 1 when the host cannot be
 // resolved.
-int ServeToVpcd(VirtualCard& card, const VpcdAddress& address, std::ostream& log);
+int ServeToVpcd(PlayedCard& card, const VpcdAddress& address, std::ostream& log);
 
 }  // namespace vexatoken

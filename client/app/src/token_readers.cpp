@@ -6,12 +6,20 @@
 namespace client {
 namespace {
 
+constexpr std::uint32_t kNoKeyState = 0x10;  // the transport's "empty"
+
 class Utapi final : public TokenReaders {
  public:
   std::uint32_t ListReaders(std::vector<std::string>* names) override { return vexakey::ListTokenReaders(names); }
 
+  // A card that is not one of our keys reads as no key, so it is never listed or chosen.
   std::uint32_t GetDevState(const std::string& reader, std::uint32_t* state) override {
-    return UT_GetDevState(reader.c_str(), state);
+    const UT_STATUS status = UT_GetDevState(reader.c_str(), state);
+    if (status == UT_OK && *state == UT_DEV_STATE_PRESENT &&
+        vexakey::CardInReader(reader) == vexakey::ReaderCard::kForeignCard) {
+      *state = kNoKeyState;
+    }
+    return status;
   }
 
   std::uint32_t SetDevChgFunc(const std::string& reader, ReaderChangeCallback arrival, ReaderChangeCallback removal,

@@ -68,6 +68,9 @@ VEXAKEY_FORWARD(UT_DisconnectDev, (UT_HANDLE handle), (handle))
 VEXAKEY_FORWARD(UT_BeginTransaction, (UT_HANDLE handle), (handle))
 VEXAKEY_FORWARD(UT_EndTransaction, (UT_HANDLE handle), (handle))
 VEXAKEY_FORWARD(UT_GetSerialNum, (UT_HANDLE handle, uint8_t* serial), (handle, serial))
+// The check that a card is one of our keys (UTTokenCheck.h).
+VEXAKEY_FORWARD(UT_GetATR, (UT_HANDLE handle, uint8_t* atr, uint32_t* length), (handle, atr, length))
+VEXAKEY_FORWARD(UT_BacktoMDir, (UT_HANDLE handle), (handle))
 VEXAKEY_FORWARD(UT_Format,
                 (UT_HANDLE handle, const char* label, const char* officerPin, const char* userPin,
                  uint32_t officerRetries, uint32_t userRetries),

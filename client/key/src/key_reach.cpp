@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "UTCommand.h"
+#include "UTTokenCheck.h"
+#include "client/key/token_session.h"
 #include "client/texts/key_messages.h"
 
 namespace vexakey {
@@ -38,6 +40,7 @@ struct ReaderSurvey {
   UT_STATUS status = UT_OK;
   bool any_reader = false;
   bool any_key = false;
+  bool any_foreign_card = false;
 };
 
 ReaderSurvey SurveyReaders() {
@@ -46,8 +49,9 @@ ReaderSurvey SurveyReaders() {
   if ((survey.status = ListTokenReaders(&readers)) != UT_OK) return survey;
   survey.any_reader = !readers.empty();
   for (const std::string& reader : readers) {
-    std::uint32_t state = 0;
-    if (UT_GetDevState(reader.c_str(), &state) == UT_OK && state == UT_DEV_STATE_PRESENT) survey.any_key = true;
+    const ReaderCard card = CardInReader(reader);
+    survey.any_key = survey.any_key || card == ReaderCard::kKey;
+    survey.any_foreign_card = survey.any_foreign_card || card == ReaderCard::kForeignCard;
   }
   return survey;
 }
@@ -64,6 +68,17 @@ UT_STATUS ListTokenReaders(std::vector<std::string>* names) {
   return UT_OK;
 }
 
+ReaderCard CardInReader(const std::string& reader) {
+  std::uint32_t state = 0;
+  if (UT_GetDevState(reader.c_str(), &state) != UT_OK || state != UT_DEV_STATE_PRESENT) return ReaderCard::kEmpty;
+  // A job of ours holds it: asking would wait for that job (which may be waiting for the
+  // caller), and the job's own open checked the card already.
+  if (TokenSession::HeldInThisProcess(reader)) return ReaderCard::kKey;
+  TokenSession session;
+  const bool key = session.Open(reader) || session.open_status() != UT_NOT_OUR_TOKEN;
+  return key ? ReaderCard::kKey : ReaderCard::kForeignCard;
+}
+
 bool PinRefused(UT_STATUS status) {
   const std::uint16_t sw = StatusWordOf(status);
   constexpr std::uint16_t kVerifyFailed = 0x63C0, kNoTriesTold = 0x6300, kBlocked = 0x6983;
@@ -74,9 +89,11 @@ bool SmartCardServiceMissing(UT_STATUS status) { return status == UTC_E_NO_SERVI
 
 const texts::Triple& KeyUnreachedText(UT_STATUS status) {
   if (SmartCardServiceMissing(status)) return texts::kNoSmartCardService;
+  if (status == UT_NOT_OUR_TOKEN) return texts::kNotOurKey;
   const ReaderSurvey survey = SurveyReaders();
   if (SmartCardServiceMissing(survey.status)) return texts::kNoSmartCardService;
   if (survey.status != UT_OK || survey.any_key) return texts::kFindKeyFail;
+  if (survey.any_foreign_card) return texts::kNotOurKey;
   return survey.any_reader ? texts::kNoKeyInReader : texts::kNoKeyReader;
 }
 

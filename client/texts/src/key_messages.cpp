@@ -39,6 +39,9 @@ constexpr Triple kNoKeyReader = {"No USB key reader was found.\nPlug the USB key
 constexpr Triple kNoKeyInReader = {"No USB key is in the reader.\nInsert the USB key, then try again.",
                                    "读卡器中没有USB Key。\n请插入USB Key后再试一次。",
                                    "讀卡機中沒有USB Key。\n請插入USB Key後再試一次。"};
+constexpr Triple kNotOurKey = {"The card in the reader is not a VexaKey key.\nInsert your USB key, then try again.",
+                               "读卡器中的卡不是VexaKey Key。\n请插入您的USB Key后再试一次。",
+                               "讀卡機中的卡不是VexaKey Key。\n請插入您的USB Key後再試一次。"};
 
 constexpr Triple kEraseKeyFail = {"Fail to erase data from USB Key.", "删除USB Key资料失败", "刪除USB Key資料失敗"};
 constexpr Triple kConfirmEraseKey = {"Do you really want erase USB key to factory default?",

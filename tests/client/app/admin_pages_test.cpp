@@ -27,7 +27,7 @@ using namespace client;
 class AdminPagesTest : public DialogTest {
  protected:
   void StartOnRouterLogin() {
-    tokens.CreateInserted("key", 0);
+    tokens.InsertKey("key", 0);
     Start(kAdminEdition);
     dialog->OnSelLanguage(0);
     Type(1007, "5937");
@@ -125,7 +125,7 @@ TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
 }
 
 TEST_F(AdminPagesTest, TheThirdWrongPinEndsWithoutErasingTheKey) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   features.results["LoginWithPin"] = FeatureResult::kFailure;  // no PIN checked: nothing counts
   Start(kAdminEdition);
   for (int i = 0; i < 3; ++i) Click(1025);
@@ -140,7 +140,7 @@ TEST_F(AdminPagesTest, TheThirdWrongPinEndsWithoutErasingTheKey) {
 }
 
 TEST_F(AdminPagesTest, PageZeroShowsTheAdministratorHelp) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start(kAdminEdition);
   dialog->OnSelLanguage(0);
   EXPECT_EQ(Text(1106).rfind("Enter the PIN code and click \"OK\" to continue the program.", 0), 0u) << Text(1106);

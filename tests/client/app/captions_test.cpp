@@ -39,7 +39,7 @@ class CaptionTest : public DialogTest, public ::testing::WithParamInterface<Page
 
 TEST_P(CaptionTest, ButtonsAndLabelsFollowEveryLanguage) {
   const PageCase& c = GetParam();
-  if (c.token) tokens.CreateInserted("key", 0);
+  if (c.token) tokens.InsertKey("key", 0);
   Start();
   for (const int id : c.clicks) Click(id);
   if (c.connected) dialog->SetCaptions(3);
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, CaptionTest, ::testing::ValuesIn(kPages),
                          [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(DialogTest, StartsInTraditionalChineseWithTheVersionLabel) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   EXPECT_EQ(g_nLanguage, 2);
   EXPECT_EQ(Text(1025), "確定");
@@ -104,7 +104,7 @@ class HelpTest : public DialogTest, public ::testing::WithParamInterface<HelpCas
 
 TEST_P(HelpTest, LinesOfThePageAndLanguage) {
   const HelpCase& c = GetParam();
-  if (c.token) tokens.CreateInserted("key", 0);
+  if (c.token) tokens.InsertKey("key", 0);
   Start();
   for (const int id : c.clicks) Click(id);
   dialog->OnSelLanguage(c.language);

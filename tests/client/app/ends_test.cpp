@@ -23,7 +23,7 @@ class EndTest : public DialogTest {
  protected:
   // Logged in, on the connection page, connected.
   void StartConnected() {
-    tokens.CreateInserted("key", 0);
+    tokens.InsertKey("key", 0);
     Start();
     Click(1025);
     ASSERT_EQ(g_nPage, PAGE_CONNECTION);
@@ -73,7 +73,7 @@ TEST_F(EndTest, AskedTwiceTheClientEndsWithoutWaitingForTheRouter) {
 }
 
 TEST_F(EndTest, AskedToEndWithoutAConnectionTheClientEndsAtOnce) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   dialog->EndOnRequest("asked to end");
   EXPECT_EQ(process_ends, 1);

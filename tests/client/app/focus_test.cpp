@@ -55,7 +55,7 @@ class PageFocusTest : public FocusTest, public ::testing::WithParamInterface<Pag
 
 TEST_P(PageFocusTest, TheFirstFieldOfThePageHasTheFocus) {
   const PageFocusCase& c = GetParam();
-  if (c.key) tokens.CreateInserted("key", 0);
+  if (c.key) tokens.InsertKey("key", 0);
   Start(*c.edition);
   c.steps(*this);
   ASSERT_EQ(g_nPage, c.page);
@@ -85,7 +85,7 @@ struct EditionCase {
 class PinFieldFocusTest : public FocusTest, public ::testing::WithParamInterface<EditionCase> {};
 
 TEST_P(PinFieldFocusTest, AReaderRefreshLeavesThePinFieldWithTheFocus) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start(*GetParam().edition);
   ASSERT_EQ(dialog->RefreshReaders(), 0u);
   EXPECT_EQ(Focused(), 1007);
@@ -94,13 +94,13 @@ TEST_P(PinFieldFocusTest, AReaderRefreshLeavesThePinFieldWithTheFocus) {
 TEST_P(PinFieldFocusTest, AKeyInsertedAfterTheStartBringsTheFocusToThePinField) {
   Start(*GetParam().edition);
   ASSERT_FALSE(Enabled(1007));
-  tokens.CreateInserted("key", 1);
+  tokens.InsertKey("key", 1);
   ASSERT_EQ(dialog->RefreshReaders(), 0u);
   EXPECT_EQ(Focused(), 1007);
 }
 
 TEST_P(PinFieldFocusTest, AControlTheUserChoseKeepsTheFocusThroughARefresh) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start(*GetParam().edition);
   dialog->Control(1050)->setFocus();  // the language list
   ASSERT_EQ(dialog->RefreshReaders(), 0u);
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(BothEditions, PinFieldFocusTest,
                          [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(FocusTest, ARouterLoginFieldGetsTheFocusBackWhenTheGroupListWorkerEnds) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start(kAdminEdition);
   GoToRouterLogin();
   for (const int field : {1008, 1009, 1010}) {

@@ -60,7 +60,7 @@ class PageTransitionTest : public DialogTest, public ::testing::WithParamInterfa
       case Step::kRefuseLogins: features.results["LoginWithPin"] = FeatureResult::kRefused; break;
       case Step::kFailLogins: features.results["LoginWithPin"] = FeatureResult::kFailure; break;
       case Step::kInsertToken:
-        tokens.CreateInserted("key", 0);
+        tokens.InsertKey("key", 0);
         dialog->RefreshReaders();
         break;
       case Step::kRemoveToken:
@@ -77,7 +77,7 @@ class PageTransitionTest : public DialogTest, public ::testing::WithParamInterfa
 
 TEST_P(PageTransitionTest, EndsOnThePageOfTheTable) {
   const Transition& t = GetParam();
-  if (t.token) tokens.CreateInserted("key", 0);
+  if (t.token) tokens.InsertKey("key", 0);
   if (t.soft_key_flag) WriteSoftKeyFlag("1");
   Start();
   for (const Step step : t.steps) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageTransitionTest, ::testing::ValuesIn(kTransit
                          [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(DialogTest, CancelWhileConnectedAsksAndRemovesThePolicyOnYes) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   Click(1025);
   dialog->SetCaptions(3);
@@ -172,7 +172,7 @@ TEST_F(DialogTest, SoftKeyOverAutoConnectAsksFirst) {
 }
 
 TEST_F(DialogTest, LoginByHandClearsStartWithWindowsAndSetsAutoConnect) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   program_path = base_dir.path().string() + "/VexaKey";  // the base directory keeps its tools folder
   SetRunValue("VexaKey_U", program_path);
   Start();
@@ -202,7 +202,7 @@ TEST_F(DialogTest, FailuresOfTheLoginStepsKeepThePage) {
       {AdapterState::kNotAvailable, FeatureResult::kSuccess, true, "此功能尚未提供。"},
       {AdapterState::kPresent, FeatureResult::kNotAvailable, true, "此功能尚未提供。"},
   };
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   for (const Case& c : cases) {
     if (!c.tools) std::filesystem::remove(base_dir.path() / "tools");
     features.adapter = c.adapter;

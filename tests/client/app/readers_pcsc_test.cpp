@@ -24,8 +24,6 @@ namespace {
 using namespace client;
 using test_support::PcscdWithVirtualReaders;
 
-const tokensim::Serial kSerial = {0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58};
-
 class PcscReadersDialogTest : public DialogTest {
  protected:
   void SetUp() override {
@@ -38,7 +36,7 @@ class PcscReadersDialogTest : public DialogTest {
 
 TEST_F(PcscReadersDialogTest, AKeyPluggedInAfterTheStartIsUsedAndItsReaderVanishingEndsTheConnection) {
   const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
-  pcscd.Insert(pcscd.Store("key", tokensim::MakeBlankToken(2, kSerial, false)), 0);
+  pcscd.Insert(pcscd.FactoryFresh("key", 2, "5152535455565758"), 0);  // a blank chip is no key
   pcscd.RestartWithoutReaders();  // the key is not plugged in yet
   Start();
   ASSERT_FALSE(dialog->StartupStopped());

@@ -11,6 +11,7 @@
 #include "client/state/program_state.h"
 #include "client/dlg_page.h"
 #include "dialog_fixture.h"
+#include "tokensim/image_file.h"
 
 namespace client_test {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(DialogTest, TokenArrivalAndRemovalReachTheDialogThroughTheCallbacks) {
   EXPECT_TRUE(StartsWith(Text(1107), kSoftKeyHelp));
   EXPECT_FALSE(Enabled(1007));
 
-  tokens.CreateInserted("key", 1);
+  tokens.InsertKey("key", 1);
   ASSERT_TRUE(WaitUntil([&] { return Text(1036) == "Change"; }));
   EXPECT_EQ(g_szReader, tokens.ReaderName(1));
   EXPECT_EQ(Text(1029), tokens.ReaderName(1));
@@ -210,8 +211,8 @@ TEST_F(DialogTest, TokenArrivalAndRemovalReachTheDialogThroughTheCallbacks) {
 }
 
 TEST_F(DialogTest, ItemZeroIsTheFirstReaderHoldingAToken) {
-  tokens.CreateInserted("first", 0);
-  tokens.CreateInserted("second", 1);
+  tokens.InsertKey("first", 0);
+  tokens.InsertKey("second", 1);
   Start();
   const auto* list = static_cast<QComboBox*>(dialog->Control(1029));
   EXPECT_EQ(list->count(), 2);
@@ -223,9 +224,38 @@ TEST_F(DialogTest, ItemZeroIsTheFirstReaderHoldingAToken) {
   EXPECT_EQ(Text(1036), "變更密碼");
 }
 
+// Cards that are not our keys are left out: never listed, never chosen, and a key beside
+// them is the one taken. One is our chip without the key's file system (it answers the
+// SELECT of the master file with 6A82), the other has an ATR that names none of our
+// models.
+TEST_F(DialogTest, CardsThatAreNotKeysAreNeitherListedNorChosen) {
+  tokens.CreateInserted("blank", 0);
+  tokens.InsertKey("key", 1);
+  Start();
+  const auto* list = static_cast<QComboBox*>(dialog->Control(1029));
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(g_szReader, tokens.ReaderName(1));
+  EXPECT_EQ(Text(1036), "變更密碼");
+
+  tokens.Remove(1);
+  const auto foreign = tokens.Create("foreign");
+  tokensim::ImageFile image(foreign);
+  ASSERT_EQ(image.Update([](tokensim::TokenImage& chip) {
+    chip.atr = {0x3B, 0x02, 0x14, 0x50};
+    return true;
+  }),
+            "");
+  tokens.Insert("foreign", 1);
+  EXPECT_EQ(dialog->RefreshReaders(), 0u);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(g_szReader, "");
+  EXPECT_EQ(Text(1036), "VexaSoftKey");
+  EXPECT_FALSE(Enabled(1007));
+}
+
 TEST_F(DialogTest, PullingTheKeyOnTheConnectionPageEndsAndRemovesThePolicy) {
   ASSERT_EQ(UT_SetDevChgFuncParam(20, 0, 0, 0), 0u);
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   Click(1025);
   ASSERT_EQ(g_nPage, PAGE_CONNECTION);
@@ -237,7 +267,7 @@ TEST_F(DialogTest, PullingTheKeyOnTheConnectionPageEndsAndRemovesThePolicy) {
 }
 
 TEST_F(DialogTest, AdministratorEditionKeepsChangeAndOnlyDisables) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start(kAdminEdition);
   EXPECT_TRUE(Shown(1059));
   EXPECT_FALSE(Shown(1094));

@@ -174,7 +174,7 @@ class SkinDialogTest : public DialogTest {
   void Move(QPoint at, bool held) { Mouse(QEvent::MouseMove, at, held ? Qt::LeftButton : Qt::NoButton); }
 
   void StartShown() {
-    tokens.CreateInserted("key", 0);
+    tokens.InsertKey("key", 0);
     Start();
     dialog->show();
     QCoreApplication::processEvents();

@@ -99,7 +99,7 @@ TEST_F(DialogTest, TheBaseDirectoryIsTheProgramsFolderHoweverItWasStarted) {
       {"by its quoted path", "\"" + base + "/VexaKey\" -A -P:1234", true},
       {"by hand, by a path that names another folder", "/opt/vexakey/VexaKey", false},
   };
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   for (const Case& c : cases) {
     QDir::setCurrent(QString::fromStdString(elsewhere.path().string()));
     command_line = c.command_line;
@@ -114,7 +114,7 @@ TEST_F(DialogTest, TheBaseDirectoryIsTheProgramsFolderHoweverItWasStarted) {
 }
 
 TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   const auto base = base_dir.path().string();  // it has a tools folder
   command_line = base + "/VexaKey -A -P:1234";
   Start();
@@ -128,7 +128,7 @@ TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
 }
 
 TEST_F(DialogTest, AnAutomaticStartFromAQuotedProgramPathStillEntersTheToolsFolder) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   const auto base = base_dir.path().string();
   command_line = "\"" + base + "/VexaKey\" -A -P:1234";  // as a path with blanks is written
   Start();
@@ -150,7 +150,7 @@ TEST_F(DialogTest, OnlyTheArgumentMinusAStartsAutomatically) {
       {"/opt/vexakey/VexaKey x-A -Afoo y-P:1234", false},
       {switch_like + " -A", true},
   };
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   for (const Case& c : cases) {
     features.calls.clear();
     command_line = c.command_line;
@@ -179,7 +179,7 @@ TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
   test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "6.1.7601");
   launcher.AnswerCapture("cmd /c sc query scardsvr", "STATE : 1 STOPPED");
   launcher.AnswerCapture("cmd /c netsh firewall show state", "Operational mode                  = Enable");
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   command_line = base_dir.path().string() + "/VexaKey -A";
   Start();  // EnableLUA cannot be read: UAC counts as on
   EXPECT_EQ(g_szOsClass, "vista");

@@ -127,7 +127,7 @@ class TextFitTest : public DialogTest {
 };
 
 TEST_F(TextFitTest, PinLoginPageFits) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   ASSERT_EQ(g_nPage, PAGE_LOGIN);
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
@@ -140,7 +140,7 @@ TEST_F(TextFitTest, SoftKeyChoiceOnLoginPageFits) {
 }
 
 TEST_F(TextFitTest, ChangePinPageFits) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   Click(1036);
   ASSERT_EQ(g_nPage, PAGE_CHANGE_PIN);
@@ -155,7 +155,7 @@ TEST_F(TextFitTest, SoftKeyLoginPageFits) {
 }
 
 TEST_F(TextFitTest, ConnectionPageFitsConnectedAndNot) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   Click(1025);
   ASSERT_EQ(g_nPage, PAGE_CONNECTION);
@@ -167,7 +167,7 @@ TEST_F(TextFitTest, ConnectionPageFitsConnectedAndNot) {
 // The administrator edition's PIN page, router login page and group page (its labels,
 // check box, separators and both combo boxes).
 TEST_F(TextFitTest, AdministratorPagesFit) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start(kAdminEdition);
   std::vector<int> ids = TextControls();
   for (const int id : {1047, 1002, 1048, 1070, 1073, 1074, 1097, 1096, 1102}) ids.push_back(id);
@@ -188,7 +188,7 @@ TEST_F(TextFitTest, AdministratorPagesFit) {
 // The administrator edition's pages 1 and 2 show their help lines in the same labels;
 // every page's lines are measured where SetHelpLine puts them, in the labels' font.
 TEST_F(TextFitTest, HelpLinesOfEveryPageFit) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   std::string misfits;
   for (int language = 0; language < texts::kLanguageCount; ++language) {

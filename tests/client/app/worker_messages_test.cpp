@@ -75,7 +75,7 @@ TEST_F(WorkerMessageTest, RequestTable) {
       {"TokenChallenge", WM_TOKEN_CHALLENGE, 0,
        [](WorkerMessageTest& t) { return t.features.Called("AnswerChallenge"); }},
   };
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   Click(1025);
   ASSERT_EQ(g_nPage, PAGE_CONNECTION);
@@ -93,7 +93,7 @@ TEST_F(WorkerMessageTest, RequestTable) {
 // connect's ending gives the Connect caption back, and the message list stays. Enter does
 // not cancel, and a language change keeps the caption a Cancel caption.
 TEST_F(WorkerMessageTest, AConnectInProgressIsCancelledByTheActionButtonOrTheTrayItem) {
-  tokens.CreateInserted("key", 0);
+  tokens.InsertKey("key", 0);
   Start();
   Click(1025);
   ASSERT_EQ(g_nPage, PAGE_CONNECTION);

@@ -1,9 +1,12 @@
 // The client's key jobs on a key in a real pcscd's reader (vsmartcard-vpcd, the token
 // played by `vexatoken vpcd`): PIN login, provisioning, the profile read and the
 // challenge answer. Skipped, with the reason, where pcscd or vpcd is missing.
+#include <fstream>
+
 #include "UTAPI.h"
 #include "challenge_answer.h"
 #include "client/key/key_profile_jobs.h"
+#include "client/key/key_reach.h"
 #include "client/key/key_state.h"
 #include "client/state/program_state.h"
 #include "key_fixture.h"
@@ -54,6 +57,73 @@ TEST_F(PcscKeyJobTest, PinLoginProvisioningAndChallengeThroughPcscd) {
   pcscd.Remove(0);
   EXPECT_EQ(vexakey::LoginWithPin(window, reader, "246810"), vexakey::PinCheck::kNotChecked);
   EXPECT_EQ(window.messages, std::vector<std::string>{"讀卡機中沒有USB Key。\n請插入USB Key後再試一次。"});
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A card that is not one of our keys, alone in the readers: it is not listed as a key, no
+// key job takes it for one, each says so, and the card receives nothing but the
+// identifying SELECT of the master file: no VERIFY with the officer PIN (the
+// administrator edition's take-over of a key of another installation), no ERASE, no
+// CREATE MF. One card's ATR names no model of ours and gets no command at all; the
+// other's (another maker's token) reads like model 2's, and only the card's answer to the
+// SELECT tells it apart.
+TEST_F(PcscKeyJobTest, AForeignCardGetsNothingButTheIdentifyingCommands) {
+  const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
+  const std::string not_our_key = "讀卡機中的卡不是VexaKey Key。\n請插入您的USB Key後再試一次。";
+  const std::string select_mf = "00 A4 00 00, 7 bytes";
+  const struct {
+    const char* name;
+    const char* atr_hex;
+    bool selects;
+  } cards[] = {
+      {"an ATR like model 2's", "", true},
+      {"an ATR of no model", "3B7F960000803180658B0503000000000F829000", false},
+  };
+  using vexakey::OfficerPinMismatch;
+  for (const auto& card : cards) {
+    SCOPED_TRACE(card.name);
+    const auto record = pcscd.InsertForeignCard(0, card.atr_hex);
+    client::SetReader(reader);
+    EXPECT_EQ(vexakey::CardInReader(reader), vexakey::ReaderCard::kForeignCard);
+
+    EXPECT_EQ(vexakey::LoginWithPin(window, reader, "5937", OfficerPinMismatch::kResetKey),
+              vexakey::PinCheck::kNotChecked);
+    EXPECT_EQ(vexakey::LoginWithPin(window, "", "5937"), vexakey::PinCheck::kNotChecked);  // none listed
+    EXPECT_FALSE(vexakey::EraseKeyToFactory(window, reader));
+    vexakey::g_szChallenge = "7f3a9c2e51d04b86";
+    EXPECT_FALSE(vexakey::AnswerChallenge(window, reader));
+    EXPECT_EQ(window.messages, std::vector<std::string>(4, not_our_key));
+    window.messages.clear();
+    vexakey::g_RememberedUserPin.Set("246810");
+    vexakey::g_AccessCode.Set("Xk3v9QpL2mN8rT5w");
+    vexakey::g_AccountProfile = SampleProfile();
+    EXPECT_EQ(vexakey::WriteKeyProfile(), 0);
+    EXPECT_EQ(vexakey::ReadKeyProfile(), 0);
+
+    const std::vector<std::string> received = Lines(record);
+    EXPECT_EQ(received.empty(), !card.selects);
+    for (const std::string& line : received) EXPECT_EQ(line, select_mf);
+    pcscd.Remove(0);
+  }
+}
+
+// Beside a key, a foreign card is left out: the key is the one found.
+TEST_F(PcscKeyJobTest, AForeignCardBesideAKeyLeavesTheKeyToBeFound) {
+  pcscd.InsertForeignCard(0);
+  pcscd.Insert(pcscd.FactoryFresh("key", 4, "01020A0B0C0D0EFF"), 1);
+  EXPECT_EQ(vexakey::CardInReader(PcscdWithVirtualReaders::ReaderName(0)), vexakey::ReaderCard::kForeignCard);
+  EXPECT_EQ(vexakey::CardInReader(PcscdWithVirtualReaders::ReaderName(1)), vexakey::ReaderCard::kKey);
+  EXPECT_EQ(vexakey::CardInReader("Virtual PCD 00 07"), vexakey::ReaderCard::kEmpty);
+  // A job given no reader while a key is in one is told the key was not found: the foreign
+  // card beside it changes nothing.
+  EXPECT_EQ(vexakey::LoginWithPin(window, "", "5937"), vexakey::PinCheck::kNotChecked);
+  EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The virtual card behind vsmartcard-vpcd: the framing of the vpicc protocol however
-// the bytes arrive, what each message asks, and the simulated chip answering with its
-// image saved after every change.
+// the bytes arrive, what each message asks, the simulated chip answering with its
+// image saved after every change, and the foreign card with its record.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "foreign_card.h"
 #include "temp_dir.h"
 #include "token_store.h"
 #include "tokensim/image_file.h"
@@ -115,6 +116,30 @@ TEST_F(VirtualCardTest, ChangesAreSavedAndADamagedImageAnswers6F00) {
 
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "not an image";
   EXPECT_EQ(card.Answer(Bytes{0x80, 0xCA, 0x00, 0x01, 0x08}), (Bytes{0x6F, 0x00}));
+}
+
+// The foreign card answers every command with a refusal and records each one's header
+// and length, never its data: a VERIFY sent to it by mistake leaves no PIN code behind.
+TEST(ForeignCard, RefusesEverythingAndRecordsHeadersOnly) {
+  test_support::TempDir dir;
+  const auto record = dir.path() / "received.txt";
+  const Bytes atr = {0x3B, 0x02, 0x14, 0x50};
+  vexatoken::ForeignCard card(atr, record);
+  ASSERT_TRUE(card.ready());
+  const struct {
+    Bytes message;
+    std::optional<Bytes> answer;
+  } cases[] = {
+      {{0x04}, atr},
+      {{0x01}, std::nullopt},
+      {{0x00, 0xA4, 0x00, 0x00, 0x02, 0x3F, 0x00}, Bytes{0x6A, 0x82}},
+      {{0x00, 0x20, 0x00, 0xF1, 0x06, 0x35, 0x39, 0x33, 0x37, 0x35, 0x39}, Bytes{0x6D, 0x00}},
+      {{0x80, 0xCA, 0x00, 0x01, 0x08}, Bytes{0x6D, 0x00}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(card.Answer(c.message), c.answer) << c.message.size();
+  std::ifstream in(record);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text, "00 A4 00 00, 7 bytes\n00 20 00 F1, 11 bytes\n80 CA 00 01, 5 bytes\n");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ class TokenReaders {
   virtual ~TokenReaders() = default;
   // UT_ListReaders, asked for the size first, then filled. 0 on success.
   virtual std::uint32_t ListReaders(std::vector<std::string>* names) = 0;
-  // UT_GetDevState; 32 means a token is present.
+  // UT_GetDevState; 32 means one of our keys is present (a card that is not one of them
+  // reads as none).
   virtual std::uint32_t GetDevState(const std::string& reader, std::uint32_t* state) = 0;
   // UT_SetDevChgFunc; both callbacks null unregisters.
   virtual std::uint32_t SetDevChgFunc(const std::string& reader, ReaderChangeCallback arrival,

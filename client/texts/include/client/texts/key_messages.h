@@ -33,6 +33,7 @@ extern const Triple kLastPinTryWarning;
 extern const Triple kNoSmartCardService;  // pcscd is not running
 extern const Triple kNoKeyReader;         // no reader at all
 extern const Triple kNoKeyInReader;       // readers, none of them holding a key
+extern const Triple kNotOurKey;           // the only cards in the readers are not our keys
 
 // Erase to the factory state.
 extern const Triple kEraseKeyFail;
