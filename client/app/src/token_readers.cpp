@@ -1,12 +1,11 @@
 #include "client/app/token_readers.h"
 
 #include "UTAPI.h"
+#include "UTCommand.h"
 #include "client/key/key_reach.h"
 
 namespace client {
 namespace {
-
-constexpr std::uint32_t kNoKeyState = 0x10;  // the transport's "empty"
 
 class Utapi final : public TokenReaders {
  public:
@@ -17,7 +16,7 @@ class Utapi final : public TokenReaders {
     const UT_STATUS status = UT_GetDevState(reader.c_str(), state);
     if (status == UT_OK && *state == UT_DEV_STATE_PRESENT &&
         vexakey::CardInReader(reader) == vexakey::ReaderCard::kForeignCard) {
-      *state = kNoKeyState;
+      *state = UTC_STATE_EMPTY;
     }
     return status;
   }

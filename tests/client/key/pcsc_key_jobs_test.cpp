@@ -113,6 +113,23 @@ TEST_F(PcscKeyJobTest, AForeignCardGetsNothingButTheIdentifyingCommands) {
   }
 }
 
+// A key of another installation (its officer PIN is not the default one) fails the user
+// edition's login while the job holds the key; telling why asks what the readers hold,
+// which leaves the job's own reader alone rather than wait for the job's transaction.
+TEST_F(PcscKeyJobTest, AKeyOfAnotherInstallationIsToldWithoutWaitingOnItsOwnJob) {
+  pcscd.Insert(pcscd.FactoryFresh("key", 3, "01020A0B0C0D0EFF"), 0);
+  const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
+  {
+    UT_HANDLE h = nullptr;
+    ASSERT_EQ(UT_ConnectDev(reader.c_str(), &h), UT_OK);
+    ASSERT_EQ(UT_Erase(h, "5937"), UT_OK);
+    ASSERT_EQ(UT_Format(h, "HyddYxmn", "112233", "5937", 15, 15), UT_OK);
+    ASSERT_EQ(UT_DisconnectDev(h), UT_OK);
+  }
+  EXPECT_EQ(vexakey::LoginWithPin(window, reader, "5937"), vexakey::PinCheck::kNotChecked);
+  EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
+}
+
 // Beside a key, a foreign card is left out: the key is the one found.
 TEST_F(PcscKeyJobTest, AForeignCardBesideAKeyLeavesTheKeyToBeFound) {
   pcscd.InsertForeignCard(0);

@@ -1,8 +1,8 @@
 // What stood between a key job and the key, as the token library's statuses tell it:
 // a PIN the key itself refused, a smart-card service that is not running, no reader, no
 // key in any reader, a card that is not one of our keys, or a key that is there but did
-// not answer. Only the first says
-// anything about the PIN; the others are told with what to do about them.
+// not answer. Only the first says anything about the PIN; the others are told with what
+// to do about them.
 #pragma once
 
 #include <string>
