@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "UTAPI.h"
+#include "UTTokenCheck.h"
 #include "file_io.h"
 #include "pin_code.h"
 #include "replay_transport.h"
@@ -41,6 +42,38 @@ class ReplayToken {
 };
 
 Bytes Header(std::initializer_list<std::uint8_t> bytes) { return bytes; }
+
+// UT_CheckToken: a card is one of our keys only when its ATR names a model and it selects
+// the master file; a card that is not gets no command beyond the SELECT (none at all when
+// its ATR already tells), and a failure on the way is passed on, never taken for either.
+TEST(TokenCheck, OnlyOurKeysPassAndOtherCardsGetNothingButTheSelect) {
+  const Bytes select_mf = {0x00, 0xA4, 0x00, 0x00, 0x02, 0x3F, 0x00};
+  const struct {
+    const char* name;
+    Bytes atr;
+    std::vector<Answer> answers;
+    UT_STATUS expected;
+    std::size_t commands;
+  } cases[] = {
+      {"a key", tokensim::AtrForModel(4), {kOk}, UT_OK, 1},
+      {"a key answering 61xx", tokensim::AtrForModel(2), {{{}, 0x6112}}, UT_OK, 1},
+      {"an ATR of no model", {0x3B, 0x02, 0x14, 0x50}, {kOk}, UT_NOT_OUR_TOKEN, 0},
+      {"an ATR too short for a model", {0x3B, 0x9F, 0x95}, {kOk}, UT_NOT_OUR_TOKEN, 0},
+      {"no master file", tokensim::AtrForModel(2), {{{}, 0x6A82}}, UT_NOT_OUR_TOKEN, 1},
+      {"instruction not known", tokensim::AtrForModel(3), {{{}, 0x6D00}}, UT_NOT_OUR_TOKEN, 1},
+      {"pulled at the SELECT", tokensim::AtrForModel(2), {}, 0x80100069u, 1},  // UTC_W_REMOVED_CARD
+  };
+  for (const auto& c : cases) {
+    replay::Load({c.atr, {}, c.answers, false});
+    UT_HANDLE handle = nullptr;
+    ASSERT_EQ(UT_ConnectDev(replay::kReaderName, &handle), UT_OK);
+    EXPECT_EQ(UT_CheckToken(handle), c.expected) << c.name;
+    const auto& commands = replay::Commands();
+    ASSERT_EQ(commands.size(), c.commands) << c.name;
+    for (const Bytes& command : commands) EXPECT_EQ(command, select_mf) << c.name;
+    UT_DisconnectDev(handle);
+  }
+}
 
 TEST(ClassByte, WalkOfTheAnswerToResetPerModel) {
   std::uint8_t class_byte = 0;
