@@ -1,5 +1,6 @@
 #include "key_job_thread.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 
@@ -60,14 +61,24 @@ FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window,
   QEventLoop until_done;
   std::mutex mutex;
   FeatureResult result = FeatureResult::kFailure;
+  bool finished = false;
+  const auto job_finished = [&] {
+    std::lock_guard lock(mutex);
+    return finished;
+  };
   vexakey::StartWorker(dialog, [&] {
     const FeatureResult outcome = job(handed_over);
     // The worker touches nothing of this frame once it has let go of the lock.
     std::lock_guard lock(mutex);
     result = outcome;
+    finished = true;
     QMetaObject::invokeMethod(&until_done, [&until_done] { until_done.quit(); }, Qt::QueuedConnection);
   });
   until_done.exec();
+  // An end of the client meanwhile (the user's Exit, a signal, or the job's own ExitClient)
+  // ends every event loop, this one too, while the job still runs on this frame: its calls
+  // to the window are handled until it is over, and the end follows.
+  while (!job_finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::lock_guard lock(mutex);
   return result;
 }
