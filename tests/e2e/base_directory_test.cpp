@@ -20,6 +20,7 @@
 #include "host_state.h"
 #include "platform/adapters.h"
 #include "spawned_program.h"
+#include "token_holder.h"
 #include "virtual_screen.h"
 
 namespace e2e {
@@ -112,6 +113,33 @@ TEST_F(SwitchLikeFolderTest, TheClientStartsByHandOnThePinPageWithoutTouchingThe
   client.kill();
   client.waitForFinished();
   EXPECT_TRUE(typed) << "the window did not take the keyboard";
+  EXPECT_TRUE(connected) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
+}
+
+
+// What a user types while the login waits for the key (here: another program holds it in a
+// transaction) reaches the window once the login is over: the PIN, Enter, and Enter again
+// on the connection page connect.
+TEST_F(EndToEndTest, KeysTypedWhileTheLoginWaitsForTheKeyReachThePageTheLoginLeadsTo) {
+  if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
+  VirtualScreen screen;
+  ASSERT_TRUE(screen.StartWindowManager()) << "openbox did not take the screen";
+  QProcess client;
+  StartProgram(client, "VexaKey", {}, screen.ProgramEnvironment());
+  ASSERT_TRUE(client.waitForStarted());
+  std::string window;
+  ASSERT_TRUE(WaitUntil([&] { return !(window = screen.Window(kWindowTitle, true)).empty(); }, kShowMs));
+  ASSERT_TRUE(WaitUntil([&] { return screen.ActiveWindow() == window; }, kShowMs));
+
+  transport_test::TokenHolder holder(tokens.ReaderName(0));
+  ASSERT_EQ(holder.ReadLine(std::chrono::seconds(5)), "held");
+  const bool typed = screen.Type(kUserPin) && screen.Press("Return") && screen.Press("Return");
+  holder.Release();  // the login, waiting for the key, goes on
+  const bool connected =
+      typed && WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  client.kill();
+  client.waitForFinished();
+  EXPECT_TRUE(typed);
   EXPECT_TRUE(connected) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
 }
 

@@ -74,11 +74,16 @@ FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window,
     finished = true;
     QMetaObject::invokeMethod(&until_done, [&until_done] { until_done.quit(); }, Qt::QueuedConnection);
   });
-  until_done.exec();
-  // An end of the client meanwhile (the user's Exit, a signal, or the job's own ExitClient)
-  // ends every event loop, this one too, while the job still runs on this frame: its calls
-  // to the window are handled until it is over, and the end follows.
-  while (!job_finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // Keys and clicks wait until the job is over, as they did when it ran on this thread: a user
+  // who types the PIN, Enter and Enter again connects, the second Enter reaching the page the
+  // login leads to rather than a button held for the job.
+  until_done.exec(QEventLoop::ExcludeUserInputEvents);
+  // An end of the client meanwhile (a signal, or the job's own ExitClient) ends every event
+  // loop, this one too, while the job still runs on this frame: its calls to the window are
+  // handled until it is over, and the end follows.
+  while (!job_finished()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  }
   std::lock_guard lock(mutex);
   return result;
 }
