@@ -63,9 +63,7 @@ at once. The router's CA certificate, when the system's certificate store lacks
 it, goes in tools/getweb-trust.pem of the base directory; the installed package
 links that to /etc/vexakey/getweb-trust.pem.
 
-Files (nothing is written beside the program):
-  $XDG_STATE_HOME/vexakey/Vexakey.txt
-        the log (else ~/.local/state/vexakey/Vexakey.txt)
+Files (nothing is written beside the program; this edition keeps no log):
   $XDG_RUNTIME_DIR/vexakey/VexaKeyAdmin/
         the work folder getweb runs in (else ~/.cache/vexakey/run/VexaKeyAdmin/)
 

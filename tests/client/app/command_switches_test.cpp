@@ -131,6 +131,9 @@ TEST(CommandSwitches, EachEditionHasItsOwnHelp) {
   EXPECT_TRUE(admin.starts_with("usage: vexakey-admin\n")) << admin;
   EXPECT_NE(user.find("--pin-fd N"), std::string::npos);
   EXPECT_EQ(admin.find("--pin-fd"), std::string::npos) << admin;
+  // The administrator edition writes no log: only the user edition's text names one.
+  EXPECT_NE(user.find("Vexakey.txt"), std::string::npos);
+  EXPECT_EQ(admin.find("Vexakey.txt"), std::string::npos) << admin;
   EXPECT_TRUE(user.ends_with("\n"));
   EXPECT_TRUE(admin.ends_with("\n"));
 }
