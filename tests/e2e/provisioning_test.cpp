@@ -104,7 +104,7 @@ class ProvisioningTest : public EndToEndTest {
 
   QString previous_dir = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features{{}, true};
+  client::ClientFeatures features{true};
   std::unique_ptr<client::CVPNClientDlg> dialog;
   int ends = 0;
 };

@@ -138,7 +138,7 @@ TEST_F(ReadOnlyBaseTest, ProvisioningConnectingAndDisconnectingWriteNothingBesid
 
 TEST_F(ReadOnlyBaseTest, TheAdministratorEditionProvisionsAKeyFromIt) {
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features{{}, true};
+  client::ClientFeatures features{true};
   int ends = 0;
   const QString previous_dir = QDir::currentPath();
   std::unique_ptr<client::CVPNClientDlg> dialog =

@@ -93,7 +93,7 @@ int CVPNClientApp::Run(int argc, char** argv, StartCommand& start) {
 
 int CVPNClientApp::RunDialog(const std::string& command_line, StartCommand& start) {
   QtMessageBoxes boxes;
-  ClientFeatures features({}, edition_.administrator);
+  ClientFeatures features(edition_.administrator);
   DialogServices services;
   services.boxes = &boxes;
   services.readers = &UtapiReaders();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "client/app/dialog_features.h"
 #include "temp_dir.h"
@@ -18,8 +17,7 @@ TEST(Features, TheTrayPartKeepsTheAutoConnectPinForTheUser) {
   const test_support::TempDir dir;
   const test_support::ScopedEnv registry("VEXAKEY_REGISTRY_DIR", (dir.path() / "registry").string());
   const test_support::ScopedEnv key("VEXAKEY_DATA_PROTECTION_DIR", (dir.path() / "key").string());
-  std::vector<std::string> log;
-  client::ClientFeatures features([&log](std::string_view line) { log.emplace_back(line); });
+  client::ClientFeatures features;
   client::TrayFeatures& tray = *features.Parts().tray;
   std::string pin;
   EXPECT_EQ(tray.StoredAutoConnectPin(&pin), FeatureResult::kFailure);
@@ -30,7 +28,6 @@ TEST(Features, TheTrayPartKeepsTheAutoConnectPinForTheUser) {
   EXPECT_EQ(pin, "864209");
   EXPECT_EQ(tray.ForgetAutoConnectPin(), FeatureResult::kSuccess);
   EXPECT_EQ(tray.StoredAutoConnectPin(&pin), FeatureResult::kFailure);
-  EXPECT_TRUE(log.empty());
 }
 
 TEST(Features, NotAvailableTextInEachLanguage) {

@@ -2,8 +2,7 @@
 
 namespace client {
 
-ClientFeatures::ClientFeatures(FeatureLog log, bool administrator)
-    : key_jobs_(administrator), tray_(std::move(log)) {}
+ClientFeatures::ClientFeatures(bool administrator) : key_jobs_(administrator) {}
 
 DialogFeatures ClientFeatures::Parts() {
   return DialogFeatures{&key_jobs_, &host_network_, &connection_, &tray_, &admin_};

@@ -1,6 +1,5 @@
 #include "client/app/features/feature_result.h"
 
-#include <cstdio>
 #include <string>
 
 #include "client/texts/language.h"
@@ -15,18 +14,7 @@ constexpr texts::Triple kNotAvailableYet = {
     "此功能尚未提供。",
 };
 
-void LogToStandardError(std::string_view line) {
-  std::fprintf(stderr, "VexaKey: %.*s\n", static_cast<int>(line.size()), line.data());
-}
-
 }  // namespace
-
-NotYetAvailable::NotYetAvailable(FeatureLog log) : log_(log ? std::move(log) : FeatureLog(LogToStandardError)) {}
-
-FeatureResult NotYetAvailable::Report(std::string_view name) const {
-  log_(std::string(name) + ": not available yet");
-  return FeatureResult::kNotAvailable;
-}
 
 std::string NotAvailableText(int language) { return std::string(texts::Pick(kNotAvailableYet, language)); }
 

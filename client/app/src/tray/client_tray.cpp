@@ -6,7 +6,7 @@
 
 namespace client {
 
-ClientTray::ClientTray(FeatureLog) : tray_(std::make_unique<SystemTray>()) {}
+ClientTray::ClientTray() : tray_(std::make_unique<SystemTray>()) {}
 
 ClientTray::~ClientTray() = default;
 

@@ -1,7 +1,7 @@
 // The work the dialog hands to other parts of the client, one small interface per part:
 // the key jobs, the host network, the connection, the tray and the administrator pages.
-// Each operation carries the name the rest of the client knows it by. Until a part is in
-// place its stand-in answers kNotAvailable, and the dialog says so instead of going on
+// Each operation carries the name the rest of the client knows it by. A part that cannot
+// do an operation here answers kNotAvailable, and the dialog says so instead of going on
 // as if it had worked; a part plugs in without touching the others.
 #pragma once
 
@@ -27,7 +27,7 @@ struct DialogFeatures {
 // edition's key jobs.
 class ClientFeatures {
  public:
-  explicit ClientFeatures(FeatureLog log = {}, bool administrator = false);
+  explicit ClientFeatures(bool administrator = false);
   DialogFeatures Parts();
 
  private:

@@ -38,17 +38,6 @@ class ConnectionFeatures {
   virtual void EchoTimersStopped() = 0;
 };
 
-class NotYetAvailableConnection final : public ConnectionFeatures, NotYetAvailable {
- public:
-  using NotYetAvailable::NotYetAvailable;
-  FeatureResult ConnectWorker(ConnectionWindow& window) override;
-  FeatureResult DisconnectWorker(ConnectionWindow& window) override;
-  FeatureResult CancelConnect(ConnectionWindow& window) override;
-  FeatureResult OnVpnResult(ConnectionWindow& window, std::intptr_t connected) override;
-  FeatureResult OnEchoTimer(ConnectionWindow& window, int timer_id) override;
-  void EchoTimersStopped() override {}
-};
-
 // The connection of this system: getweb from the working folder, the system's adapters
 // and programs, the profile read from the key.
 class ClientConnection final : public ConnectionFeatures {

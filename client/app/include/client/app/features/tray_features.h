@@ -48,18 +48,6 @@ class TrayFeatures {
   virtual FeatureResult StoredAutoConnectPin(std::string* pin) = 0;
 };
 
-class NotYetAvailableTray final : public TrayFeatures, NotYetAvailable {
- public:
-  using NotYetAvailable::NotYetAvailable;
-  void AttachHost(TrayHost&) override {}
-  bool TrayExists() override { return false; }
-  FeatureResult UpdateTrayIcon(int operation) override;
-  FeatureResult OnTrayNotify(std::intptr_t w_param, std::intptr_t l_param) override;
-  FeatureResult KeepAutoConnectPin(const std::string& pin) override;
-  FeatureResult ForgetAutoConnectPin() override;
-  FeatureResult StoredAutoConnectPin(std::string* pin) override;
-};
-
 }  // namespace client
 
 namespace client {
@@ -70,7 +58,7 @@ class SystemTray;
 // kept for auto connect, sealed for the current user.
 class ClientTray final : public TrayFeatures {
  public:
-  explicit ClientTray(FeatureLog log = {});
+  ClientTray();
   ~ClientTray() override;
   void AttachHost(TrayHost& host) override;
   bool TrayExists() override;
