@@ -12,6 +12,7 @@
 #include <string>
 
 #include "vexakey/base/atomic_file.h"
+#include "platform/user_folders.h"
 #include "vexakey/base/file_io.h"
 
 namespace platform {
@@ -35,17 +36,6 @@ std::filesystem::path KeyDirectory() {
   const std::filesystem::path home = HomeDirectory();
   if (home.empty()) return {};
   return home / ".local" / "share" / "vexakey";
-}
-
-// Makes every missing directory of `dir` private to the user.
-bool MakePrivateDirectories(const std::filesystem::path& dir) {
-  std::filesystem::path partial;
-  for (const auto& part : dir) {
-    partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat status {};
-  return ::stat(dir.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Writes a fresh key without replacing a file of the name, so a key made by another
@@ -81,7 +71,7 @@ ProtectStatus LoadUserKey(UserKey* key) {
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd = ::open(path.c_str(), kFlags);
   if (fd < 0 && errno == ENOENT) {
-    if (!MakePrivateDirectories(path.parent_path()) || !MakeKeyFile(path)) return ProtectStatus::kKeyUnavailable;
+    if (!MakeFolders(path.parent_path()) || !MakeKeyFile(path)) return ProtectStatus::kKeyUnavailable;
     fd = ::open(path.c_str(), kFlags);
   }
   if (fd < 0) return ProtectStatus::kKeyUnavailable;

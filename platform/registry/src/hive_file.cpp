@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/user_folders.h"
 #include "vexakey/base/atomic_file.h"
 
 namespace platform {
@@ -71,17 +72,6 @@ bool ReadCapped(int fd, std::string* text) {
     if (n < 0) return false;
     if (n == 0) return true;
     text->append(chunk, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Makes the missing directories of `dir`, private to the user as configuration
-// directories should be.
-bool MakeDirectories(const std::filesystem::path& dir) {
-  std::filesystem::path partial;
-  for (const auto& part : dir) {
-    partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
@@ -194,7 +184,7 @@ RegStatus HiveFile::Read(Hive* hive) const {
 
 RegStatus HiveFile::Update(const Change& change) const {
   if (path_.empty()) return kErrorRegistryIoFailed;
-  if (!MakeDirectories(path_.parent_path())) return StatusOfErrno(errno);
+  if (!MakeFolders(path_.parent_path())) return StatusOfErrno(errno);
   const WriterLock lock(path_.string() + ".lock", mode_);
   if (!lock.held()) return StatusOfErrno(lock.error());
 
