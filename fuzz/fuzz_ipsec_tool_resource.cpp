@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> resource(data, size);
-  const auto tool = vexakey::host::ParseToolResource(resource);
+  const auto tool = vexakey::tunnel::ParseToolResource(resource);
   if (!tool) return 0;
   const bool inside = tool->program.data() >= data && tool->program.data() + tool->program.size() <= data + size &&
                       tool->file_name.find('\0') == std::string::npos &&

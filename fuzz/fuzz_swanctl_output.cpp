@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace vexakey::host;
+using namespace vexakey::tunnel;
 
 void Require(bool condition) {
   if (!condition) std::abort();

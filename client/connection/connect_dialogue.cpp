@@ -158,7 +158,7 @@ ConnectRun::Next ConnectRun::Response() {
   g_szStatus = answer.status;
   g_szLanIp = answer.lan_ip;
   g_szSecureSubnet = answer.secure_subnet;
-  tunnel_ = host::TunnelParameters{host::g_szLocalIp, g_szRouterAddr, answer.secure_subnet,
+  tunnel_ = tunnel::TunnelParameters{host::g_szLocalIp, g_szRouterAddr, answer.secure_subnet,
                                    answer.ike,        answer.esp,      answer.psk};
   return Next::kTunnel;
 }

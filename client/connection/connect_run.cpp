@@ -76,7 +76,7 @@ void ConnectRun::Run() {
 
 ConnectRun::Next ConnectRun::Pass() {
   ClearFailure();
-  client::g_szOsClass = host::OsClassOf(host_.os_version ? host_.os_version() : std::nullopt);
+  client::g_szOsClass = tunnel::OsClassOf(host_.os_version ? host_.os_version() : std::nullopt);
   const host::AdapterList primary = host::GetAdapterList(host_.adapters, false);
   if (primary.empty()) {
     SetFailure(client::texts::kNoNic);
@@ -208,7 +208,7 @@ ConnectRun::Next ConnectRun::CancelledEnding() {
   ClearFailure();  // a wait the cancel ended may have left its texts
   // The result handler removes a tunnel this connect installed; a cancelled connect has
   // it try no other address.
-  if (host::g_bIpsecApplied) dialog_.VpnResult(0);
+  if (tunnel::g_bIpsecApplied) dialog_.VpnResult(0);
   // What a getweb that was ended or a step that was left may have left behind.
   router::DeleteReplyFiles(host_.directory);
   dialog_.ProgressLine(kConnectCancelledLine, kOrdinary);

@@ -42,8 +42,8 @@ class ConnectRun {
   Next OnStartReply(const std::string& reply);
   Next StolenKey(const router::StartReply& start);
   bool StateQuerySucceeds(bool& only_wait_failed);
-  std::optional<host::StrongswanProblem> TunnelImpossible();
-  Next StrongswanUnusable(host::StrongswanProblem problem);
+  std::optional<tunnel::StrongswanProblem> TunnelImpossible();
+  Next StrongswanUnusable(tunnel::StrongswanProblem problem);
 
   // The fallback order; `nothing_left` is the step's own failure.
   Next FallBackOr(const std::function<Next()>& nothing_left);
@@ -75,7 +75,7 @@ class ConnectRun {
   std::string offered_version_ = "2";
   bool told_no_ipsec_tool_ = false;  // the line is said once a run
   bool login_refused_ = false;       // a login request of the run got HTTP 401
-  host::TunnelParameters tunnel_;  // the response's values; the key is wiped after use
+  tunnel::TunnelParameters tunnel_;  // the response's values; the key is wiped after use
 };
 
 }  // namespace vexakey::connection

@@ -6,6 +6,7 @@
 #include "connection_state.h"
 #include "connection_texts.h"
 #include "host_texts.h"
+#include "tunnel_texts.h"
 #include "ipsec_policy.h"
 #include "os_class.h"
 #include "platform/clock.h"
@@ -33,11 +34,11 @@ bool IsLoopbackAddress(const std::string& address) {
 
 ConnectRun::Next ConnectRun::Tunnel() {
   dialog_.DetailLine("Set up VPN tunnel. (Local IP = " + host::g_szLocalIp + ")", kOrdinary);
-  if (const std::optional<host::StrongswanProblem> problem = TunnelImpossible()) return StrongswanUnusable(*problem);
-  host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
-  ipsec.tunnel_guard = host::GuardBesideThisProgram();
+  if (const std::optional<tunnel::StrongswanProblem> problem = TunnelImpossible()) return StrongswanUnusable(*problem);
+  tunnel::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+  ipsec.tunnel_guard = tunnel::GuardBesideThisProgram();
   ipsec.detail_line = [this](std::string_view english) { dialog_.DetailLine(std::string(english), kOrdinary); };
-  const bool installed = host::ApplyIpsecPolicy(host::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
+  const bool installed = tunnel::ApplyIpsecPolicy(tunnel::IPSEC_APPLY, client::g_szOsClass, tunnel_, ipsec);
   client::WipeText(tunnel_.psk);
   if (!installed) {
     // The values were checked when they arrived, so this is a router address or local
@@ -45,10 +46,10 @@ ConnectRun::Next ConnectRun::Tunnel() {
     SetFailure(router::kAccountDataFail);
     return FailureEnding(std::nullopt);
   }
-  if (ipsec.strongswan_problem != host::StrongswanProblem::kNone) return StrongswanUnusable(ipsec.strongswan_problem);
+  if (ipsec.strongswan_problem != tunnel::StrongswanProblem::kNone) return StrongswanUnusable(ipsec.strongswan_problem);
   g_szRouterAddr = tunnel_.router_address;  // dotted after a name was resolved
   // The system is given time to take up a policy its tool was only told of.
-  if (!host::TunnelUpOnceApplied(client::g_szOsClass)) platform::Pause(kAfterPolicyMs);
+  if (!tunnel::TunnelUpOnceApplied(client::g_szOsClass)) platform::Pause(kAfterPolicyMs);
   dialog_.ProgressLine("Establishing VPN connection to router.", kOrdinary);
   bool only_wait_failed = false;
   // A tunnel that charon could not bring up fails as the state query through it would.
@@ -70,24 +71,24 @@ ConnectRun::Next ConnectRun::Tunnel() {
 
 // On Linux without strongSwan nothing would protect the state query and the echoes,
 // which carry the router's credentials: only a router on this PC goes without a tunnel.
-std::optional<host::StrongswanProblem> ConnectRun::TunnelImpossible() {
+std::optional<tunnel::StrongswanProblem> ConnectRun::TunnelImpossible() {
   const auto version = host_.os_version ? host_.os_version() : std::nullopt;
-  if (!host::LacksIpsecTool(version, client::g_szOsClass)) return std::nullopt;
+  if (!tunnel::LacksIpsecTool(version, client::g_szOsClass)) return std::nullopt;
   if (!IsLoopbackAddress(g_szLanIp)) {
-    const host::StrongswanProblem problem = host::FindStrongswanProblem();
-    return problem == host::StrongswanProblem::kNone ? host::StrongswanProblem::kCharonNotRunning : problem;
+    const tunnel::StrongswanProblem problem = tunnel::FindStrongswanProblem();
+    return problem == tunnel::StrongswanProblem::kNone ? tunnel::StrongswanProblem::kCharonNotRunning : problem;
   }
   if (!told_no_ipsec_tool_) {
     told_no_ipsec_tool_ = true;
-    dialog_.DetailLine(std::string(host::kNoTunnelForThisPcLine), kOrdinary);
+    dialog_.DetailLine(std::string(tunnel::kNoTunnelForThisPcLine), kOrdinary);
   }
   return std::nullopt;
 }
 
 // Neither another address nor another port makes strongSwan usable: the run ends here.
-ConnectRun::Next ConnectRun::StrongswanUnusable(host::StrongswanProblem problem) {
-  SetFailure(host::StrongswanProblemText(problem));
-  host::g_bIpsecApplied = false;  // nothing of the tunnel is up: no further pass
+ConnectRun::Next ConnectRun::StrongswanUnusable(tunnel::StrongswanProblem problem) {
+  SetFailure(tunnel::StrongswanProblemText(problem));
+  tunnel::g_bIpsecApplied = false;  // nothing of the tunnel is up: no further pass
   dialog_.VpnResult(0);           // the result handler takes away whatever was loaded
   return FailureEnding(std::nullopt);
 }

@@ -20,11 +20,11 @@ namespace vexakey::connection {
 struct ConnectionHost {
   platform::Launcher& launcher;
   platform::AdapterTable& adapters;
-  host::IpsecDialogRequests& ipsec_requests;  // what the policy asks of the dialog
+  tunnel::IpsecDialogRequests& ipsec_requests;  // what the policy asks of the dialog
   std::filesystem::path directory;            // getweb's and the tools' folder; empty: current
   std::function<std::optional<platform::OsVersion>()> os_version;
   std::function<int()> read_profile;          // the key's profile into g_AccountProfile; 1 read
-  host::NameResolver resolve = host::ResolveIpv4Address;
+  tunnel::NameResolver resolve = tunnel::ResolveIpv4Address;
 };
 
 }  // namespace vexakey::connection

@@ -150,9 +150,9 @@ class DisconnectRun {
   }
 
   void Stopped() {
-    host::TunnelParameters none;
-    host::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
-    host::ApplyIpsecPolicy(host::IPSEC_REMOVE, client::g_szOsClass, none, ipsec);
+    tunnel::TunnelParameters none;
+    tunnel::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
+    tunnel::ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, client::g_szOsClass, none, ipsec);
     platform::Pause(kAfterRemovalMs);
     dialog_.Post(REQ_ENABLE_BUTTONS, 0);
     dialog_.MenuRefresh();

@@ -62,7 +62,7 @@ std::optional<router::GetwebCommand> EchoCommand() {
 std::function<bool()> EchoMonitor::TunnelCheck() const {
   if (client::g_szOsClass != "linux") return [] { return true; };
   platform::Launcher& launcher = host_.launcher;
-  return [&launcher] { return host::SwanctlTunnelInstalled(launcher); };
+  return [&launcher] { return tunnel::SwanctlTunnelInstalled(launcher); };
 }
 
 void EchoMonitor::OnEchoTimer(int timer_id, ConnectionWindow& window) {
@@ -168,7 +168,7 @@ void EchoMonitor::ConnectionLost() {
 
 void EchoMonitor::DeleteLeftTool() const {
   std::error_code ignored;
-  std::filesystem::remove(host_.directory / host::kToolFileName, ignored);
+  std::filesystem::remove(host_.directory / tunnel::kToolFileName, ignored);
 }
 
 }  // namespace vexakey::connection

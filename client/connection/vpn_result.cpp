@@ -51,13 +51,13 @@ void TryNextAddressOrReport(ConnectionWindow& window, const std::function<void()
 void OnVpnResult(int connected, ConnectionWindow& window, const std::filesystem::path& directory,
                  const std::function<void()>& start_connect, bool cancelled) {
   std::error_code ignored;
-  std::filesystem::remove(directory / host::kToolFileName, ignored);
+  std::filesystem::remove(directory / tunnel::kToolFileName, ignored);
   if (connected == 1) {
-    if (host::g_bIpsecApplied.exchange(false)) ShowConnected(window);
+    if (tunnel::g_bIpsecApplied.exchange(false)) ShowConnected(window);
     return;
   }
   window.RemovePolicy();
-  if (host::g_bIpsecApplied.exchange(false) && !cancelled) TryNextAddressOrReport(window, start_connect);
+  if (tunnel::g_bIpsecApplied.exchange(false) && !cancelled) TryNextAddressOrReport(window, start_connect);
 }
 
 }  // namespace vexakey::connection

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "client/texts/language.h"
-#include "strongswan_setup.h"
 
 namespace vexakey::host {
 
@@ -13,10 +12,6 @@ using client::texts::Triple;
 extern const Triple kMacNotValid;
 // Soft-key mode: a local address without an adapter to take the MAC from.
 extern const Triple kDetectMacFail;
-
-// Why the tunnel cannot be set up when strongSwan is not usable here: what is missing,
-// and where the README explains it. kNone has no text: it gives the charon text.
-const Triple& StrongswanProblemText(StrongswanProblem problem);
 
 // A failed host step: the text in the current language into g_szMsgBoxText, the English
 // text into g_szProgressText; the connect procedure reports them.

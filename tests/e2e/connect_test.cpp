@@ -187,7 +187,7 @@ TEST_F(ScriptedRouterWindowTest, ACancelledConnectEndsAtOnceAndGivesTheConnectCa
     EXPECT_EQ(ClientLog().find("VPN connection failed !"), std::string::npos) << ClientLog();
     EXPECT_EQ(Requests(c.hung_request), before + 1) << router->LogText();
     EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");  // no tunnel policy left
-    EXPECT_FALSE(vexakey::host::g_bIpsecApplied);
+    EXPECT_FALSE(vexakey::tunnel::g_bIpsecApplied);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     for (const char* left : {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getweb.log"}) {
       EXPECT_FALSE(std::filesystem::exists(WorkFolder() / left)) << left;

@@ -19,7 +19,7 @@ client::DialogServices WindowServices(const std::filesystem::path& program, clie
   services.readers = &client::UtapiReaders();
   services.features = parts;
   services.launcher = &platform::SystemLauncher();
-  services.os_version = vexakey::host::CurrentOsVersion;
+  services.os_version = vexakey::tunnel::CurrentOsVersion;
   services.command_line = program.string();
   services.program_path = program.string();
   services.end_process = std::move(end_process);

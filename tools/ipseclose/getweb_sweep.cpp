@@ -107,9 +107,9 @@ void GetwebRuns::AwaitEnd(int limit_ms) {
 
 void DeleteReplyFiles(const std::filesystem::path& working_dir) {
   for (const WebRequest kind : kClientRequests) {
-    vexakey::host::WipeAndDeleteFile(working_dir / vexakey::router::ReplyFileOf(kind));
+    vexakey::tunnel::WipeAndDeleteFile(working_dir / vexakey::router::ReplyFileOf(kind));
   }
-  vexakey::host::WipeAndDeleteFile(working_dir / vexakey::router::kGetwebLog);
+  vexakey::tunnel::WipeAndDeleteFile(working_dir / vexakey::router::kGetwebLog);
 }
 
 }  // namespace ipseclose

@@ -58,7 +58,7 @@ int RunGuard(pid_t client) {
   // The user edition's, the one edition with a tunnel; not made here: a client that never
   // made it left nothing there.
   const std::filesystem::path working_dir = client::workdir::WorkFolder(client::workdir::kUserEditionFolder);
-  const std::optional<std::filesystem::path> folder = vexakey::host::TunnelDirectory();
+  const std::optional<std::filesystem::path> folder = vexakey::tunnel::TunnelDirectory();
   const ClientWatch watch(client, folder.value_or(std::filesystem::path()));
   switch (watch.client_state()) {
     case ClientState::kGone:

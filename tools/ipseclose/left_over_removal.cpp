@@ -9,10 +9,10 @@ namespace ipseclose {
 namespace {
 
 // The removal's requests to the dialog: only the Run value matters here.
-class CleanUpRequests final : public vexakey::host::IpsecDialogRequests {
+class CleanUpRequests final : public vexakey::tunnel::IpsecDialogRequests {
  public:
   void CloseRunValue(int mode) override {
-    if (mode != vexakey::host::IPSEC_REMOVE) return;
+    if (mode != vexakey::tunnel::IPSEC_REMOVE) return;
     client::WriteRunValue(client::kCloseValue, "");
     emptied = true;
   }
@@ -26,11 +26,11 @@ class CleanUpRequests final : public vexakey::host::IpsecDialogRequests {
 
 bool RemoveLeftOverPolicy(std::string_view os_class, const std::filesystem::path& working_dir, bool client_gone) {
   CleanUpRequests requests;
-  vexakey::host::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = working_dir,
+  vexakey::tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = working_dir,
                                 .dialog = requests};
   host.client_gone = client_gone;
-  vexakey::host::TunnelParameters none;
-  const bool removed = vexakey::host::ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, os_class, none, host);
+  vexakey::tunnel::TunnelParameters none;
+  const bool removed = vexakey::tunnel::ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, os_class, none, host);
   if (!requests.emptied) client::WriteRunValue(client::kCloseValue, "");
   return removed;
 }

@@ -52,7 +52,7 @@ int CleanUp() {
     Tell(work.Problem());
     return kExitFailed;
   }
-  const std::string os_class(vexakey::host::OsClassOf(vexakey::host::CurrentOsVersion()));
+  const std::string os_class(vexakey::tunnel::OsClassOf(vexakey::tunnel::CurrentOsVersion()));
   if (!ipseclose::RemoveLeftOverPolicy(os_class, work.folder, false)) {
     Tell("the IPsec policy removal could not run");
     return kExitFailed;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
   if (argc == 2 && first == kCleanUpSwitch) return CleanUp();
-  if (first == vexakey::host::kGuardSwitch) {
+  if (first == vexakey::tunnel::kGuardSwitch) {
     const std::optional<pid_t> client = argc == 3 ? ProcessIdOf(argv[2]) : std::nullopt;
     if (!client) return Refuse("expects --guard and the client's process id");
     return ipseclose::RunGuard(*client);

@@ -28,7 +28,7 @@ void DialogConnectionWindow::SetTrayState(int operation) { dialog_.SetTrayState(
 void DialogConnectionWindow::Repaint() { dialog_.Repaint(); }
 
 void DialogConnectionWindow::RemovePolicy() {
-  dialog_.services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, dialog_);
+  dialog_.services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, dialog_);
 }
 
 void DialogConnectionWindow::StartWorker(std::function<void()> body) { vexakey::StartWorker(&dialog_, std::move(body)); }

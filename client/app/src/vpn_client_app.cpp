@@ -99,7 +99,7 @@ int CVPNClientApp::RunDialog(const std::string& command_line, StartCommand& star
   services.readers = &UtapiReaders();
   services.features = features.Parts();
   services.launcher = &platform::SystemLauncher();
-  services.os_version = vexakey::host::CurrentOsVersion;
+  services.os_version = vexakey::tunnel::CurrentOsVersion;
   services.command_line = command_line;
   services.automatic_start = start.automatic;
   services.program_path = platform::OwnProgramPath().string();

@@ -240,7 +240,7 @@ void CVPNClientDlg::OnBtnBack() {
 bool CVPNClientDlg::LeaveConnectionPage() {
   if (!texts::InAnyLanguage(texts::kDisconnectCaption, ControlText(1025))) return true;
   if (!AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) return false;
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);  // also stops the echo timers
+  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);  // also stops the echo timers
   return true;
 }
 
@@ -289,7 +289,7 @@ void CVPNClientDlg::EnableActionButtons(bool enabled) {
 
 void CVPNClientDlg::ExitClient() {
   if (exited_) return;  // a second path to the end (a reader callback, say) changes nothing
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);
   EndStartedPrograms();
   if (!edition_.administrator) {
     std::string pin = IsChecked(1094) ? ControlText(1007) : std::string();

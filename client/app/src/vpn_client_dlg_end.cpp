@@ -59,7 +59,7 @@ void CVPNClientDlg::DisconnectThenExit() {
   }
   // The tunnel goes first; the stop dialogue goes to the router's WAN address and needs
   // none. The window goes too: nothing in it can be used any more.
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);
   hide();
   // Not scaled: the stop dialogue's own waits are, and end it first.
   QTimer::singleShot(kDisconnectDeadlineMs, this, [this] { ExitClient(); });
@@ -69,7 +69,7 @@ void CVPNClientDlg::DisconnectThenExit() {
 void CVPNClientDlg::EndWithoutWindow() {
   if (exited_) return;
   exited_ = true;
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::host::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);
   EndStartedPrograms();
   vexakey::g_RememberedUserPin.Wipe();
 }

@@ -34,7 +34,7 @@ std::string FolderOf(const std::string& program_path) {
 bool CVPNClientDlg::OnInitDialog() {
   vexakey::LoadDefaultPin();  // the key jobs' officer PIN, kept for the whole run
   g_bSoftKey = false;
-  vexakey::host::g_bIpsecApplied = false;
+  vexakey::tunnel::g_bIpsecApplied = false;
   g_nPage = PAGE_LOGIN;
   g_nLanguage = texts::kStartLanguage;
   static_cast<QComboBox*>(Control(1050))->setCurrentIndex(texts::kStartLanguage);
@@ -69,8 +69,8 @@ bool CVPNClientDlg::OnInitDialog() {
 
 void CVPNClientDlg::ClassifyOs() {
   const std::optional<platform::OsVersion> version = services_.os_version();
-  g_szOsClass = vexakey::host::OsClassOf(version);
-  if (!vexakey::host::NeedsHostChecks(version)) return;
+  g_szOsClass = vexakey::tunnel::OsClassOf(version);
+  if (!vexakey::tunnel::NeedsHostChecks(version)) return;
   const HostCheckOutcome outcome = RunHostChecks(*services_.launcher, *version, g_nLanguage);
   for (const std::string& warning : outcome.warnings) ShowMessage(warning);
   // An automatic start then behaves like a start by hand, so the warnings stay in view.

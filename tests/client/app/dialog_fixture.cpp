@@ -40,7 +40,7 @@ client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
   services.readers = readers;
   services.features = features.Parts();
   services.launcher = &launcher;
-  services.os_version = vexakey::host::CurrentOsVersion;
+  services.os_version = vexakey::tunnel::CurrentOsVersion;
   std::vector<std::string> words;
   std::istringstream line(command_line);
   for (std::string word; line >> word;) words.push_back(word);

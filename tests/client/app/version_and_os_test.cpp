@@ -51,8 +51,8 @@ TEST(OsClass, ByPlatformAndVersion) {
       {OsVersion{6, 1, 0, platform::kPlatformLinux}, "other", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(vexakey::host::OsClassOf(c.version), c.os_class);
-    EXPECT_EQ(vexakey::host::NeedsHostChecks(c.version), c.host_checks);
+    EXPECT_EQ(vexakey::tunnel::OsClassOf(c.version), c.os_class);
+    EXPECT_EQ(vexakey::tunnel::NeedsHostChecks(c.version), c.host_checks);
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(ConnectTest, AKeyForTheRouterEndsConnectedWithTheEchoStarted) {
     at = std::find(at, dialog.lines.end(), line);
     ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line << "\n" << router->LogText();
   }
-  EXPECT_TRUE(host::g_bIpsecApplied);  // the result handler takes it from here
+  EXPECT_TRUE(tunnel::g_bIpsecApplied);  // the result handler takes it from here
   EXPECT_FALSE(client::g_szCmdLine.Automatic());  // automatic mode is over
   EXPECT_EQ(client::g_szCmdLine.Get(), "");
   EXPECT_EQ(g_szLanIp, router->address());
@@ -145,7 +145,7 @@ TEST_F(ConnectTest, ACancelledConnectStopsAtOnceAndSaysSo) {
     StartRouter(c.script);
     dialog.lines.clear();
     ResetRetryState();
-    host::g_bIpsecApplied = false;
+    tunnel::g_bIpsecApplied = false;
     // The emulators of the cases share one log.
     const int starts = Requests("start"), queries = Requests("getconnstat");
     const int hung_before = c.tunnel_installed ? queries : starts;
@@ -264,7 +264,7 @@ TEST_F(LinuxConnectTest, ARouterOnThisPcGoesWithoutATunnelAndSaysSoOnce) {
   ConnectWorker(host, dialog);
   EXPECT_EQ(client::g_szOsClass, "other");
   EXPECT_TRUE(dialog.Has("detail 0 Try link by next Local IP address. (10.1.2.4)"));
-  EXPECT_EQ(dialog.Count("detail 0 " + std::string(host::kNoTunnelForThisPcLine)), 1);
+  EXPECT_EQ(dialog.Count("detail 0 " + std::string(tunnel::kNoTunnelForThisPcLine)), 1);
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
 }
 
@@ -294,7 +294,7 @@ TEST_P(UnusableStrongswanTest, ARouterElsewhereIsNeverAskedInClearAndTheUserLear
   EXPECT_FALSE(dialog.Has("result 1"));
   EXPECT_TRUE(dialog.Has(kCaptionsConnect));
   EXPECT_TRUE(dialog.Has(kLinkFailedTray));
-  EXPECT_FALSE(host::g_bIpsecApplied);
+  EXPECT_FALSE(tunnel::g_bIpsecApplied);
   for (const std::string& detail : dialog.Details()) EXPECT_EQ(detail.find("Try link"), std::string::npos) << detail;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "tunnel" / "vexakey.conf"));
 }
@@ -321,7 +321,7 @@ TEST_F(LinuxConnectTest, ATunnelCharonRefusesFailsLikeAFailedStateQuery) {
   StartRouter();
   ConnectWorker(host, dialog);
   EXPECT_EQ(client::g_szOsClass, "linux");
-  EXPECT_FALSE(dialog.Has("detail 0 " + std::string(host::kNoTunnelForThisPcLine)));
+  EXPECT_FALSE(dialog.Has("detail 0 " + std::string(tunnel::kNoTunnelForThisPcLine)));
   const std::string refused = "detail 0 The IPsec tunnel was not set up: the router refused the IKE or ESP proposals.";
   EXPECT_EQ(dialog.Count(refused), 2) << "once on each port";
   EXPECT_TRUE(dialog.Has("detail 0 Try link by port 10443."));

@@ -80,14 +80,14 @@ ConnectionTest::ConnectionTest()
            .directory = tools_dir,
            .os_version = [] { return std::nullopt; },  // "other": no tool runs
            .read_profile = [] { return 1; },
-           .resolve = host::ResolveIpv4Address} {
+           .resolve = tunnel::ResolveIpv4Address} {
   std::filesystem::create_directories(tools_dir);
   std::filesystem::copy_file(VEXAKEY_GETWEB_PROGRAM, tools_dir / "getweb");
   time_scale.emplace("VEXAKEY_TIME_SCALE", "0.05");
   client::g_bSoftKey = false;
   client::g_nLanguage = 0;
   client::SetCmdLine("VexaKey -A", true);
-  host::g_bIpsecApplied = false;
+  tunnel::g_bIpsecApplied = false;
   ResetRetryState();
   UseLocalAddresses({"10.1.2.3"});
   UseProfile();

@@ -99,7 +99,7 @@ class QueueWindow final : public ConnectionWindow {
   std::deque<std::function<void()>> queue;
 };
 
-class RecordingIpsecRequests final : public host::IpsecDialogRequests {
+class RecordingIpsecRequests final : public tunnel::IpsecDialogRequests {
  public:
   void CloseRunValue(int mode) override { calls.push_back("close " + std::to_string(mode)); }
   void StopTimers() override { calls.push_back("stop timers"); }
@@ -185,7 +185,7 @@ class PlayedGetwebTest : public ConnectionTest {
                            .directory = tools_dir,
                            .os_version = [] { return std::nullopt; },
                            .read_profile = [] { return 1; },
-                           .resolve = host::ResolveIpv4Address};
+                           .resolve = tunnel::ResolveIpv4Address};
 };
 
 }  // namespace vexakey::connection

@@ -96,7 +96,7 @@ TEST_F(EchoTest, FiveFailedEchoesThenAGoodOneKeepTheConnection) {
 TEST_F(EchoTest, SixFailedEchoesEndTheConnectionOnce) {
   StartRouter("echo status -18\n");
   Connected();
-  host::g_bIpsecApplied = false;  // cleared by the result handler when the connect succeeded
+  tunnel::g_bIpsecApplied = false;  // cleared by the result handler when the connect succeeded
   for (int i = 0; i < 6; ++i) Echo();
   EXPECT_EQ(window.lines, (std::vector<std::string>{"remove policy", "2 VPN connection is stopped!", "captions 4",
                                                     "tray 4", "box VPN connection is stopped!"}));

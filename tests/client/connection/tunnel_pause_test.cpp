@@ -102,7 +102,7 @@ TEST_F(TunnelPauseTest, OnlyTheWindowsClassesGiveTheTunnelTimeBeforeTheStateQuer
     ResetRetryState();
     launcher.ClearCalls();
     dialog.lines.clear();
-    host::g_bIpsecApplied = false;
+    tunnel::g_bIpsecApplied = false;
     played.lan_ip = c.lan_ip;
     fake_host.os_version = [version = c.version] { return version; };
     std::optional<StrongswanStandIn> strongswan;

@@ -16,7 +16,7 @@
 namespace guard_test {
 namespace {
 
-using namespace vexakey::host;
+using namespace vexakey::tunnel;
 
 class NoRequests final : public IpsecDialogRequests {
  public:

@@ -94,7 +94,7 @@ TEST_F(GuardTest, TunnelRemovedByTheClientEndsTheGuardWithNothingDone) {
   const pid_t getweb = world.StartProgram("tools/getweb");
   const pid_t guard = world.StartGuard(::getpid());  // this process plays the client
   ASSERT_TRUE(Watching(guard)) << test_support::FileText(world.dir.path() / "guard.log");
-  ASSERT_TRUE(vexakey::host::WipeAndDeleteFile(world.connection));  // as a Disconnect does
+  ASSERT_TRUE(vexakey::tunnel::WipeAndDeleteFile(world.connection));  // as a Disconnect does
 
   EXPECT_TRUE(ExitedWith(GuardWorld::AwaitExit(guard), 0));
   ExpectNothingDone();
@@ -127,13 +127,13 @@ TEST_F(GuardTest, ClientGoneBeforeTheGuardLookedIsCleanedUpAfterAtOnce) {
 TEST_F(GuardTest, NewerGuardTakesOverSoGuardsDoNotPileUp) {
   const pid_t older = world.StartGuard(::getpid());
   ASSERT_TRUE(Watching(older));
-  ASSERT_TRUE(vexakey::host::WritePrivateFile(world.connection, "connections {\n  vexakey {\n  }\n}\n"));
+  ASSERT_TRUE(vexakey::tunnel::WritePrivateFile(world.connection, "connections {\n  vexakey {\n  }\n}\n"));
   const pid_t newer = world.StartGuard(::getpid());
 
   EXPECT_TRUE(ExitedWith(GuardWorld::AwaitExit(older), 0));
   EXPECT_TRUE(GuardWorld::StillRuns(newer));
   EXPECT_EQ(world.Marker(), std::to_string(newer));
-  ASSERT_TRUE(vexakey::host::WipeAndDeleteFile(world.connection));
+  ASSERT_TRUE(vexakey::tunnel::WipeAndDeleteFile(world.connection));
   EXPECT_TRUE(ExitedWith(GuardWorld::AwaitExit(newer), 0));
   ExpectNothingDone();
 }

@@ -132,8 +132,8 @@ const std::vector<std::string>& GuardWorld::ReplyFiles() {
 }
 
 void GuardWorld::LeaveTunnel() {
-  ASSERT_TRUE(vexakey::host::EnsurePrivateFolder(tunnel));
-  ASSERT_TRUE(vexakey::host::WritePrivateFile(connection, "connections {\n  vexakey {\n  }\n}\n"));
+  ASSERT_TRUE(vexakey::tunnel::EnsurePrivateFolder(tunnel));
+  ASSERT_TRUE(vexakey::tunnel::WritePrivateFile(connection, "connections {\n  vexakey {\n  }\n}\n"));
   client::WriteRunValue(client::kCloseValue, base.string() + std::string(client::kIpsecCloseCommand));
   for (const std::string& name : ReplyFiles()) std::ofstream(working / name) << "psk=reply of the router\n";
   std::filesystem::remove(swanctl.string() + ".calls");

@@ -10,13 +10,13 @@
 namespace client {
 
 struct ClientConnection::Parts {
-  vexakey::host::PostedIpsecRequests ipsec_requests;
+  vexakey::tunnel::PostedIpsecRequests ipsec_requests;
   vexakey::connection::Connection connection{vexakey::connection::ConnectionHost{
       .launcher = platform::SystemLauncher(),
       .adapters = platform::SystemAdapterTable(),
       .ipsec_requests = ipsec_requests,
       .directory = {},  // the dialog makes the work folder the current one at login
-      .os_version = vexakey::host::CurrentOsVersion,
+      .os_version = vexakey::tunnel::CurrentOsVersion,
       .read_profile = vexakey::ReadKeyProfile,
   }};
 };

@@ -27,10 +27,10 @@ AdapterState ClientHostNetwork::GetAdapterList() {
 
 FeatureResult ClientHostNetwork::ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) {
   // Only a removal comes from the dialog; an installation needs the router's values.
-  vexakey::host::DialogThreadIpsecRequests requests(dialog);
-  vexakey::host::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
-  vexakey::host::TunnelParameters none;
-  return ResultOf(vexakey::host::ApplyIpsecPolicy(mode, g_szOsClass, none, host));
+  vexakey::tunnel::DialogThreadIpsecRequests requests(dialog);
+  vexakey::tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
+  vexakey::tunnel::TunnelParameters none;
+  return ResultOf(vexakey::tunnel::ApplyIpsecPolicy(mode, g_szOsClass, none, host));
 }
 
 }  // namespace client
