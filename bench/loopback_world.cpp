@@ -10,14 +10,14 @@
 
 #include <algorithm>
 
-#include "adapter_list.h"
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
 #include "e2e_window.h"
 #include "e2e_world.h"
 #include "platform/adapters.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace bench {
 

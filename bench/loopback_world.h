@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/dialog_features.h"
-#include "client/texts/captions.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/texts/captions.h"
 #include "router_emulator_process.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"

@@ -26,11 +26,11 @@
 #include <sstream>
 #include <string>
 
-#include "client/app/dialog_features.h"
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
 #include "e2e_window.h"
 #include "e2e_world.h"
 #include "private_charon.h"
@@ -41,7 +41,7 @@
 #include "user_folders.h"
 #include "test_certificates.h"
 #include "tunnel_world.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace {
 

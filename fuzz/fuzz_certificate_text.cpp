@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "vexakey/base/router_certificate.h"
-#include "router_values.h"
+#include "vexakey/router/router_values.h"
 
 namespace {
 

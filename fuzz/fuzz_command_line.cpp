@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/app/command_switches.h"
-#include "client/app/start_pin.h"
+#include "vexakey/app/command_switches.h"
+#include "vexakey/app/start_pin.h"
 
 namespace {
 

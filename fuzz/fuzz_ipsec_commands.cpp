@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ipsec_commands.h"
-#include "ipsec_values.h"
+#include "vexakey/tunnel/ipsec_commands.h"
+#include "vexakey/tunnel/ipsec_values.h"
 #include "platform/command_line.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "ipsec_tool_resource.h"
+#include "vexakey/tunnel/ipsec_tool_resource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> resource(data, size);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "account_profile.h"
+#include "vexakey/profile/account_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vexakey::AccountProfile profile;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "provision_inputs.h"
+#include "vexakey/provision/provision_inputs.h"
 #include "provision_options.h"
-#include "router_requests.h"
-#include "router_values.h"
+#include "vexakey/router/router_requests.h"
+#include "vexakey/router/router_values.h"
 
 namespace {
 

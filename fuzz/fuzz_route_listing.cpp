@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "route_listing.h"
+#include "vexakey/host/route_listing.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "privilege_replies.h"
-#include "proposal_groups.h"
-#include "router_replies.h"
-#include "router_reply.h"
-#include "router_requests.h"
-#include "router_values.h"
+#include "vexakey/router/privilege_replies.h"
+#include "vexakey/router/proposal_groups.h"
+#include "vexakey/router/router_replies.h"
+#include "vexakey/router/router_reply.h"
+#include "vexakey/router/router_requests.h"
+#include "vexakey/router/router_values.h"
 
 namespace {
 

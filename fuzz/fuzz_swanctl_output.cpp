@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "swanctl_output.h"
+#include "vexakey/tunnel/swanctl_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/command_line.h"
-#include "wins_server.h"
+#include "vexakey/host/wins_server.h"
 
 namespace {
 

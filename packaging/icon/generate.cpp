@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "client/app/skin/shield_picture.h"
+#include "vexakey/app/skin/shield_picture.h"
 
 namespace {
 

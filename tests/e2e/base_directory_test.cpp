@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "adapter_list.h"
-#include "client/startup/autostart_entries.h"
-#include "client/startup/run_values.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/startup/autostart_entries.h"
+#include "vexakey/startup/run_values.h"
 #include "e2e_fixture.h"
 #include "file_facts.h"
-#include "host_state.h"
+#include "vexakey/host/host_state.h"
 #include "platform/adapters.h"
 #include "spawned_program.h"
 #include "token_holder.h"

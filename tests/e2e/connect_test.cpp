@@ -8,25 +8,25 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "client/app/dialog_features.h"
-#include "client/app/edition.h"
-#include "client/app/run_values.h"
-#include "client/app/token_readers.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/run_values.h"
+#include "vexakey/app/token_readers.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
 #include "command_line_watch.h"
 #include "e2e_fixture.h"
 #include "e2e_window.h"
-#include "host_state.h"
-#include "ipsec_policy.h"
-#include "os_class.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/os_class.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
-#include "router_texts.h"
+#include "vexakey/router/router_texts.h"
 #include "scripted_message_boxes.h"
-#include "adapter_list.h"
-#include "worker_protocol.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace e2e {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "adapter_list.h"
+#include "vexakey/host/adapter_list.h"
 #include "platform/adapters.h"
 #include "setup_skip.h"
 #include "test_certificates.h"

@@ -5,10 +5,10 @@
 #include <QAbstractButton>
 #include <QDir>
 
-#include "client/state/program_state.h"
-#include "os_class.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/os_class.h"
 #include "platform/launcher.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace e2e {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
 
 namespace e2e {
 

@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include "client/key/default_pin.h"
-#include "client/key/key_profile_jobs.h"
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
-#include "worker_protocol.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace e2e {
 

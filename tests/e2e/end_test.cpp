@@ -14,17 +14,17 @@
 #include <optional>
 #include <string>
 
-#include "client/app/dialog_features.h"
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
-#include "client/texts/messages.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/messages.h"
 #include "e2e_fixture.h"
 #include "e2e_window.h"
-#include "host_state.h"
+#include "vexakey/host/host_state.h"
 #include "platform/adapters.h"
-#include "adapter_list.h"
+#include "vexakey/host/adapter_list.h"
 #include "scripted_message_boxes.h"
 
 namespace e2e {

@@ -24,25 +24,25 @@
 #include <set>
 #include <thread>
 
-#include "client/app/dialog_features.h"
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
-#include "client/texts/key_messages.h"
-#include "client/texts/messages.h"
-#include "connection_texts.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/key_messages.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/connection/connection_texts.h"
 #include "e2e_fixture.h"
 #include "e2e_window.h"
 #include "file_facts.h"
-#include "host_state.h"
+#include "vexakey/host/host_state.h"
 #include "platform/adapters.h"
 #include "folder_mounts.h"
 #include "private_mounts.h"
-#include "router_texts.h"
+#include "vexakey/router/router_texts.h"
 #include "scripted_message_boxes.h"
 #include "setup_skip.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace e2e {
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "client/app/dialog_features.h"
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/dlg_page.h"
-#include "client/startup/auto_connect_pin.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/state/program_state.h"
 #include "e2e_fixture.h"
 #include "e2e_window.h"
 #include "file_facts.h"

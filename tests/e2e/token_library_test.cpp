@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "client/texts/language.h"
-#include "client/texts/messages.h"
+#include "vexakey/texts/language.h"
+#include "vexakey/texts/messages.h"
 #include "temp_dir.h"
 #include "user_folders.h"
 

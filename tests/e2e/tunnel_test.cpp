@@ -28,13 +28,13 @@
 #include <sstream>
 
 #include "file_facts.h"
-#include "client/app/dialog_features.h"
-#include "client/app/edition.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/startup/run_values.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
-#include "connection_texts.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/connection/connection_texts.h"
 #include "e2e_window.h"
 #include "client_environment.h"
 #include "e2e_world.h"
@@ -46,7 +46,7 @@
 #include "scripted_message_boxes.h"
 #include "setup_skip.h"
 #include "tunnel_world.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace e2e {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "process_handle.h"
-#include "swanctl_tool.h"
-#include "tunnel_file.h"
-#include "tunnel_guard.h"
+#include "vexakey/tunnel/swanctl_tool.h"
+#include "vexakey/tunnel/tunnel_file.h"
+#include "vexakey/tunnel/tunnel_guard.h"
 
 namespace ipseclose {
 

@@ -16,9 +16,9 @@
 
 #include "platform/launcher.h"
 #include "process_handle.h"
-#include "router_requests.h"
-#include "tunnel_file.h"
-#include "web_request_runner.h"
+#include "vexakey/router/router_requests.h"
+#include "vexakey/tunnel/tunnel_file.h"
+#include "vexakey/router/web_request_runner.h"
 
 namespace ipseclose {
 

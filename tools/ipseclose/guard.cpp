@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "client/work_folder/work_folder.h"
+#include "vexakey/work_folder/work_folder.h"
 #include "client_watch.h"
 #include "getweb_sweep.h"
 #include "left_over_removal.h"
 #include "platform/clock.h"
-#include "strongswan_setup.h"
+#include "vexakey/tunnel/strongswan_setup.h"
 
 namespace ipseclose {
 

@@ -1,7 +1,7 @@
 #include "left_over_removal.h"
 
-#include "client/startup/run_values.h"
-#include "ipsec_policy.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/launcher.h"
 
 namespace ipseclose {

@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "UTAPI.h"
-#include "client/key/default_pin.h"
-#include "client/key/secret_text.h"
-#include "client/state/program_state.h"
-#include "client/texts/key_messages.h"
-#include "client/texts/messages.h"
-#include "client/work_folder/work_folder.h"
-#include "group_list_fetch.h"
-#include "key_export.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/key/secret_text.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/key_messages.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/work_folder/work_folder.h"
+#include "vexakey/provision/group_list_fetch.h"
+#include "vexakey/provision/key_export.h"
 #include "platform/launcher.h"
-#include "provision_inputs.h"
+#include "vexakey/provision/provision_inputs.h"
 #include "provision_options.h"
-#include "provision_texts.h"
+#include "vexakey/provision/provision_texts.h"
 #include "secret_input.h"
-#include "user_conf_fetch.h"
+#include "vexakey/provision/user_conf_fetch.h"
 
 namespace {
 

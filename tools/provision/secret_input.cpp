@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "client/state/program_state.h"
+#include "vexakey/state/program_state.h"
 
 namespace provision_tool {
 

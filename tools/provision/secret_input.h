@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "client/key/secret_text.h"
+#include "vexakey/key/secret_text.h"
 
 namespace provision_tool {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <charconv>
 
-#include "proposal_groups.h"
+#include "vexakey/router/proposal_groups.h"
 #include "vexakey/base/atomic_file.h"
 #include "vexakey/base/hex.h"
 

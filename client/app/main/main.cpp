@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <span>
 
-#include "client/app/edition.h"
-#include "client/app/help_text.h"
-#include "client/app/start_pin.h"
-#include "client/app/vpn_client_app.h"
+#include "vexakey/app/edition.h"
+#include "help_text.h"
+#include "vexakey/app/start_pin.h"
+#include "vpn_client_app.h"
 #include "token_library.h"
 
 namespace {

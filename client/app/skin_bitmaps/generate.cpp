@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "client/app/skin/skin_bitmaps.h"
-#include "client/app/skin/skin_layout.h"
+#include "skin/skin_bitmaps.h"
+#include "skin/skin_layout.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

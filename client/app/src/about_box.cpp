@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "client/app/version_label.h"
-#include "client/texts/tray_texts.h"
+#include "version_label.h"
+#include "vexakey/texts/tray_texts.h"
 
 namespace client {
 namespace {

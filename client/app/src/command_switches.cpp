@@ -1,4 +1,4 @@
-#include "client/app/command_switches.h"
+#include "vexakey/app/command_switches.h"
 
 #include <algorithm>
 #include <array>

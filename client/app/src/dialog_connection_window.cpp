@@ -3,10 +3,10 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include "client/app/vpn_client_dlg.h"
-#include "ipsec_policy.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/clock.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client {
 namespace {

@@ -1,7 +1,7 @@
 // The main dialog as the connection sees it on the dialog's thread.
 #pragma once
 
-#include "connection_window.h"
+#include "vexakey/connection/connection_window.h"
 
 namespace client {
 

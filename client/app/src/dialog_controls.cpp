@@ -1,9 +1,9 @@
-#include "client/app/dialog_controls.h"
+#include "dialog_controls.h"
 
 #include <algorithm>
 #include <array>
 
-#include "client/dlg_page.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace client {
 namespace {

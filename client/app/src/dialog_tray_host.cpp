@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 #include "about_box.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
 
 namespace client {
 

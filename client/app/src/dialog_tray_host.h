@@ -1,9 +1,9 @@
 // The main dialog as the tray, the menus and the start-with-login settings see it.
 #pragma once
 
-#include "client/app/features/tray_features.h"
-#include "client/app/tray/tray_model.h"
-#include "client/startup/startup_settings.h"
+#include "vexakey/app/features/tray_features.h"
+#include "tray/tray_model.h"
+#include "vexakey/startup/startup_settings.h"
 
 namespace client {
 

@@ -1,4 +1,4 @@
-#include "client/app/help_text.h"
+#include "help_text.h"
 
 namespace client {
 namespace {

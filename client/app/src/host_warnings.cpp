@@ -1,14 +1,14 @@
-#include "client/app/host_warnings.h"
+#include "host_warnings.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
-#include "client/texts/messages.h"
-#include "host_checks.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/host/host_checks.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
-#include "registry_value.h"
+#include "vexakey/settings/registry_value.h"
 
 namespace client {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client {
 namespace {

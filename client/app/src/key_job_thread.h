@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "client/app/features/feature_result.h"
-#include "client/key/pin_jobs.h"
+#include "vexakey/app/features/feature_result.h"
+#include "vexakey/key/pin_jobs.h"
 
 namespace client {
 

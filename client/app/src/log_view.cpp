@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "router_requests.h"
-#include "client/texts/tray_texts.h"
+#include "vexakey/router/router_requests.h"
+#include "vexakey/texts/tray_texts.h"
 #include "platform/clock.h"
 
 namespace client {

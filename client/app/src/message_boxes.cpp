@@ -1,12 +1,12 @@
-#include "client/app/message_boxes.h"
+#include "vexakey/app/message_boxes.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
-#include "client/state/program_state.h"
-#include "client/texts/tray_texts.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/tray_texts.h"
 
 namespace client {
 namespace {

@@ -1,4 +1,4 @@
-#include "client/app/start_pin.h"
+#include "vexakey/app/start_pin.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/app/command_switches.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/command_switches.h"
+#include "vexakey/state/program_state.h"
 
 namespace client {
 namespace {

@@ -1,8 +1,8 @@
-#include "client/app/token_readers.h"
+#include "vexakey/app/token_readers.h"
 
 #include "UTAPI.h"
 #include "UTCommand.h"
-#include "client/key/key_reach.h"
+#include "vexakey/key/key_reach.h"
 
 namespace client {
 namespace {

@@ -1,9 +1,9 @@
-#include "client/app/version_label.h"
+#include "version_label.h"
 
 #include <array>
 #include <cstdio>
 
-#include "client/texts/tray_texts.h"
+#include "vexakey/texts/tray_texts.h"
 
 namespace client {
 namespace {

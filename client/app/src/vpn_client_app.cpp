@@ -1,4 +1,4 @@
-#include "client/app/vpn_client_app.h"
+#include "vpn_client_app.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "client/app/command_switches.h"
-#include "client/app/dialog_features.h"
-#include "client/app/message_boxes.h"
-#include "client/state/program_state.h"
-#include "client/app/token_readers.h"
-#include "client/app/vpn_client_dlg.h"
+#include "vexakey/app/command_switches.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/message_boxes.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/token_readers.h"
+#include "vexakey/app/vpn_client_dlg.h"
 #include "end_signals.h"
 #include "platform/instance_lock.h"
-#include "os_class.h"
+#include "vexakey/tunnel/os_class.h"
 #include "platform/launcher.h"
 #include "platform/program_path.h"
 

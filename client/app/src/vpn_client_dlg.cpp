@@ -1,5 +1,5 @@
 // The dialog's controls, captions and help lines.
-#include "client/app/vpn_client_dlg.h"
+#include "vexakey/app/vpn_client_dlg.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,15 +13,15 @@
 
 #include <algorithm>
 
-#include "client/app/dialog_controls.h"
-#include "client/app/skin/window_skin.h"
-#include "client/state/program_state.h"
-#include "client/app/version_label.h"
-#include "client/message_list_box/message_list_box.h"
-#include "client/messages/append_message.h"
-#include "client/texts/captions.h"
-#include "client/texts/help_lines.h"
-#include "client/texts/language.h"
+#include "dialog_controls.h"
+#include "skin/window_skin.h"
+#include "vexakey/state/program_state.h"
+#include "version_label.h"
+#include "vexakey/message_list_box/message_list_box.h"
+#include "vexakey/messages/append_message.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/help_lines.h"
+#include "vexakey/texts/language.h"
 #include "dialog_connection_window.h"
 #include "dialog_tray_host.h"
 #include "log_view.h"

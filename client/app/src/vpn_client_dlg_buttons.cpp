@@ -6,18 +6,18 @@
 
 #include <filesystem>
 
-#include "client/state/program_state.h"
-#include "client/app/run_values.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/dlg_page.h"
-#include "client/key/key_state.h"
-#include "client/texts/captions.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/run_values.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/texts/captions.h"
 #include "dialog_connection_window.h"
-#include "client/texts/key_messages.h"
-#include "client/texts/messages.h"
-#include "client/messages/item_colour.h"
-#include "client/work_folder/work_folder.h"
-#include "ipsec_policy.h"
+#include "vexakey/texts/key_messages.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/messages/item_colour.h"
+#include "vexakey/work_folder/work_folder.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 
 namespace client {
 namespace {

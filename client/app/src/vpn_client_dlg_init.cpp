@@ -7,17 +7,17 @@
 #include <filesystem>
 
 #include "UTAPI.h"
-#include "client/app/host_warnings.h"
-#include "client/state/program_state.h"
-#include "client/app/run_values.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/dlg_page.h"
-#include "client/key/default_pin.h"
-#include "client/key/key_reach.h"
-#include "client/texts/language.h"
-#include "client/texts/messages.h"
-#include "ipsec_policy.h"
-#include "os_class.h"
+#include "host_warnings.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/run_values.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/key/key_reach.h"
+#include "vexakey/texts/language.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace client {
 namespace {

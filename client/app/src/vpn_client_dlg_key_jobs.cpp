@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
-#include "client/app/vpn_client_dlg.h"
+#include "vexakey/app/vpn_client_dlg.h"
 #include "key_job_thread.h"
 
 namespace client {

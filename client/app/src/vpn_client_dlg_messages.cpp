@@ -3,14 +3,14 @@
 
 #include <array>
 
-#include "client/state/program_state.h"
-#include "client/app/run_values.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/dlg_page.h"
-#include "client/texts/captions.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/run_values.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/captions.h"
 #include "dialog_connection_window.h"
 #include "platform/clock.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client {
 namespace {

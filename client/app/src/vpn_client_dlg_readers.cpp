@@ -3,10 +3,10 @@
 #include <QComboBox>
 
 #include "UTAPI.h"
-#include "client/state/program_state.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/dlg_page.h"
-#include "client/texts/captions.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/captions.h"
 
 namespace client {
 

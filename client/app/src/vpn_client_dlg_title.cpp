@@ -1,8 +1,8 @@
 // The title bar's close button (the skin draws it and reports its release).
-#include "client/app/vpn_client_dlg.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
-#include "client/texts/messages.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/messages.h"
 
 namespace client {
 

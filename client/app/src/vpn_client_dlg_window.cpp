@@ -2,10 +2,10 @@
 // back from the task bar where there is no tray, and the log shown on the desktop.
 #include <QShowEvent>
 
-#include "client/app/dialog_controls.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/messages/message_log.h"
-#include "client/state/program_state.h"
+#include "dialog_controls.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/messages/message_log.h"
+#include "vexakey/state/program_state.h"
 #include "log_view.h"
 
 namespace client {

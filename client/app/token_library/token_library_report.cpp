@@ -3,8 +3,8 @@
 #include <QString>
 #include <cstdio>
 
-#include "client/texts/language.h"
-#include "client/texts/messages.h"
+#include "vexakey/texts/language.h"
+#include "vexakey/texts/messages.h"
 #include "token_library.h"
 
 namespace client {

@@ -1,12 +1,12 @@
-#include "client/key/default_pin.h"
+#include "vexakey/key/default_pin.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "client/key/key_state.h"
+#include "vexakey/key/key_state.h"
 #include "platform/data_protection.h"
-#include "registry_value.h"
+#include "vexakey/settings/registry_value.h"
 #include "vexakey/base/hex.h"
 
 namespace vexakey {

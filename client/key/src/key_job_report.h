@@ -1,7 +1,7 @@
 // Where the worker-side key jobs leave their failure texts.
 #pragma once
 
-#include "client/texts/language.h"
+#include "vexakey/texts/language.h"
 
 namespace vexakey {
 

@@ -1,4 +1,4 @@
-#include "client/key/key_profile_jobs.h"
+#include "vexakey/key/key_profile_jobs.h"
 
 #include <array>
 #include <cstdint>
@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "client/key/key_state.h"
-#include "client/key/soft_key.h"
-#include "client/key/token_session.h"
-#include "client/state/program_state.h"
-#include "client/texts/key_messages.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/key/soft_key.h"
+#include "token_session.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/key_messages.h"
 #include "key_job_report.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey {
 

@@ -1,11 +1,11 @@
-#include "client/key/key_reach.h"
+#include "vexakey/key/key_reach.h"
 
 #include <cstring>
 
 #include "UTCommand.h"
 #include "UTTokenCheck.h"
-#include "client/key/token_session.h"
-#include "client/texts/key_messages.h"
+#include "token_session.h"
+#include "vexakey/texts/key_messages.h"
 
 namespace vexakey {
 

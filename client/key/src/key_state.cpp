@@ -1,8 +1,8 @@
-#include "client/key/key_state.h"
+#include "vexakey/key/key_state.h"
 
 #include <algorithm>
 
-#include "client/state/program_state.h"
+#include "vexakey/state/program_state.h"
 
 namespace vexakey {
 

@@ -1,13 +1,13 @@
-#include "client/key/pin_jobs.h"
+#include "vexakey/key/pin_jobs.h"
 
 #include <cstdint>
 
-#include "client/key/key_profile_jobs.h"
-#include "client/key/key_reach.h"
-#include "client/key/key_state.h"
-#include "client/key/token_session.h"
-#include "client/state/program_state.h"
-#include "client/texts/key_messages.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_reach.h"
+#include "vexakey/key/key_state.h"
+#include "token_session.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/key_messages.h"
 #include "vexakey/base/hex.h"
 
 namespace vexakey {

@@ -1,6 +1,6 @@
-#include "client/key/secret_text.h"
+#include "vexakey/key/secret_text.h"
 
-#include "client/state/program_state.h"
+#include "vexakey/state/program_state.h"
 
 namespace vexakey {
 

@@ -1,8 +1,8 @@
-#include "client/key/soft_key.h"
+#include "vexakey/key/soft_key.h"
 
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
-#include "client/texts/key_messages.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/key_messages.h"
 
 namespace vexakey {
 

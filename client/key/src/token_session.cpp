@@ -1,4 +1,4 @@
-#include "client/key/token_session.h"
+#include "token_session.h"
 
 #include <mutex>
 #include <set>

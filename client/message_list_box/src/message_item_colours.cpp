@@ -1,4 +1,4 @@
-#include "client/message_list_box/message_item_colours.h"
+#include "message_item_colours.h"
 
 namespace client {
 

@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-#include "client/message_list_box/message_item_colours.h"
-#include "client/message_list_box/message_list_box.h"
+#include "message_item_colours.h"
+#include "vexakey/message_list_box/message_list_box.h"
 
 namespace client {
 namespace {

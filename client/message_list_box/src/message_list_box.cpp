@@ -1,4 +1,4 @@
-#include "client/message_list_box/message_list_box.h"
+#include "vexakey/message_list_box/message_list_box.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "client/message_list_box/wrap_lines.h"
-#include "client/messages/display_lines.h"
+#include "wrap_lines.h"
+#include "vexakey/messages/display_lines.h"
 #include "message_item_delegate.h"
 
 namespace client {

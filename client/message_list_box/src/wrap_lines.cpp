@@ -1,4 +1,4 @@
-#include "client/message_list_box/wrap_lines.h"
+#include "wrap_lines.h"
 
 #include <QFontMetrics>
 #include <QTextBoundaryFinder>

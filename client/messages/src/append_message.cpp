@@ -1,10 +1,10 @@
-#include "client/messages/append_message.h"
+#include "vexakey/messages/append_message.h"
 
 #include <string>
 #include <utility>
 
-#include "client/dlg_page.h"
-#include "client/messages/display_lines.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/messages/display_lines.h"
 
 namespace client::messages {
 

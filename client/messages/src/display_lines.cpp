@@ -1,4 +1,4 @@
-#include "client/messages/display_lines.h"
+#include "vexakey/messages/display_lines.h"
 
 #include <optional>
 #include <string>

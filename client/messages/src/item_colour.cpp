@@ -1,4 +1,4 @@
-#include "client/messages/item_colour.h"
+#include "vexakey/messages/item_colour.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "client/messages/message_log.h"
+#include "vexakey/messages/message_log.h"
 
 #include <errno.h>
 #include <fcntl.h>

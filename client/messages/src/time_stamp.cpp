@@ -1,4 +1,4 @@
-#include "client/messages/time_stamp.h"
+#include "vexakey/messages/time_stamp.h"
 
 #include <algorithm>
 #include <ctime>

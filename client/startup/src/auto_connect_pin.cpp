@@ -1,11 +1,11 @@
-#include "client/startup/auto_connect_pin.h"
+#include "vexakey/startup/auto_connect_pin.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/data_protection.h"
 #include "platform/registry.h"
-#include "registry_value.h"
+#include "vexakey/settings/registry_value.h"
 
 namespace client {
 namespace {

@@ -1,4 +1,4 @@
-#include "client/startup/autostart_entries.h"
+#include "vexakey/startup/autostart_entries.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "client/startup/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/base/atomic_file.h"
 
 namespace client::autostart {

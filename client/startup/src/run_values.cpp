@@ -1,12 +1,12 @@
-#include "client/startup/run_values.h"
+#include "vexakey/startup/run_values.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "client/startup/auto_connect_pin.h"
-#include "client/startup/autostart_entries.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/startup/autostart_entries.h"
 #include "platform/registry.h"
-#include "registry_value.h"
+#include "vexakey/settings/registry_value.h"
 
 namespace client {
 namespace {

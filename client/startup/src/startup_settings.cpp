@@ -1,7 +1,7 @@
-#include "client/startup/startup_settings.h"
+#include "vexakey/startup/startup_settings.h"
 
-#include "client/startup/run_values.h"
-#include "client/texts/messages.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/texts/messages.h"
 
 namespace client {
 namespace {

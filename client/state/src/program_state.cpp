@@ -1,7 +1,7 @@
-#include "client/state/program_state.h"
+#include "vexakey/state/program_state.h"
 
-#include "client/dlg_page.h"
-#include "client/texts/language.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/language.h"
 
 namespace client {
 

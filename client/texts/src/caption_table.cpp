@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "client/dlg_page.h"
-#include "client/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/captions.h"
 
 namespace client::texts {
 

@@ -1,10 +1,10 @@
 // Which help lines a page shows and where SetHelpLine puts each of them.
 #include <array>
 
-#include "client/dlg_page.h"
-#include "client/texts/captions.h"
-#include "client/texts/help_lines.h"
-#include "client/texts/language.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/help_lines.h"
+#include "vexakey/texts/language.h"
 #include "help_table.h"
 
 namespace client::texts {

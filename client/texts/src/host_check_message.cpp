@@ -1,7 +1,7 @@
 // The message boxes of the Vista and Windows 7 host checks.
 #include <array>
 
-#include "client/texts/messages.h"
+#include "vexakey/texts/messages.h"
 
 namespace client::texts {
 namespace {

@@ -1,6 +1,6 @@
 // The key jobs' message triples, as the program words them (the Traditional "KEY" of the
 // format message and the Simplified texts' own punctuation included).
-#include "client/texts/key_messages.h"
+#include "vexakey/texts/key_messages.h"
 
 namespace client::texts {
 

@@ -1,4 +1,4 @@
-#include "client/texts/language.h"
+#include "vexakey/texts/language.h"
 
 #include <algorithm>
 

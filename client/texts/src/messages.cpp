@@ -1,6 +1,6 @@
 // The message triples of start-up and of the main dialog. The texts are the program's
 // own, typing slips and the Simplified text that borrows Traditional characters included.
-#include "client/texts/messages.h"
+#include "vexakey/texts/messages.h"
 
 namespace client::texts {
 

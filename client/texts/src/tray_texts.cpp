@@ -1,4 +1,4 @@
-#include "client/texts/tray_texts.h"
+#include "vexakey/texts/tray_texts.h"
 
 namespace client::texts {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "client/work_folder/work_folder.h"
+#include "vexakey/work_folder/work_folder.h"
 
 namespace client::workdir {
 

@@ -1,4 +1,4 @@
-#include "client/work_folder/work_folder.h"
+#include "vexakey/work_folder/work_folder.h"
 
 #include <string>
 

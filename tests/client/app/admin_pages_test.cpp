@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "admin_worker_dialog.h"
-#include "client/app/dialog_controls.h"
-#include "client/dlg_page.h"
-#include "client/state/program_state.h"
-#include "client/texts/help_lines.h"
+#include "vexakey/admin/admin_worker_dialog.h"
+#include "dialog_controls.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/help_lines.h"
 #include "dialog_fixture.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

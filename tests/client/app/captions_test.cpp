@@ -1,8 +1,8 @@
 // Captions and help lines after language changes, on every page of the user edition.
 #include <QComboBox>
 
-#include "client/state/program_state.h"
-#include "client/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 #include <ostream>
 
 #include "dialog_fixture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "client/app/command_switches.h"
-#include "client/app/edition.h"
-#include "client/app/help_text.h"
-#include "client/app/vpn_client_app.h"
+#include "vexakey/app/command_switches.h"
+#include "vexakey/app/edition.h"
+#include "help_text.h"
+#include "vpn_client_app.h"
 #include "program_arguments.h"
 
 namespace {

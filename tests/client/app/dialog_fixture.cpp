@@ -9,12 +9,12 @@
 #include <sstream>
 #include <vector>
 
-#include "os_class.h"
-#include "client/app/command_switches.h"
-#include "client/state/program_state.h"
-#include "client/app/run_values.h"
+#include "vexakey/tunnel/os_class.h"
+#include "vexakey/app/command_switches.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/run_values.h"
 #include "program_arguments.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "client/app/edition.h"
-#include "client/app/token_readers.h"
-#include "client/app/vpn_client_dlg.h"
-#include "client/app/start_pin.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/token_readers.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/app/start_pin.h"
 #include "platform/fake_launcher.h"
 #include "scripted_features.h"
 #include "scripted_message_boxes.h"

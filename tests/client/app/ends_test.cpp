@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "UTAPI.h"
-#include "client/dlg_page.h"
-#include "client/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "end_signals.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

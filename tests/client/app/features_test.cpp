@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "client/app/dialog_features.h"
+#include "vexakey/app/dialog_features.h"
 #include "temp_dir.h"
 
 namespace client_test {

@@ -17,17 +17,17 @@
 #include <iterator>
 
 #include "UTAPI.h"
-#include "client/dlg_page.h"
-#include "client/key/default_pin.h"
-#include "client/key/key_profile_jobs.h"
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "no_pcscd.h"
 #include "platform/fake_adapter_table.h"
 #include "trace_file.h"
 #include "vectors.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "client/app/tray/tray_model.h"
-#include "client/messages/message_log.h"
-#include "client/state/program_state.h"
+#include "tray/tray_model.h"
+#include "vexakey/messages/message_log.h"
+#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "log_view.h"
 #include "platform/command_line.h"

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "client/app/dialog_controls.h"
-#include "client/state/program_state.h"
-#include "client/app/run_values.h"
-#include "client/dlg_page.h"
+#include "dialog_controls.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/run_values.h"
+#include "vexakey/texts/dlg_page.h"
 #include <ostream>
 
 #include "dialog_fixture.h"
 #include "file_facts.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/edition.h"
+#include "vexakey/app/edition.h"
 #include "platform/instance_lock.h"
 #include "sim_tokens.h"
 #include "spawned_program.h"

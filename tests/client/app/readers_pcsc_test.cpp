@@ -8,10 +8,10 @@
 #include <future>
 #include <thread>
 
-#include "client/app/features/key_job_features.h"
-#include "client/dlg_page.h"
-#include "client/key/default_pin.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/features/key_job_features.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"

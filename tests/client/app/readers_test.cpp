@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "UTAPI.h"
-#include "client/state/program_state.h"
-#include "client/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
 #include "tokensim/image_file.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/dialog_features.h"
+#include "vexakey/app/dialog_features.h"
 
 namespace client_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/message_boxes.h"
+#include "vexakey/app/message_boxes.h"
 
 namespace client_test {
 

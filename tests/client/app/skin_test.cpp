@@ -9,12 +9,12 @@
 
 #include <ostream>
 
-#include "client/app/dialog_controls.h"
-#include "client/app/skin/skin_bitmaps.h"
-#include "client/app/skin/skin_layout.h"
-#include "client/dlg_page.h"
-#include "client/state/program_state.h"
-#include "client/texts/help_lines.h"
+#include "dialog_controls.h"
+#include "skin/skin_bitmaps.h"
+#include "skin/skin_layout.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/help_lines.h"
 #include "dialog_fixture.h"
 
 namespace client_test {

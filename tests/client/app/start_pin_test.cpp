@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/start_pin.h"
+#include "vexakey/app/start_pin.h"
 #include "program_arguments.h"
 #include "temp_dir.h"
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "client/state/program_state.h"
-#include "client/app/run_values.h"
-#include "client/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/app/run_values.h"
+#include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
 #include "no_pcscd.h"
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "client/dlg_page.h"
-#include "client/state/program_state.h"
-#include "client/texts/captions.h"
-#include "client/texts/help_lines.h"
-#include "client/texts/language.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/help_lines.h"
+#include "vexakey/texts/language.h"
 #include "dialog_fixture.h"
 
 namespace client_test {

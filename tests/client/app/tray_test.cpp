@@ -13,10 +13,10 @@
 #include <fstream>
 
 #include "about_box.h"
-#include "client/app/message_boxes.h"
-#include "client/app/tray/tray_model.h"
-#include "client/dlg_page.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/message_boxes.h"
+#include "tray/tray_model.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "tray/tray_icons.h"
 

@@ -7,11 +7,11 @@
 #include <future>
 #include <thread>
 
-#include "client/state/program_state.h"
-#include "client/app/tray/tray_model.h"
-#include "client/dlg_page.h"
+#include "vexakey/state/program_state.h"
+#include "tray/tray_model.h"
+#include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

@@ -5,17 +5,17 @@
 #include <future>
 #include <thread>
 
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
-#include "client/texts/messages.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
-#include "getweb_stop.h"
-#include "host_state.h"
-#include "ipsec_policy.h"
-#include "os_class.h"
-#include "worker_protocol.h"
+#include "vexakey/router/getweb_stop.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/os_class.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 namespace {

@@ -13,14 +13,14 @@
 #include <sstream>
 
 #include "challenge_answer.h"
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
 #include "connection_state.h"
-#include "host_state.h"
-#include "ipsec_policy.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/launcher.h"
 #include "setup_skip.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 namespace {

@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "connection_host.h"
-#include "connection_window.h"
-#include "ipsec_dialog_requests.h"
+#include "vexakey/connection/connection_host.h"
+#include "vexakey/connection/connection_window.h"
+#include "vexakey/tunnel/ipsec_dialog_requests.h"
 #include "platform/fake_adapter_table.h"
 #include "platform/fake_launcher.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
-#include "worker_dialog.h"
+#include "vexakey/connection/worker_dialog.h"
 
 namespace vexakey::connection {
 

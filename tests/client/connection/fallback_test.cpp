@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fallback.h"
-#include "host_state.h"
+#include "vexakey/host/host_state.h"
 
 namespace vexakey::connection {
 namespace {

@@ -5,7 +5,7 @@
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
-#include "router_reply.h"
+#include "vexakey/router/router_reply.h"
 
 namespace vexakey::connection {
 namespace {

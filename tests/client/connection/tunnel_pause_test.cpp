@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "client/state/program_state.h"
+#include "vexakey/state/program_state.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
-#include "host_state.h"
-#include "ipsec_policy.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/pause_seam.h"
 
 namespace vexakey::connection {

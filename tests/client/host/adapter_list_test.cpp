@@ -1,18 +1,18 @@
 // The adapter list, the primary adapter, MAC binding and the MACs of soft-key mode, on a
 // scripted adapter table.
-#include "adapter_list.h"
+#include "vexakey/host/adapter_list.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "account_profile.h"
-#include "host_texts.h"
-#include "client/state/program_state.h"
-#include "local_macs.h"
-#include "mac_binding.h"
+#include "vexakey/profile/account_profile.h"
+#include "vexakey/host/host_texts.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/host/local_macs.h"
+#include "vexakey/host/mac_binding.h"
 #include "platform/fake_adapter_table.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::host {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "host_checks.h"
+#include "vexakey/host/host_checks.h"
 
 namespace {
 

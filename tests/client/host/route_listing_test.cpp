@@ -1,6 +1,6 @@
 // The route table listings of "route print" in the 2000/XP and the Vista/7 layouts.
 // The fixtures in listings/ are shaped like the real command's output (CR LF lines).
-#include "route_listing.h"
+#include "vexakey/host/route_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include <fstream>
 
-#include "local_addresses.h"
+#include "vexakey/host/local_addresses.h"
 #include "platform/fake_adapter_table.h"
 #include "platform/fake_launcher.h"
 #include "platform/pause_recorder.h"
 #include "temp_dir.h"
-#include "wins_server.h"
+#include "vexakey/host/wins_server.h"
 
 namespace vexakey::host {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "account_profile.h"
-#include "client/key/pin_jobs.h"
+#include "vexakey/profile/account_profile.h"
+#include "vexakey/key/pin_jobs.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
 

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "UTAPI.h"
-#include "client/key/key_profile_jobs.h"
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
 #include "key_fixture.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace key_test {
 namespace {

@@ -1,11 +1,11 @@
 // Which statuses are the key refusing a PIN or a missing smart-card service, and what a
 // key job that reached no key tells, from what the readers hold.
-#include "client/key/key_reach.h"
+#include "vexakey/key/key_reach.h"
 
 #include <gtest/gtest.h>
 
 #include "UTCommand.h"
-#include "client/texts/key_messages.h"
+#include "vexakey/texts/key_messages.h"
 #include "key_fixture.h"
 #include "no_pcscd.h"
 

@@ -5,14 +5,14 @@
 
 #include "UTAPI.h"
 #include "challenge_answer.h"
-#include "client/key/key_profile_jobs.h"
-#include "client/key/key_reach.h"
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_reach.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
 #include "key_fixture.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace key_test {
 namespace {

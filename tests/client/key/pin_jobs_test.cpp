@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "UTAPI.h"
-#include "client/key/default_pin.h"
-#include "client/key/key_profile_jobs.h"
-#include "client/key/key_state.h"
-#include "client/state/program_state.h"
-#include "client/texts/language.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/language.h"
 #include "key_fixture.h"
 #include "no_pcscd.h"
 #include "vectors.h"

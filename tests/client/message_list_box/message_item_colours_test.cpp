@@ -1,5 +1,5 @@
 // Fill and text colours of a message-list line by its item data and state.
-#include "client/message_list_box/message_item_colours.h"
+#include "message_item_colours.h"
 
 #include <QColor>
 #include <QPalette>

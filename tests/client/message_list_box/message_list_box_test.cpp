@@ -1,6 +1,6 @@
 // CMessageListBox: lines with their colours, wrapped to the visible width, the last one
 // selected, one item height, and what a paint puts on screen.
-#include "client/message_list_box/message_list_box.h"
+#include "vexakey/message_list_box/message_list_box.h"
 
 #include <algorithm>
 #include <string>
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/dlg_page.h"
-#include "client/messages/append_message.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/messages/append_message.h"
 #include "temp_dir.h"
 
 namespace client {

@@ -1,5 +1,5 @@
 // Wrapping a message-list line into rows: where it breaks, and that nothing is lost.
-#include "client/message_list_box/wrap_lines.h"
+#include "wrap_lines.h"
 
 #include <QFont>
 #include <QFontMetrics>

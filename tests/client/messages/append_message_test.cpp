@@ -1,5 +1,5 @@
 // AppendMessage: always the log; the list only on the connection page; always a repaint.
-#include "client/messages/append_message.h"
+#include "vexakey/messages/append_message.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/dlg_page.h"
-#include "client/messages/display_lines.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/messages/display_lines.h"
 #include "temp_dir.h"
 
 namespace client::messages {

@@ -1,5 +1,5 @@
 // A message as display lines of the message list.
-#include "client/messages/display_lines.h"
+#include "vexakey/messages/display_lines.h"
 
 #include <cstddef>
 #include <string>

@@ -1,5 +1,5 @@
 // Colour values of AppendMessage and the item data they become.
-#include "client/messages/item_colour.h"
+#include "vexakey/messages/item_colour.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 // The log file "Vexakey.txt": exact record bytes, appending, a file that cannot be opened,
 // and the one place of the client's log.
-#include "client/messages/message_log.h"
+#include "vexakey/messages/message_log.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The "[hh:mm:ss] " stamp.
-#include "client/messages/time_stamp.h"
+#include "vexakey/messages/time_stamp.h"
 
 #include <string>
 

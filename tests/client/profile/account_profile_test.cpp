@@ -1,7 +1,7 @@
 // The key's profile record: both record forms, the field rules and the failures.
 #include <gtest/gtest.h>
 
-#include "account_profile.h"
+#include "vexakey/profile/account_profile.h"
 
 namespace {
 

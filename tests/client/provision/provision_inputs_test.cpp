@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "client/texts/key_messages.h"
-#include "provision_inputs.h"
-#include "provision_texts.h"
+#include "vexakey/texts/key_messages.h"
+#include "vexakey/provision/provision_inputs.h"
+#include "vexakey/provision/provision_texts.h"
 
 namespace vexakey::provision {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "group_list_fetch.h"
+#include "vexakey/provision/group_list_fetch.h"
 #include "platform/fake_launcher.h"
 #include "platform/pause_recorder.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
-#include "user_conf_fetch.h"
+#include "vexakey/provision/user_conf_fetch.h"
 
 namespace vexakey::provision {
 namespace {

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "client/texts/key_messages.h"
-#include "client/texts/messages.h"
-#include "group_list_fetch.h"
+#include "vexakey/texts/key_messages.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/provision/group_list_fetch.h"
 #include "platform/launcher.h"
-#include "provision_texts.h"
+#include "vexakey/provision/provision_texts.h"
 #include "router_emulator_process.h"
-#include "router_texts.h"
+#include "vexakey/router/router_texts.h"
 #include "setup_skip.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
-#include "user_conf_fetch.h"
+#include "vexakey/provision/user_conf_fetch.h"
 
 namespace vexakey::provision {
 namespace {

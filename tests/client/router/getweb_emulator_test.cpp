@@ -11,15 +11,15 @@
 #include <thread>
 
 #include "challenge_answer.h"
-#include "client/state/program_state.h"
+#include "vexakey/state/program_state.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "router_emulator_process.h"
-#include "router_replies.h"
-#include "router_requests.h"
+#include "vexakey/router/router_replies.h"
+#include "vexakey/router/router_requests.h"
 #include "temp_dir.h"
-#include "web_request_runner.h"
-#include "worker_protocol.h"
+#include "vexakey/router/web_request_runner.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::router {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "privilege_replies.h"
+#include "vexakey/router/privilege_replies.h"
 #include "test_certificates.h"
 
 namespace {

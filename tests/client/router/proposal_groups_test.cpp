@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "proposal_groups.h"
+#include "vexakey/router/proposal_groups.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "router_replies.h"
-#include "router_reply.h"
+#include "vexakey/router/router_replies.h"
+#include "vexakey/router/router_reply.h"
 
 namespace {
 

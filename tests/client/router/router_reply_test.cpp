@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "router_reply.h"
+#include "vexakey/router/router_reply.h"
 
 namespace {
 

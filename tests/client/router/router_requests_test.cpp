@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "router_requests.h"
+#include "vexakey/router/router_requests.h"
 
 namespace {
 

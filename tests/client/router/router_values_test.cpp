@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "router_values.h"
+#include "vexakey/router/router_values.h"
 
 namespace {
 

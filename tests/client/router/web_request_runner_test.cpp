@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "client/state/program_state.h"
-#include "client/texts/messages.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
 #include "platform/fake_launcher.h"
 #include "platform/pause_recorder.h"
 #include "platform/pause_seam.h"
-#include "router_texts.h"
+#include "vexakey/router/router_texts.h"
 #include "temp_dir.h"
-#include "web_request_runner.h"
-#include "worker_protocol.h"
+#include "vexakey/router/web_request_runner.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace {
 

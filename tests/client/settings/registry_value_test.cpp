@@ -1,7 +1,7 @@
 // CRegistry over a registry store in a temporary directory.
 #include <gtest/gtest.h>
 
-#include "registry_value.h"
+#include "vexakey/settings/registry_value.h"
 #include "temp_dir.h"
 
 namespace {

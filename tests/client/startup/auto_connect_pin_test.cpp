@@ -1,6 +1,6 @@
 // The PIN kept for auto connect: sealed for the user in the registry, never in the clear,
 // and gone whenever the auto-connect Run value is emptied.
-#include "client/startup/auto_connect_pin.h"
+#include "vexakey/startup/auto_connect_pin.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "client/startup/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "platform/registry.h"
-#include "registry_value.h"
+#include "vexakey/settings/registry_value.h"
 #include "startup_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The Run values kept as autostart entries: what a value's text starts here, how its
 // Exec= line quotes it, and the entries written and removed with the values.
-#include "client/startup/autostart_entries.h"
+#include "vexakey/startup/autostart_entries.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "client/startup/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "startup_world.h"
 
 namespace {

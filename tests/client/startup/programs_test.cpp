@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/startup/auto_connect_pin.h"
-#include "client/startup/run_values.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/startup/run_values.h"
 #include "e2e_world.h"
 #include "sim_tokens.h"
 #include "spawned_program.h"

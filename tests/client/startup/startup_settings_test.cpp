@@ -1,6 +1,6 @@
 // Start with login and auto connect through the tray commands and check box 1094: what
 // each handler asks, shows, writes and leaves ticked, for every starting state.
-#include "client/startup/startup_settings.h"
+#include "vexakey/startup/startup_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "client/startup/auto_connect_pin.h"
-#include "client/startup/run_values.h"
-#include "client/texts/language.h"
-#include "client/texts/messages.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/texts/language.h"
+#include "vexakey/texts/messages.h"
 #include "startup_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Captions of the main dialog: the table, the two main buttons by page, and the rules
 // of a language change. Expected texts are copied from the dialog's text tables.
-#include "client/texts/captions.h"
+#include "vexakey/texts/captions.h"
 
 #include <algorithm>
 #include <set>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/dlg_page.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace client::texts {
 namespace {

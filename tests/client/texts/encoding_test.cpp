@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "client/dlg_page.h"
-#include "client/texts/captions.h"
-#include "client/texts/help_lines.h"
-#include "client/texts/messages.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/help_lines.h"
+#include "vexakey/texts/messages.h"
 
 namespace client::texts {
 namespace {

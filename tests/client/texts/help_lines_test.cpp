@@ -1,14 +1,14 @@
 // The help lines of every page and language, and where each line's label goes.
 // Expected texts are copied from the help tables of the three languages.
-#include "client/texts/help_lines.h"
+#include "vexakey/texts/help_lines.h"
 
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "client/dlg_page.h"
-#include "client/texts/language.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/language.h"
 
 namespace client::texts {
 namespace {

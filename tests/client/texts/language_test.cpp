@@ -1,12 +1,12 @@
 // Picking a text by language, and the language combo box.
-#include "client/texts/language.h"
+#include "vexakey/texts/language.h"
 
 #include <climits>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "client/texts/captions.h"
+#include "vexakey/texts/captions.h"
 
 namespace client::texts {
 namespace {

@@ -1,9 +1,9 @@
 // The command lines of each policy tool and the values derived for them.
 #include <gtest/gtest.h>
 
-#include "ipsec_commands.h"
+#include "vexakey/tunnel/ipsec_commands.h"
 #include "ipsec_expected_commands.h"
-#include "ipsec_values.h"
+#include "vexakey/tunnel/ipsec_values.h"
 
 namespace {
 

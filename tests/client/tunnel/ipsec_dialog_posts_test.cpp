@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "ipsec_dialog_posts.h"
-#include "request_dispatch.h"
-#include "worker_protocol.h"
+#include "vexakey/tunnel/ipsec_dialog_posts.h"
+#include "vexakey/worker/request_dispatch.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace {
 

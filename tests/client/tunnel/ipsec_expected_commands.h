@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ipsec_values.h"
+#include "vexakey/tunnel/ipsec_values.h"
 
 namespace ipsec_test {
 

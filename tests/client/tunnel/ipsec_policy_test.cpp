@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "ipsec_expected_commands.h"
-#include "ipsec_policy.h"
-#include "ipsec_tool_resource.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/ipsec_tool_resource.h"
 #include "platform/fake_launcher.h"
 #include "platform/pause_recorder.h"
 #include "temp_dir.h"

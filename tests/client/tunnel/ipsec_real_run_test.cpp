@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include "os_class.h"
+#include "vexakey/tunnel/os_class.h"
 #include "ipsec_expected_commands.h"
-#include "ipsec_policy.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/command_line.h"
 #include "temp_dir.h"
 

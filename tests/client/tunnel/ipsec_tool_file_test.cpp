@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ipsec_tool_file.h"
+#include "vexakey/tunnel/ipsec_tool_file.h"
 #include "temp_dir.h"
 
 namespace {

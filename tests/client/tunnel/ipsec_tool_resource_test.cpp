@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ipsec_tool_resource.h"
+#include "vexakey/tunnel/ipsec_tool_resource.h"
 
 namespace {
 

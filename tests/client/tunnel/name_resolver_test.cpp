@@ -1,7 +1,7 @@
 // The system resolver as the Vista tool uses it: IPv4 in dotted form, nothing for no name.
 #include <gtest/gtest.h>
 
-#include "name_resolver.h"
+#include "vexakey/tunnel/name_resolver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ipsec_values.h"
+#include "vexakey/tunnel/ipsec_values.h"
 #include "swanctl_config.h"
 
 namespace {

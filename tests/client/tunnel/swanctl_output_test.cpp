@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "swanctl_output.h"
+#include "vexakey/tunnel/swanctl_output.h"
 
 namespace {
 

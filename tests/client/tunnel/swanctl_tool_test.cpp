@@ -11,13 +11,13 @@
 #include <set>
 
 #include "file_facts.h"
-#include "ipsec_policy.h"
-#include "os_class.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/os_class.h"
 #include "platform/launcher.h"
-#include "strongswan_setup.h"
-#include "swanctl_tool.h"
+#include "vexakey/tunnel/strongswan_setup.h"
+#include "vexakey/tunnel/swanctl_tool.h"
 #include "temp_dir.h"
-#include "tunnel_guard.h"
+#include "vexakey/tunnel/tunnel_guard.h"
 
 namespace {
 

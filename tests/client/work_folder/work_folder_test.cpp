@@ -1,6 +1,6 @@
 // The work folders: one per edition in the private runtime folder, made ready or refused
 // with the folder that stands in the way, and a run folder of its own for each run.
-#include "client/work_folder/work_folder.h"
+#include "vexakey/work_folder/work_folder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "request_dispatch.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/request_dispatch.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "file_facts.h"
 #include "guard_world.h"
-#include "ipsec_policy.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/launcher.h"
-#include "tunnel_guard.h"
+#include "vexakey/tunnel/tunnel_guard.h"
 
 namespace guard_test {
 namespace {

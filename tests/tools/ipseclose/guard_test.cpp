@@ -9,11 +9,11 @@
 
 #include <fstream>
 
-#include "client/startup/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "file_facts.h"
 #include "guard_world.h"
 #include "program_run.h"
-#include "tunnel_file.h"
+#include "vexakey/tunnel/tunnel_file.h"
 
 namespace guard_test {
 namespace {

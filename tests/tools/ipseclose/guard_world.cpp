@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/startup/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "file_facts.h"
-#include "tunnel_file.h"
+#include "vexakey/tunnel/tunnel_file.h"
 
 extern char** environ;
 

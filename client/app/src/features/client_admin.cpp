@@ -1,12 +1,12 @@
 // The administrator edition's workers on this system.
 #include <filesystem>
 
-#include "admin_worker_dialog.h"
-#include "client/app/features/admin_features.h"
-#include "client/key/key_state.h"
+#include "vexakey/admin/admin_worker_dialog.h"
+#include "vexakey/app/features/admin_features.h"
+#include "vexakey/key/key_state.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
-#include "worker_protocol.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client {
 namespace {

@@ -1,9 +1,9 @@
 // The connection of this system.
-#include "client/app/features/connection_features.h"
-#include "client/key/key_profile_jobs.h"
-#include "connection.h"
-#include "ipsec_dialog_posts.h"
-#include "os_class.h"
+#include "vexakey/app/features/connection_features.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/connection/connection.h"
+#include "vexakey/tunnel/ipsec_dialog_posts.h"
+#include "vexakey/tunnel/os_class.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
 

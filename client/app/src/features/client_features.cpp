@@ -1,4 +1,4 @@
-#include "client/app/dialog_features.h"
+#include "vexakey/app/dialog_features.h"
 
 namespace client {
 

@@ -1,10 +1,10 @@
 // The host network of this system: the network check and the policy removal.
-#include "adapter_list.h"
-#include "client/app/features/host_network_features.h"
-#include "client/state/program_state.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/app/features/host_network_features.h"
+#include "vexakey/state/program_state.h"
 #include "feature_outcome.h"
-#include "ipsec_dialog_posts.h"
-#include "ipsec_policy.h"
+#include "vexakey/tunnel/ipsec_dialog_posts.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "platform/adapters.h"
 #include "platform/launcher.h"
 

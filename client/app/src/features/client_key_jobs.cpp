@@ -1,7 +1,7 @@
 // The key jobs on the token library and the soft-key login checks.
-#include "client/app/features/key_job_features.h"
-#include "client/key/soft_key.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/features/key_job_features.h"
+#include "vexakey/key/soft_key.h"
+#include "vexakey/state/program_state.h"
 #include "feature_outcome.h"
 
 namespace client {

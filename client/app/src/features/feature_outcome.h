@@ -1,7 +1,7 @@
 // A job's success flag as a feature result.
 #pragma once
 
-#include "client/app/features/feature_result.h"
+#include "vexakey/app/features/feature_result.h"
 
 namespace client {
 

@@ -1,8 +1,8 @@
-#include "client/app/features/feature_result.h"
+#include "vexakey/app/features/feature_result.h"
 
 #include <string>
 
-#include "client/texts/language.h"
+#include "vexakey/texts/language.h"
 
 namespace client {
 namespace {

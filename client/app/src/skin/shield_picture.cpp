@@ -1,4 +1,4 @@
-#include "client/app/skin/shield_picture.h"
+#include "vexakey/app/skin/shield_picture.h"
 
 #include <QPainterPath>
 

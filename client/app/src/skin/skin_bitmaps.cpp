@@ -1,4 +1,4 @@
-#include "client/app/skin/skin_bitmaps.h"
+#include "skin_bitmaps.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <map>
 
-#include "client/app/skin/skin_layout.h"
+#include "skin_layout.h"
 
 namespace client::skin {
 namespace {

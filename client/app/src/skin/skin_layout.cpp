@@ -1,4 +1,4 @@
-#include "client/app/skin/skin_layout.h"
+#include "skin_layout.h"
 
 #include <array>
 

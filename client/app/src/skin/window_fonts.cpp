@@ -1,9 +1,9 @@
-#include "client/app/skin/window_fonts.h"
+#include "window_fonts.h"
 
 #include <QStringList>
 #include <QWidget>
 
-#include "client/app/dialog_controls.h"
+#include "dialog_controls.h"
 
 namespace client::skin {
 namespace {

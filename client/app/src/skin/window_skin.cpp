@@ -1,4 +1,4 @@
-#include "client/app/skin/window_skin.h"
+#include "window_skin.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "client/app/dialog_controls.h"
-#include "client/app/skin/skin_bitmaps.h"
-#include "client/app/skin/window_fonts.h"
-#include "client/texts/help_lines.h"
+#include "dialog_controls.h"
+#include "skin_bitmaps.h"
+#include "window_fonts.h"
+#include "vexakey/texts/help_lines.h"
 
 namespace client::skin {
 namespace {

@@ -1,7 +1,7 @@
-#include "client/app/features/tray_features.h"
-#include "client/app/tray/tray_model.h"
-#include "client/startup/auto_connect_pin.h"
-#include "client/state/program_state.h"
+#include "vexakey/app/features/tray_features.h"
+#include "tray_model.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/state/program_state.h"
 #include "system_tray.h"
 
 namespace client {

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QCursor>
 
-#include "client/texts/tray_texts.h"
+#include "vexakey/texts/tray_texts.h"
 #include "tray_icons.h"
 
 namespace client {

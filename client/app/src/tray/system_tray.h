@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "client/app/features/tray_features.h"
-#include "client/app/tray/tray_model.h"
+#include "vexakey/app/features/tray_features.h"
+#include "tray_model.h"
 
 namespace client {
 

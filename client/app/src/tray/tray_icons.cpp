@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "client/app/skin/shield_picture.h"
-#include "client/app/tray/tray_model.h"
+#include "vexakey/app/skin/shield_picture.h"
+#include "tray_model.h"
 
 namespace client {
 namespace {

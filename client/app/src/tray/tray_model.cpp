@@ -1,6 +1,6 @@
-#include "client/app/tray/tray_model.h"
+#include "tray_model.h"
 
-#include "client/dlg_page.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace client {
 namespace {

@@ -1,0 +1,63 @@
+#include "vpn_result.h"
+
+#include <string>
+#include <system_error>
+
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/language.h"
+#include "connection_state.h"
+#include "vexakey/connection/connection_texts.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/ipsec_tool_file.h"
+#include "vexakey/connection/worker_dialog.h"
+
+namespace vexakey::connection {
+namespace {
+
+void ShowConnected(ConnectionWindow& window) {
+  window.AppendLine("VPN connection OK.", kSuccess);
+  window.EnableActionButtons();
+  window.SetCaptions(3);
+  window.SetTrayState(3);  // connected
+  window.Repaint();
+}
+
+void TryNextAddressOrReport(ConnectionWindow& window, const std::function<void()>& start_connect) {
+  host::LocalAddressTable& locals = host::g_LocalAddressTable;
+  if (locals.index < locals.count) {
+    window.AppendLine("Try link by next Local IP address.", kOrdinary);
+    ++locals.index;
+    start_connect();
+    return;
+  }
+  if (g_nInterfaceIndex < g_nInterfaceCount) {
+    window.AppendLine("Try link by next connection interface.", kOrdinary);
+    ++g_nInterfaceIndex;
+    locals.index = 1;
+    start_connect();
+    return;
+  }
+  window.AppendLine(kVpnConnectionFailed.en, kFailure);
+  window.ShowMessage(client::texts::Pick(kVpnConnectionFailed, client::g_nLanguage));
+  window.EnableActionButtons();
+  window.SetCaptions(4);
+  window.SetTrayState(4);  // disconnected
+  window.Repaint();
+}
+
+}  // namespace
+
+void OnVpnResult(int connected, ConnectionWindow& window, const std::filesystem::path& directory,
+                 const std::function<void()>& start_connect, bool cancelled) {
+  std::error_code ignored;
+  std::filesystem::remove(directory / tunnel::kToolFileName, ignored);
+  if (connected == 1) {
+    if (tunnel::g_bIpsecApplied.exchange(false)) ShowConnected(window);
+    return;
+  }
+  window.RemovePolicy();
+  if (tunnel::g_bIpsecApplied.exchange(false) && !cancelled) TryNextAddressOrReport(window, start_connect);
+}
+
+}  // namespace vexakey::connection

@@ -1,0 +1,28 @@
+#include "vexakey/host/local_addresses.h"
+
+#include "platform/adapters.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "vexakey/host/route_listing.h"
+
+namespace vexakey::host {
+
+bool IsWindowsClass(std::string_view os_class) {
+  return os_class == "2000" || os_class == "xp" || os_class == "vista";
+}
+
+void ReadLocalAddresses(LocalAddressTable& table, std::string_view os_class, RouteSources sources) {
+  if (IsWindowsClass(os_class)) {
+    platform::StartAndGiveTime(sources.launcher, kRoutePrintCommand, sources.directory, kRouteListingPauseMs);
+    ParseRoutePrint(table, sources.directory, os_class);
+    return;
+  }
+  table.Clear();
+  const auto addresses = sources.adapters.DefaultRouteAddresses();
+  if (!addresses) return;
+  for (const std::string& address : *addresses) {
+    if (!table.Append(address)) break;
+  }
+}
+
+}  // namespace vexakey::host
