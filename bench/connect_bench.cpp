@@ -35,10 +35,10 @@ void BM_Connect(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     world.Click();
-    if (!world.RunUntilCaption(client::texts::kDisconnectCaption)) return state.SkipWithError("no connection");
+    if (!world.RunUntilCaption(vexakey::texts::kDisconnectCaption)) return state.SkipWithError("no connection");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     world.Click();
-    if (!world.RunUntilCaption(client::texts::kConnectCaption)) return state.SkipWithError("no disconnect");
+    if (!world.RunUntilCaption(vexakey::texts::kConnectCaption)) return state.SkipWithError("no disconnect");
   }
   state.counters["longest_stall_ms"] = world.LongestStallMs();
 }
@@ -54,11 +54,11 @@ void BM_StallThroughConnectEchoesDisconnect(benchmark::State& state) {
   if (!world.ready()) return state.SkipWithError("the window did not reach the connection page");
   for (auto _ : state) {
     world.Click();
-    if (!world.RunUntilCaption(client::texts::kDisconnectCaption)) return state.SkipWithError("no connection");
+    if (!world.RunUntilCaption(vexakey::texts::kDisconnectCaption)) return state.SkipWithError("no connection");
     const int echoes = world.Echoes();
     if (!world.RunUntil([&] { return world.Echoes() >= echoes + 3; })) return state.SkipWithError("no echoes");
     world.Click();
-    if (!world.RunUntilCaption(client::texts::kConnectCaption)) return state.SkipWithError("no disconnect");
+    if (!world.RunUntilCaption(vexakey::texts::kConnectCaption)) return state.SkipWithError("no disconnect");
   }
   state.counters["longest_stall_ms"] = world.LongestStallMs();
   ::unsetenv("VEXAKEY_TIME_SCALE");

@@ -80,10 +80,10 @@ double TimeFailedConnect(bench::LoopbackWorld& world, std::string& box) {
   const auto start = Clock::now();
   world.Click();
   const auto reported = [&] {
-    return world.BoxTexts().size() > boxes_before && world.Shows(client::texts::kConnectCaption);
+    return world.BoxTexts().size() > boxes_before && world.Shows(vexakey::texts::kConnectCaption);
   };
   // Generous: the old way took minutes.
-  world.RunUntil([&] { return reported() || world.Shows(client::texts::kDisconnectCaption); },
+  world.RunUntil([&] { return reported() || world.Shows(vexakey::texts::kDisconnectCaption); },
                  std::chrono::seconds(600));
   if (!reported()) return -1;
   box = world.BoxTexts().back();

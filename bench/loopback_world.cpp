@@ -43,10 +43,10 @@ LoopbackWorld::LoopbackWorld() : previous_dir_(QDir::currentPath()) {
   tokens_.CreateFactoryFresh("alice", 2, e2e::kSerial);
   tokens_.Insert("alice", 0);
   if (!e2e::ProvisionKey(tokens_.ReaderName(0), router_->address()).empty()) return;
-  dialog_ = e2e::StartWindow(client::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
+  dialog_ = e2e::StartWindow(vexakey::app::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
   qobject_cast<QLineEdit*>(dialog_->Control(1007))->setText(e2e::kUserPin);
   Click();
-  ready_ = dialog_->ControlText(1025) == Caption(client::texts::kConnectCaption);
+  ready_ = dialog_->ControlText(1025) == Caption(vexakey::texts::kConnectCaption);
 }
 
 LoopbackWorld::~LoopbackWorld() {
@@ -56,7 +56,7 @@ LoopbackWorld::~LoopbackWorld() {
 
 void LoopbackWorld::Click() { qobject_cast<QAbstractButton*>(dialog_->Control(1025))->click(); }
 
-bool LoopbackWorld::RunUntilCaption(const client::texts::Triple& caption) {
+bool LoopbackWorld::RunUntilCaption(const vexakey::texts::Triple& caption) {
   return RunUntil([&] { return Shows(caption); });
 }
 
@@ -78,11 +78,11 @@ double LoopbackWorld::LongestStallMs() const {
   return std::chrono::duration<double, std::milli>(longest_stall_).count();
 }
 
-std::string LoopbackWorld::Caption(const client::texts::Triple& caption) {
-  return std::string(client::texts::Pick(caption, client::g_nLanguage));
+std::string LoopbackWorld::Caption(const vexakey::texts::Triple& caption) {
+  return std::string(vexakey::texts::Pick(caption, vexakey::state::g_nLanguage));
 }
 
-bool LoopbackWorld::Shows(const client::texts::Triple& caption) const {
+bool LoopbackWorld::Shows(const vexakey::texts::Triple& caption) const {
   return dialog_->ControlText(1025) == Caption(caption) && dialog_->Control(1025)->isEnabled();
 }
 

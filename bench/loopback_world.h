@@ -23,7 +23,7 @@
 #include "temp_dir.h"
 #include "user_folders.h"
 
-namespace client {
+namespace vexakey::app {
 class CVPNClientDlg;
 }
 
@@ -47,11 +47,11 @@ class LoopbackWorld {
   // Runs the window's events until the action button shows `caption` and is enabled;
   // false after 60 s (or `limit`). Every round of events is timed: the longest is the
   // worst stall.
-  bool RunUntilCaption(const client::texts::Triple& caption);
+  bool RunUntilCaption(const vexakey::texts::Triple& caption);
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60));
 
   // Whether the action button shows `caption` and is enabled.
-  bool Shows(const client::texts::Triple& caption) const;
+  bool Shows(const vexakey::texts::Triple& caption) const;
 
   int Echoes() const;
   double LongestStallMs() const;
@@ -64,7 +64,7 @@ class LoopbackWorld {
   // The user's work folder, where getweb's files go.
   std::filesystem::path work_folder() const { return user_folders_.WorkFolder(); }
 
-  static std::string Caption(const client::texts::Triple& caption);
+  static std::string Caption(const vexakey::texts::Triple& caption);
 
  private:
   test_support::TempDir dir_;
@@ -78,8 +78,8 @@ class LoopbackWorld {
   std::unique_ptr<test_support::RouterEmulatorProcess> router_;
   QString previous_dir_;
   client_test::ScriptedMessageBoxes boxes_;
-  client::ClientFeatures features_;
-  std::unique_ptr<client::CVPNClientDlg> dialog_;
+  vexakey::app::ClientFeatures features_;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog_;
   bool ready_ = false;
   Clock::duration longest_stall_{};
 };

@@ -32,8 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using client::texts::kConnectCaption;
-using client::texts::kDisconnectCaption;
+using vexakey::texts::kConnectCaption;
+using vexakey::texts::kDisconnectCaption;
 
 struct Options {
   int cycles = 500;

@@ -97,10 +97,10 @@ class TunnelWorldWindow {
     tokens_.Insert("alice", 0);
     const std::string certificate = test_support::CertificateLine(router_->ServerCertificateFile());
     if (!e2e::ProvisionKey(tokens_.ReaderName(0), e2e::kRouterWan, certificate).empty()) return;
-    dialog_ = e2e::StartWindow(client::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
+    dialog_ = e2e::StartWindow(vexakey::app::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
     qobject_cast<QLineEdit*>(dialog_->Control(1007))->setText(e2e::kUserPin);
     Click();
-    ready_ = client::g_szOsClass == "linux" && Shows(client::texts::kConnectCaption);
+    ready_ = vexakey::state::g_szOsClass == "linux" && Shows(vexakey::texts::kConnectCaption);
   }
 
   ~TunnelWorldWindow() {
@@ -112,7 +112,7 @@ class TunnelWorldWindow {
   void Click() { qobject_cast<QAbstractButton*>(dialog_->Control(1025))->click(); }
   fs::path CharonLog() const { return charon_->Log(); }
 
-  bool RunUntilCaption(const client::texts::Triple& caption) {
+  bool RunUntilCaption(const vexakey::texts::Triple& caption) {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!Shows(caption)) {
       if (Clock::now() > deadline) return false;
@@ -123,8 +123,8 @@ class TunnelWorldWindow {
   }
 
  private:
-  bool Shows(const client::texts::Triple& caption) const {
-    return dialog_->ControlText(1025) == client::texts::Pick(caption, client::g_nLanguage) &&
+  bool Shows(const vexakey::texts::Triple& caption) const {
+    return dialog_->ControlText(1025) == vexakey::texts::Pick(caption, vexakey::state::g_nLanguage) &&
            dialog_->Control(1025)->isEnabled();
   }
 
@@ -139,8 +139,8 @@ class TunnelWorldWindow {
   std::unique_ptr<router_emulator::PrivateCharon> charon_;
   QString previous_dir_ = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes_;
-  client::ClientFeatures features_;
-  std::unique_ptr<client::CVPNClientDlg> dialog_;
+  vexakey::app::ClientFeatures features_;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog_;
   bool ready_ = false;
 };
 
@@ -159,13 +159,13 @@ void BM_ConnectThroughTunnel(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     world.Click();
-    if (!world.RunUntilCaption(client::texts::kDisconnectCaption)) return state.SkipWithError("no connection");
+    if (!world.RunUntilCaption(vexakey::texts::kDisconnectCaption)) return state.SkipWithError("no connection");
     const double connect_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     state.SetIterationTime(connect_ms / 1000);
     connects.push_back(connect_ms);
     if (const auto ike = LastIkeMs(world.CharonLog())) ikes.push_back(*ike);
     world.Click();
-    if (!world.RunUntilCaption(client::texts::kConnectCaption)) return state.SkipWithError("no disconnect");
+    if (!world.RunUntilCaption(vexakey::texts::kConnectCaption)) return state.SkipWithError("no disconnect");
   }
   const double connect = Median(connects);
   const double ike = Median(ikes);

@@ -32,19 +32,19 @@ std::vector<std::string> Arguments(std::string_view data) {
 // What "-P:" names, worked out apart from the code under test.
 std::string ExpectedPin(const std::vector<std::string>& arguments) {
   std::size_t at = 1;
-  while (at < arguments.size() && !arguments[at].starts_with(client::kPinSwitch)) ++at;
+  while (at < arguments.size() && !arguments[at].starts_with(vexakey::app::kPinSwitch)) ++at;
   if (at >= arguments.size()) return {};
-  std::string rest = arguments[at].substr(client::kPinSwitch.size());
+  std::string rest = arguments[at].substr(vexakey::app::kPinSwitch.size());
   for (std::size_t i = at + 1; i < arguments.size(); ++i) rest += ' ' + arguments[i];
-  return rest.substr(0, client::kAutoStartPinMax);
+  return rest.substr(0, vexakey::app::kAutoStartPinMax);
 }
 
 // The PIN and whether the start is automatic, as the client takes them from `arguments`.
 std::pair<std::string, bool> Take(std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
-  const bool automatic = client::IsAutoStart(argv);
-  return {client::TakeAutoStartPin(argv), automatic};
+  const bool automatic = vexakey::app::IsAutoStart(argv);
+  return {vexakey::app::TakeAutoStartPin(argv), automatic};
 }
 
 void CheckPinTaking(std::vector<std::string> arguments) {
@@ -71,13 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> arguments = Arguments(text);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
-  const client::PinDescriptor descriptor = client::FindPinDescriptor(argv);
-  if (descriptor.fd && (*descriptor.fd < 0 || *descriptor.fd > client::kPinDescriptorMax)) std::abort();
-  const bool named = text.find(client::kPinDescriptorSwitch) != std::string_view::npos;
+  const vexakey::app::PinDescriptor descriptor = vexakey::app::FindPinDescriptor(argv);
+  if (descriptor.fd && (*descriptor.fd < 0 || *descriptor.fd > vexakey::app::kPinDescriptorMax)) std::abort();
+  const bool named = text.find(vexakey::app::kPinDescriptorSwitch) != std::string_view::npos;
   if (!named && (descriptor.fd || !descriptor.problem.empty())) std::abort();
 
-  const std::optional<std::string> pin = client::PinOfLine(text);
+  const std::optional<std::string> pin = vexakey::app::PinOfLine(text);
   const std::string_view line_end("\n\0", 2);
-  if (pin && (pin->size() > client::kAutoStartPinMax || pin->find_first_of(line_end) != std::string::npos)) std::abort();
+  if (pin && (pin->size() > vexakey::app::kAutoStartPinMax || pin->find_first_of(line_end) != std::string::npos))
+    std::abort();
   return 0;
 }

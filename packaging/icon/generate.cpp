@@ -24,7 +24,7 @@ bool WriteSvg(const QString& path, const QString& name) {
   svg.setViewBox(QRect(0, 0, kSvgSize, kSvgSize));
   QPainter painter;
   if (!painter.begin(&svg)) return false;
-  client::skin::PaintShieldWithKey(painter, kSvgSize, QColor(client::skin::kShieldBlue));
+  vexakey::app::PaintShieldWithKey(painter, kSvgSize, QColor(vexakey::app::kShieldBlue));
   return painter.end();
 }
 
@@ -32,7 +32,7 @@ bool WritePng(const QString& path, int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  client::skin::PaintShieldWithKey(painter, size, QColor(client::skin::kShieldBlue));
+  vexakey::app::PaintShieldWithKey(painter, size, QColor(vexakey::app::kShieldBlue));
   painter.end();
   return image.save(path, "PNG");
 }

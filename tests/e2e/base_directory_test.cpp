@@ -31,8 +31,8 @@ constexpr int kShowMs = 30000;
 constexpr const char* kWindowTitle = "VexaKEY Security";
 
 std::string CloseEntry() {
-  const std::optional<std::string> name = client::autostart::EntryFileName(client::kCloseValue);
-  std::ifstream in(client::autostart::AutostartFolder() / name.value_or(""), std::ios::binary);
+  const std::optional<std::string> name = vexakey::startup::EntryFileName(vexakey::startup::kCloseValue);
+  std::ifstream in(vexakey::startup::AutostartFolder() / name.value_or(""), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -59,7 +59,7 @@ TEST_F(EndToEndTest, TheCleanUpEntryNamesTheProgramsOwnFolderHoweverItWasStarted
   };
   const std::filesystem::path log = client_environment.user_folders.LogFile();
   for (const Case& c : cases) {
-    client::WriteRunValue(client::kCloseValue, "");
+    vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue, "");
     std::filesystem::remove(log);
     test_support::SpawnedProgram program(
         {c.program, "-A", std::string("-P:") + kUserPin},
@@ -68,7 +68,8 @@ TEST_F(EndToEndTest, TheCleanUpEntryNamesTheProgramsOwnFolderHoweverItWasStarted
     const bool connected = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; },
                                      kConnectMs);
     EXPECT_TRUE(connected) << c.how << ": " << ClientLog() << program.Err();
-    EXPECT_EQ(client::ReadRunValue(client::kCloseValue), base.string() + "\\ipseclose.exe -c") << c.how;
+    EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), base.string() + "\\ipseclose.exe -c")
+        << c.how;
     const std::string entry = CloseEntry();
     EXPECT_NE(entry.find("Exec=\"" + (base / "ipseclose").string() + "\" \"-c\"\n"), std::string::npos)
         << c.how << ": " << entry;

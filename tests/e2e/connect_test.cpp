@@ -34,8 +34,8 @@ namespace {
 constexpr int kConnectMs = 60000;
 constexpr int kEchoesMs = 30000;
 
-std::string Caption(const client::texts::Triple& caption) {
-  return std::string(client::texts::Pick(caption, client::g_nLanguage));
+std::string Caption(const vexakey::texts::Triple& caption) {
+  return std::string(vexakey::texts::Pick(caption, vexakey::state::g_nLanguage));
 }
 
 void ExpectNoSecretIn(const std::string& text, const std::string& where) {
@@ -49,7 +49,8 @@ TEST_F(EndToEndTest, TheAutomaticStartConnectsAndTheEchoKeepsWatching) {
   QProcess client;
   StartAutomatically(client);
   ASSERT_TRUE(client.waitForStarted());
-  const bool connected = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  const bool connected =
+      WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
   const bool echoing = connected && WaitUntil([&] { return Requests("echo") >= 2; }, kEchoesMs);
   client.kill();
   client.waitForFinished();
@@ -67,7 +68,7 @@ class WindowTest : public EndToEndTest {
     if (IsSkipped() || HasFatalFailure()) return;
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
     // The base directory is the folder of the program it starts as.
-    dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {});
+    dialog = StartWindow(vexakey::app::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {});
   }
 
   void TearDown() override {
@@ -79,26 +80,26 @@ class WindowTest : public EndToEndTest {
 
   QString previous_dir = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features;
-  std::unique_ptr<client::CVPNClientDlg> dialog;
+  vexakey::app::ClientFeatures features;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog;
 };
 
 TEST_F(WindowTest, ConnectThenDisconnectAsAUserWould) {
   qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
   Click(1025);  // log in
-  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption))
+  ASSERT_EQ(dialog->ControlText(1025), Caption(vexakey::texts::kConnectCaption))
       << (boxes.texts.empty() ? "" : boxes.texts.back());
   Click(1025);  // connect
   ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs))
       << ClientLog() << router->LogText();
-  EXPECT_EQ(dialog->ControlText(1025), Caption(client::texts::kDisconnectCaption));
+  EXPECT_EQ(dialog->ControlText(1025), Caption(vexakey::texts::kDisconnectCaption));
   EXPECT_TRUE(dialog->Control(1025)->isEnabled());
   EXPECT_TRUE(WaitUntil([&] { return Requests("echo") >= 2; }, kEchoesMs)) << router->LogText();
 
   Click(1025);  // disconnect
   ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("Disconnect VPN OK.") != std::string::npos; }, kConnectMs))
       << ClientLog() << router->LogText();
-  EXPECT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  EXPECT_EQ(dialog->ControlText(1025), Caption(vexakey::texts::kConnectCaption));
   EXPECT_EQ(Requests("stopresponse"), 1);
   const int echoes = Requests("echo");
   WaitUntil([] { return false; }, 4000);  // longer than an echo period
@@ -128,7 +129,7 @@ TEST_F(WindowTest, NoSecretStandsInAnyCommandLineThroughAConnectTheEchoesAndADis
   CommandLineWatch watch(secrets);
   qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
   Click(1025);  // log in
-  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  ASSERT_EQ(dialog->ControlText(1025), Caption(vexakey::texts::kConnectCaption));
   Click(1025);  // connect
   ASSERT_TRUE(WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs))
       << ClientLog() << router->LogText();
@@ -163,8 +164,8 @@ TEST_F(ScriptedRouterWindowTest, ACancelledConnectEndsAtOnceAndGivesTheConnectCa
   test_support::ScopedEnv real_time("VEXAKEY_TIME_SCALE", "1");
   qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
   Click(1025);  // log in
-  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
-  const auto shows = [&](const client::texts::Triple& caption) {
+  ASSERT_EQ(dialog->ControlText(1025), Caption(vexakey::texts::kConnectCaption));
+  const auto shows = [&](const vexakey::texts::Triple& caption) {
     return dialog->ControlText(1025) == Caption(caption) && dialog->Control(1025)->isEnabled();
   };
   const struct {
@@ -177,16 +178,16 @@ TEST_F(ScriptedRouterWindowTest, ACancelledConnectEndsAtOnceAndGivesTheConnectCa
     ASSERT_TRUE(router->ReloadScript(c.script));
     const int before = Requests(c.hung_request);
     Click(1025);  // connect
-    ASSERT_TRUE(WaitUntil([&] { return Requests(c.hung_request) > before && shows(client::texts::kCancelCaption); },
+    ASSERT_TRUE(WaitUntil([&] { return Requests(c.hung_request) > before && shows(vexakey::texts::kCancelCaption); },
                           kConnectMs))
         << ClientLog() << router->LogText();
-    EXPECT_EQ(client::ReadRunValue(client::kCloseValue).empty(), !c.tunnel_installed);
+    EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue).empty(), !c.tunnel_installed);
     Click(1025);  // cancel
-    ASSERT_TRUE(WaitUntil([&] { return shows(client::texts::kConnectCaption); }, 10000)) << ClientLog();
+    ASSERT_TRUE(WaitUntil([&] { return shows(vexakey::texts::kConnectCaption); }, 10000)) << ClientLog();
     EXPECT_NE(ClientLog().find("The VPN connection was cancelled."), std::string::npos) << ClientLog();
     EXPECT_EQ(ClientLog().find("VPN connection failed !"), std::string::npos) << ClientLog();
     EXPECT_EQ(Requests(c.hung_request), before + 1) << router->LogText();
-    EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");  // no tunnel policy left
+    EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), "");  // no tunnel policy left
     EXPECT_FALSE(vexakey::tunnel::g_bIpsecApplied);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     for (const char* left : {"startvpn.txt", "startvpn2.txt", "getsysinfo.txt", "getweb.log"}) {
@@ -202,7 +203,7 @@ TEST_F(WindowTest, ARouterShowingAnotherCertificateOfATrustedCaIsRefused) {
   RestartRouterWithANewCertificate();
   qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
   Click(1025);  // log in
-  ASSERT_EQ(dialog->ControlText(1025), Caption(client::texts::kConnectCaption));
+  ASSERT_EQ(dialog->ControlText(1025), Caption(vexakey::texts::kConnectCaption));
   Click(1025);  // connect
   ASSERT_TRUE(WaitUntil(
       [&] { return ClientLog().find("Connection fail from program to router with HTTPS.") != std::string::npos; },
@@ -211,11 +212,11 @@ TEST_F(WindowTest, ARouterShowingAnotherCertificateOfATrustedCaIsRefused) {
   EXPECT_NE(ClientLog().find("The router's certificate was refused."), std::string::npos) << ClientLog();
   EXPECT_EQ(ClientLog().find("VPN connection OK."), std::string::npos) << ClientLog();
   EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty(); }, 5000));
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{std::string(client::texts::Pick(vexakey::router::kHttpsConnectionFail,
-                                                                                  client::g_nLanguage))});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{std::string(vexakey::texts::Pick(
+                             vexakey::router::kHttpsConnectionFail, vexakey::state::g_nLanguage))});
   EXPECT_EQ(Requests("start"), 0) << router->LogText();
   // The connect's ending gives the Connect caption back right after the box.
-  EXPECT_TRUE(WaitUntil([&] { return dialog->ControlText(1025) == Caption(client::texts::kConnectCaption); }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return dialog->ControlText(1025) == Caption(vexakey::texts::kConnectCaption); }, 5000));
 }
 
 }  // namespace

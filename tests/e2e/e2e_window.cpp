@@ -12,11 +12,11 @@
 
 namespace e2e {
 
-client::DialogServices WindowServices(const std::filesystem::path& program, client::MessageBoxes& boxes,
-                                      const client::DialogFeatures& parts, std::function<void()> end_process) {
-  client::DialogServices services;
+vexakey::app::DialogServices WindowServices(const std::filesystem::path& program, vexakey::app::MessageBoxes& boxes,
+                                      const vexakey::app::DialogFeatures& parts, std::function<void()> end_process) {
+  vexakey::app::DialogServices services;
   services.boxes = &boxes;
-  services.readers = &client::UtapiReaders();
+  services.readers = &vexakey::app::UtapiReaders();
   services.features = parts;
   services.launcher = &platform::SystemLauncher();
   services.os_version = vexakey::tunnel::CurrentOsVersion;
@@ -26,27 +26,28 @@ client::DialogServices WindowServices(const std::filesystem::path& program, clie
   return services;
 }
 
-std::unique_ptr<client::CVPNClientDlg> StartWindow(const client::Edition& edition,
-                                                   const std::filesystem::path& program, client::MessageBoxes& boxes,
-                                                   const client::DialogFeatures& parts,
-                                                   std::function<void()> end_process) {
-  client::g_nLoginFailures = 0;
-  client::g_bSoftKey = false;
-  client::g_szCmdLine.Clear();
-  client::g_szReader.clear();
-  client::DialogServices services = WindowServices(program, boxes, parts, std::move(end_process));
+std::unique_ptr<vexakey::app::CVPNClientDlg> StartWindow(const vexakey::app::Edition& edition,
+                                                         const std::filesystem::path& program,
+                                                         vexakey::app::MessageBoxes& boxes,
+                                                         const vexakey::app::DialogFeatures& parts,
+                                                         std::function<void()> end_process) {
+  vexakey::state::g_nLoginFailures = 0;
+  vexakey::state::g_bSoftKey = false;
+  vexakey::state::g_szCmdLine.Clear();
+  vexakey::state::g_szReader.clear();
+  vexakey::app::DialogServices services = WindowServices(program, boxes, parts, std::move(end_process));
   QDir::setCurrent(QString::fromStdString(program.parent_path().string()));
-  auto dialog = std::make_unique<client::CVPNClientDlg>(edition, std::move(services));
+  auto dialog = std::make_unique<vexakey::app::CVPNClientDlg>(edition, std::move(services));
   dialog->OnInitDialog();
   return dialog;
 }
 
-void EndWindow(std::unique_ptr<client::CVPNClientDlg>& dialog) {
-  vexakey::g_hDialogWnd.store(nullptr);
+void EndWindow(std::unique_ptr<vexakey::app::CVPNClientDlg>& dialog) {
+  vexakey::worker::g_hDialogWnd.store(nullptr);
   dialog.reset();
 }
 
-void ClickButton(client::CVPNClientDlg& dialog, int id) {
+void ClickButton(vexakey::app::CVPNClientDlg& dialog, int id) {
   auto* button = qobject_cast<QAbstractButton*>(dialog.Control(id));
   ASSERT_TRUE(button && button->isEnabled()) << id;
   button->click();

@@ -11,20 +11,21 @@
 
 namespace e2e {
 
-client::DialogServices WindowServices(const std::filesystem::path& program, client::MessageBoxes& boxes,
-                                      const client::DialogFeatures& parts, std::function<void()> end_process);
+vexakey::app::DialogServices WindowServices(const std::filesystem::path& program, vexakey::app::MessageBoxes& boxes,
+                                      const vexakey::app::DialogFeatures& parts, std::function<void()> end_process);
 
 // The window of `edition` started as `program` would start it: in the program's folder,
 // with the program-wide state an earlier window of the same test process left reset.
-std::unique_ptr<client::CVPNClientDlg> StartWindow(const client::Edition& edition,
-                                                   const std::filesystem::path& program, client::MessageBoxes& boxes,
-                                                   const client::DialogFeatures& parts,
-                                                   std::function<void()> end_process);
+std::unique_ptr<vexakey::app::CVPNClientDlg> StartWindow(const vexakey::app::Edition& edition,
+                                                         const std::filesystem::path& program,
+                                                         vexakey::app::MessageBoxes& boxes,
+                                                         const vexakey::app::DialogFeatures& parts,
+                                                         std::function<void()> end_process);
 
 // Ends a window StartWindow started; no worker posts to it afterwards.
-void EndWindow(std::unique_ptr<client::CVPNClientDlg>& dialog);
+void EndWindow(std::unique_ptr<vexakey::app::CVPNClientDlg>& dialog);
 
 // Clicks control `id`, which must be an enabled button (a fatal test failure if not).
-void ClickButton(client::CVPNClientDlg& dialog, int id);
+void ClickButton(vexakey::app::CVPNClientDlg& dialog, int id);
 
 }  // namespace e2e

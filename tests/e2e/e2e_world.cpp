@@ -17,9 +17,9 @@ std::string RouterConfig() {
 
 std::string ProvisionKey(const std::string& reader, const std::string& router_address,
                          const std::string& certificate) {
-  client::SetReader(reader);
-  vexakey::LoadDefaultPin();
-  vexakey::AccountProfile profile;
+  vexakey::state::SetReader(reader);
+  vexakey::key::LoadDefaultPin();
+  vexakey::profile::AccountProfile profile;
   profile.user_name = "admin";
   profile.password = kRouterPassword;
   profile.router_address[0] = router_address;
@@ -27,15 +27,15 @@ std::string ProvisionKey(const std::string& reader, const std::string& router_ad
   profile.group_name = "Sales";
   profile.host_name = "alice";
   profile.server_certificate = certificate;
-  vexakey::g_AccountProfile = profile;
-  vexakey::g_RememberedUserPin.Set(kUserPin);
-  vexakey::g_AccessCode.Set(kAccessCode);
-  const bool written = vexakey::WriteKeyProfile() == 1;
-  vexakey::g_AccountProfile = {};
-  vexakey::g_RememberedUserPin.Wipe();
-  vexakey::g_AccessCode.Wipe();
-  client::SetReader("");  // the client finds the key itself
-  return written ? "" : vexakey::g_szMsgBoxText.Get();
+  vexakey::key::g_AccountProfile = profile;
+  vexakey::key::g_RememberedUserPin.Set(kUserPin);
+  vexakey::key::g_AccessCode.Set(kAccessCode);
+  const bool written = vexakey::key::WriteKeyProfile() == 1;
+  vexakey::key::g_AccountProfile = {};
+  vexakey::key::g_RememberedUserPin.Wipe();
+  vexakey::key::g_AccessCode.Wipe();
+  vexakey::state::SetReader("");  // the client finds the key itself
+  return written ? "" : vexakey::worker::g_szMsgBoxText.Get();
 }
 
 int CountRequests(const std::string& router_log, const std::string& name) {

@@ -58,7 +58,8 @@ TEST_P(EndSignalTest, WhileConnectedTheClientStopsTheConnectionOnTheRouterAndEnd
   // The stop dialogue's waits are scaled too: enough for getweb on a loaded machine.
   StartAutomatically(client, "0.2");
   ASSERT_TRUE(client.waitForStarted());
-  const bool connected = WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
+  const bool connected =
+      WaitUntil([&] { return ClientLog().find("VPN connection OK.") != std::string::npos; }, kConnectMs);
   if (!connected) client.kill();
   ASSERT_TRUE(connected) << ClientLog() << router->LogText() << client.readAllStandardError().toStdString();
 
@@ -78,7 +79,9 @@ TEST_P(EndSignalTest, WhileConnectedTheClientStopsTheConnectionOnTheRouterAndEnd
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
                          ::testing::Values(EndSignal{SIGTERM, "SIGTERM"}, EndSignal{SIGHUP, "SIGHUP"},
                                            EndSignal{SIGINT, "SIGINT"}),
-                         [](const ::testing::TestParamInfo<EndSignal>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<EndSignal>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // The window, connected, closed with Escape or by the window manager.
 class CloseWhileConnectedTest : public EndToEndTest {
@@ -87,7 +90,8 @@ class CloseWhileConnectedTest : public EndToEndTest {
     EndToEndTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!HasNetwork()) GTEST_SKIP() << "this machine has no adapter with an address: the client would not log in";
-    dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [this] { ended = true; });
+    dialog =
+        StartWindow(vexakey::app::kUserEdition, base / "VexaKey", boxes, features.Parts(), [this] { ended = true; });
     qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
     ClickButton(*dialog, 1025);  // log in
     ClickButton(*dialog, 1025);  // connect
@@ -106,12 +110,12 @@ class CloseWhileConnectedTest : public EndToEndTest {
   }
 
   std::string ConfirmDisconnect() const {
-    return std::string(client::texts::Pick(client::texts::kConfirmDisconnect, client::g_nLanguage));
+    return std::string(vexakey::texts::Pick(vexakey::texts::kConfirmDisconnect, vexakey::state::g_nLanguage));
   }
 
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features;
-  std::unique_ptr<client::CVPNClientDlg> dialog;
+  vexakey::app::ClientFeatures features;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog;
   bool ended = false;
   std::optional<test_support::ScopedEnv> full_length;
 };

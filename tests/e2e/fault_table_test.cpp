@@ -48,7 +48,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using client::texts::Triple;
+using vexakey::texts::Triple;
 
 // Far past every scaled time-out of a connect that tries each address and port: a row
 // that has not ended by then hangs.
@@ -86,14 +86,15 @@ struct FaultCase {
   const char* time_scale = "0.02";
 };
 
-std::string Pick(const Triple& text) { return std::string(client::texts::Pick(text, client::g_nLanguage)); }
+std::string Pick(const Triple& text) { return std::string(vexakey::texts::Pick(text, vexakey::state::g_nLanguage)); }
 
 // The processes running `program`.
 std::vector<pid_t> ProcessesOf(const fs::path& program) {
   std::vector<pid_t> found;
   std::error_code error;
   const fs::path wanted = fs::weakly_canonical(program, error);
-  for (auto it = fs::directory_iterator("/proc", error); !error && it != fs::directory_iterator(); it.increment(error)) {
+  for (auto it = fs::directory_iterator("/proc", error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
     const std::string name = it->path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code link_error;
@@ -133,7 +134,8 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 // taken on construction, let go on destruction.
 class TokenHeld {
  public:
-  explicit TokenHeld(const fs::path& image) : fd_(::open((image.string() + ".txn").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  explicit TokenHeld(const fs::path& image)
+      : fd_(::open((image.string() + ".txn").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
     held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
   }
   ~TokenHeld() {
@@ -173,7 +175,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     if (mounting && !PrivateMountsSkipReason().empty()) {
       return test_support::SkipForMissingSetup(PrivateMountsSkipReason());
     }
-    dialog = StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [this] { ++ends; });
+    dialog = StartWindow(vexakey::app::kUserEdition, base / "VexaKey", boxes, features.Parts(), [this] { ++ends; });
   }
 
   void TearDown() override {
@@ -201,7 +203,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   bool ActionEnabled() const { return dialog->Control(1025)->isEnabled(); }
   std::string Caption() const { return dialog->ControlText(1025); }
   // A connect has taken its first step: the action button became its Cancel button.
-  bool Connecting() const { return Caption() == Pick(client::texts::kCancelCaption); }
+  bool Connecting() const { return Caption() == Pick(vexakey::texts::kCancelCaption); }
   // No worker runs: the action button is enabled, and not as a connect's Cancel button.
   bool WorkerDone() const { return ActionEnabled() && !Connecting(); }
 
@@ -314,7 +316,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
     switch (row.outcome) {
       case Outcome::kConnected:
         EXPECT_TRUE(WaitUntil([&] { return Connected(); }, kOutcomeMs)) << MessageList() << router->LogText();
-        EXPECT_EQ(Caption(), Pick(client::texts::kDisconnectCaption));
+        EXPECT_EQ(Caption(), Pick(vexakey::texts::kDisconnectCaption));
         break;
       case Outcome::kFailed: {
         const Triple& told = *row.told;
@@ -323,7 +325,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
         EXPECT_EQ(boxes.texts, std::vector<std::string>{Pick(told)}) << MessageList();
         EXPECT_TRUE(Shows(std::string(told.en))) << MessageList();
         EXPECT_FALSE(Connected()) << MessageList();
-        EXPECT_EQ(Caption(), Pick(client::texts::kConnectCaption));
+        EXPECT_EQ(Caption(), Pick(vexakey::texts::kConnectCaption));
         break;
       }
       case Outcome::kLost:
@@ -331,7 +333,7 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
             << MessageList() << router->LogText();
         EXPECT_TRUE(WaitUntil([&] { return !boxes.texts.empty(); }, kStepMs));
         EXPECT_EQ(boxes.texts, std::vector<std::string>{Pick(vexakey::connection::kVpnConnectionStopped)});
-        EXPECT_EQ(Caption(), Pick(client::texts::kConnectCaption));
+        EXPECT_EQ(Caption(), Pick(vexakey::texts::kConnectCaption));
         break;
       case Outcome::kProgramEnds:
         EXPECT_TRUE(WaitUntil([&] { return ends > 0; }, kOutcomeMs)) << MessageList() << router->LogText();
@@ -396,8 +398,8 @@ class FaultTableTest : public EndToEndTest, public ::testing::WithParamInterface
   QString previous_dir = QDir::currentPath();
   test_support::ScopedEnv row_time_scale{"VEXAKEY_TIME_SCALE", GetParam().time_scale};
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features;
-  std::unique_ptr<client::CVPNClientDlg> dialog;
+  vexakey::app::ClientFeatures features;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog;
   std::atomic<int> ends{0};
   std::vector<std::uint8_t> image_before;
   std::map<std::string, std::string> hive_before;
@@ -412,7 +414,7 @@ TEST_P(FaultTableTest, TheUserSeesTheOutcomeAndNothingIsLeftBehind) {
   if (HasFatalFailure()) return;
   qobject_cast<QLineEdit*>(dialog->Control(1007))->setText(kUserPin);
   Click(1025);  // log in
-  ASSERT_EQ(Caption(), Pick(client::texts::kConnectCaption)) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  ASSERT_EQ(Caption(), Pick(vexakey::texts::kConnectCaption)) << (boxes.texts.empty() ? "" : boxes.texts.back());
   const std::set<std::string> tools_before = NamesIn(Tools());
   const std::set<std::string> work_before = NamesIn(WorkFolder());
   image_before = tokens.ImageBytes("alice");  // the login has had its say
@@ -436,11 +438,11 @@ TEST_P(FaultTableTest, TheUserSeesTheOutcomeAndNothingIsLeftBehind) {
 
 const Triple* const kHttps = &vexakey::router::kHttpsConnectionFail;
 const Triple* const kAccountData = &vexakey::router::kAccountDataFail;
-const Triple* const kDriver = &client::texts::kDriverMissing;
+const Triple* const kDriver = &vexakey::texts::kDriverMissing;
 const Triple* const kVpnFailed = &vexakey::connection::kVpnConnectionFailed;
 // The profile read checks the card before it reads: a key pulled while the read waits for
 // it is not found.
-const Triple* const kKeyGone = &client::texts::kFindKeyFail;
+const Triple* const kKeyGone = &vexakey::texts::kFindKeyFail;
 
 // A start reply cut inside the challenge, and a response reply cut inside the key.
 constexpr const char* kCutChallenge = "start raw status=0&version=2&challenge=4A7B\n";

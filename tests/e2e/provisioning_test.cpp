@@ -57,7 +57,8 @@ class ProvisioningTest : public EndToEndTest {
   }
 
   void StartAdministratorEdition() {
-    dialog = StartWindow(client::kAdminEdition, base / "VexaKeyAdmin", boxes, features.Parts(), [this] { ++ends; });
+    dialog =
+        StartWindow(vexakey::app::kAdminEdition, base / "VexaKeyAdmin", boxes, features.Parts(), [this] { ++ends; });
     dialog->OnSelLanguage(0);
   }
 
@@ -73,11 +74,11 @@ class ProvisioningTest : public EndToEndTest {
     return test_support::RunWithSecretsOnFd3(command, secrets, dir.path()).status;
   }
 
-  vexakey::AccountProfile ProfileOfKeyIn(int slot) {
-    client::SetReader(tokens.ReaderName(slot));
-    EXPECT_EQ(vexakey::ReadKeyProfile(), 1) << vexakey::g_szMsgBoxText.Get();
-    client::SetReader("");
-    return vexakey::g_AccountProfile;
+  vexakey::profile::AccountProfile ProfileOfKeyIn(int slot) {
+    vexakey::state::SetReader(tokens.ReaderName(slot));
+    EXPECT_EQ(vexakey::key::ReadKeyProfile(), 1) << vexakey::worker::g_szMsgBoxText.Get();
+    vexakey::state::SetReader("");
+    return vexakey::key::g_AccountProfile;
   }
 
   // The user edition started automatically with `pin` connects with the key in slot 0.
@@ -104,8 +105,8 @@ class ProvisioningTest : public EndToEndTest {
 
   QString previous_dir = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features{true};
-  std::unique_ptr<client::CVPNClientDlg> dialog;
+  vexakey::app::ClientFeatures features{true};
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog;
   int ends = 0;
 };
 
@@ -115,12 +116,13 @@ TEST_F(ProvisioningTest, TheAdministratorPagesAndTheProgramMakeTheSameKeyForTheS
   StartAdministratorEdition();
   Type(1007, kFactoryPin);
   Click(1025);
-  ASSERT_EQ(client::g_nPage, client::PAGE_ROUTER_LOGIN) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  ASSERT_EQ(vexakey::state::g_nPage, vexakey::texts::PAGE_ROUTER_LOGIN)
+      << (boxes.texts.empty() ? "" : boxes.texts.back());
   Type(1008, router->address());
   Type(1009, "admin");
   Type(1010, kRouterPassword);
   Click(1025);
-  ASSERT_TRUE(WaitUntil([] { return client::g_nPage == client::PAGE_PROVISION; }, kStepMs))
+  ASSERT_TRUE(WaitUntil([] { return vexakey::state::g_nPage == vexakey::texts::PAGE_PROVISION; }, kStepMs))
       << (boxes.texts.empty() ? "" : boxes.texts.back()) << router->LogText();
   EXPECT_EQ(dialog->ControlText(1002), "Sales");
   Type(1011, "alice-pc");
@@ -146,8 +148,8 @@ TEST_F(ProvisioningTest, TheAdministratorPagesAndTheProgramMakeTheSameKeyForTheS
   ASSERT_EQ(status, 0) << router->LogText();
 
   tokens.Insert("alice", 0);
-  const vexakey::AccountProfile alice = ProfileOfKeyIn(0);
-  const vexakey::AccountProfile bob = ProfileOfKeyIn(1);
+  const vexakey::profile::AccountProfile alice = ProfileOfKeyIn(0);
+  const vexakey::profile::AccountProfile bob = ProfileOfKeyIn(1);
   EXPECT_EQ(alice.host_name, "alice-pc");
   EXPECT_EQ(bob.host_name, "bob-pc");
   EXPECT_EQ(alice.port, "10443");
@@ -155,11 +157,11 @@ TEST_F(ProvisioningTest, TheAdministratorPagesAndTheProgramMakeTheSameKeyForTheS
   EXPECT_EQ(alice.wins_server, "10.0.0.9");
   EXPECT_EQ(bob.wins_server, "0.0.0.0");
   // Everything else is the same.
-  vexakey::AccountProfile alice_as_bob = alice;
+  vexakey::profile::AccountProfile alice_as_bob = alice;
   alice_as_bob.host_name = bob.host_name;
   alice_as_bob.port = bob.port;
   alice_as_bob.wins_server = bob.wins_server;
-  EXPECT_EQ(vexakey::BuildProfileRecord(alice_as_bob), vexakey::BuildProfileRecord(bob));
+  EXPECT_EQ(vexakey::profile::BuildProfileRecord(alice_as_bob), vexakey::profile::BuildProfileRecord(bob));
   EXPECT_EQ(alice.router_address[0], router->address());
   // The certificate the router presents: the user edition pins it below.
   EXPECT_EQ(alice.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));

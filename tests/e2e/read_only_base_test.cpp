@@ -106,7 +106,7 @@ TEST_F(ReadOnlyBaseTest, ProvisioningConnectingAndDisconnectingWriteNothingBesid
   ASSERT_EQ(provisioned, 0) << output << router->LogText();
 
   // The auto-connect entry's start: AutoStart, then the client with the PIN kept for it.
-  ASSERT_TRUE(client::KeepAutoConnectPin(kUserPin));
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kUserPin));
   QProcess client;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -138,23 +138,24 @@ TEST_F(ReadOnlyBaseTest, ProvisioningConnectingAndDisconnectingWriteNothingBesid
 
 TEST_F(ReadOnlyBaseTest, TheAdministratorEditionProvisionsAKeyFromIt) {
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features{true};
+  vexakey::app::ClientFeatures features{true};
   int ends = 0;
   const QString previous_dir = QDir::currentPath();
-  std::unique_ptr<client::CVPNClientDlg> dialog =
-      StartWindow(client::kAdminEdition, base / "VexaKeyAdmin", boxes, features.Parts(), [&] { ++ends; });
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog =
+      StartWindow(vexakey::app::kAdminEdition, base / "VexaKeyAdmin", boxes, features.Parts(), [&] { ++ends; });
   dialog->OnSelLanguage(0);
   const auto type = [&](int id, const std::string& text) {
     qobject_cast<QLineEdit*>(dialog->Control(id))->setText(QString::fromStdString(text));
   };
   type(1007, "5937");  // the factory PIN, which becomes the key's PIN
   ClickButton(*dialog, 1025);
-  ASSERT_EQ(client::g_nPage, client::PAGE_ROUTER_LOGIN) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  ASSERT_EQ(vexakey::state::g_nPage, vexakey::texts::PAGE_ROUTER_LOGIN)
+      << (boxes.texts.empty() ? "" : boxes.texts.back());
   type(1008, router->address());
   type(1009, "admin");
   type(1010, kRouterPassword);
   ClickButton(*dialog, 1025);
-  ASSERT_TRUE(WaitUntil([] { return client::g_nPage == client::PAGE_PROVISION; }, kConnectMs))
+  ASSERT_TRUE(WaitUntil([] { return vexakey::state::g_nPage == vexakey::texts::PAGE_PROVISION; }, kConnectMs))
       << (boxes.texts.empty() ? "" : boxes.texts.back()) << router->LogText();
   type(1011, "alice-pc");
   boxes.answers.push_back(false);  // "Export another USB key?" No: the program ends

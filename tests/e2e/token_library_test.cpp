@@ -51,7 +51,7 @@ TEST_P(MissingTokenLibraryTest, TheProgramStartsAndShowsWhyItCannotGoOn) {
   client.setReadChannel(QProcess::StandardError);
   client.start(QString::fromStdString(program.string()), {});
   ASSERT_TRUE(client.waitForStarted());
-  const std::string told(client::texts::Pick(client::texts::kTokenLibraryMissing, client::texts::LANGUAGE_ENGLISH));
+  const std::string told(vexakey::texts::Pick(vexakey::texts::kTokenLibraryMissing, vexakey::texts::LANGUAGE_ENGLISH));
   std::string error;
   while (error.find(GetParam().missing) == std::string::npos && client.waitForReadyRead(kBoxShownMs)) {
     error += client.readAllStandardError().toStdString();
@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Editions, MissingTokenLibraryTest,
                                            MissingLibraryCase{"VexaKey", "libUTCommand.so"},
                                            MissingLibraryCase{"VexaKeyAdmin", "libUTAPI.so"}),
                          [](const ::testing::TestParamInfo<MissingLibraryCase>& param_info) {
-                           std::string name = std::string(param_info.param.program) + "Without" + param_info.param.missing;
+                           std::string name =
+                               std::string(param_info.param.program) + "Without" + param_info.param.missing;
                            std::erase(name, '.');
                            return name;
                          });

@@ -151,7 +151,7 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& root, const s
 // the program would be; put back as it was found when it goes.
 struct UserWindow {
   explicit UserWindow(const std::filesystem::path& base)
-      : dialog(StartWindow(client::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {})) {}
+      : dialog(StartWindow(vexakey::app::kUserEdition, base / "VexaKey", boxes, features.Parts(), [] {})) {}
   ~UserWindow() {
     EndWindow(dialog);
     QDir::setCurrent(previous_dir);
@@ -160,8 +160,8 @@ struct UserWindow {
 
   const QString previous_dir = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes;
-  client::ClientFeatures features;
-  std::unique_ptr<client::CVPNClientDlg> dialog;
+  vexakey::app::ClientFeatures features;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog;
 };
 
 class TunnelTest : public ::testing::Test {
@@ -369,7 +369,7 @@ TEST_F(TunnelTest, KilledClientsGuardTakesTheTunnelAwayWithinTwoSeconds) {
   EXPECT_EQ(::poll(&guard_end, 1, 10000), 1) << "the guard went on after its clean-up";
   ::close(guard_handle);
   ExpectTunnelGoneAndLanUnreachable();
-  EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), "");
   ExpectNoSecretIn(ClientLog(), "the client's log");
 }
 
@@ -405,7 +405,7 @@ TEST_P(TunnelEndSignalTest, TheTunnelIsGoneWithinTwoSecondsAndTheRouterIsTold) {
   EXPECT_EQ(client.exitCode(), 0);
   EXPECT_EQ(Requests("stopresponse"), 1) << router->LogText() << ClientLog();
   ExpectTunnelGoneAndLanUnreachable();
-  EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), "");
   ExpectNoSecretIn(ClientLog(), "the client's log");
 }
 
@@ -462,7 +462,7 @@ TEST_P(TunnelFailsClosedTest, NothingGoesToTheLanAndTheUserLearnsWhatIsMissing) 
   EXPECT_TRUE(WaitUntil(
       [&] {
         return window.dialog->ControlText(1025) ==
-               std::string(client::texts::Pick(client::texts::kConnectCaption, client::g_nLanguage));
+               std::string(vexakey::texts::Pick(vexakey::texts::kConnectCaption, vexakey::state::g_nLanguage));
       },
       kConnectMs));
 }
@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   UserWindow window(base);
-  EXPECT_EQ(client::g_szOsClass, "linux");
+  EXPECT_EQ(vexakey::state::g_szOsClass, "linux");
   qobject_cast<QLineEdit*>(window.dialog->Control(1007))->setText(kUserPin);
   window.Click(1025);  // log in
   window.Click(1025);  // connect
@@ -524,12 +524,12 @@ TEST_F(TunnelTest, CharonStoppedWhileConnectedEndsTheConnectionAsStopped) {
         kConnectMs))
         << ClientLog();
     const std::string stopped(
-        client::texts::Pick(vexakey::connection::kVpnConnectionStopped, client::g_nLanguage));
+        vexakey::texts::Pick(vexakey::connection::kVpnConnectionStopped, vexakey::state::g_nLanguage));
     EXPECT_EQ(window.boxes.texts, std::vector<std::string>{stopped});
     // The echoes carry the router's credentials: without the tunnel they are not sent.
     EXPECT_EQ(TunnelWorld::Counters()["clear_wan_to_lan"], clear_before);
-    EXPECT_EQ(window.dialog->ControlText(1025), std::string(client::texts::Pick(client::texts::kConnectCaption,
-                                                                         client::g_nLanguage)));
+    EXPECT_EQ(window.dialog->ControlText(1025), std::string(vexakey::texts::Pick(vexakey::texts::kConnectCaption,
+                                                                         vexakey::state::g_nLanguage)));
     EXPECT_FALSE(std::filesystem::exists(tunnel_dir / "vexakey.conf")) << "the key stays in the tunnel's file";
     for (const std::filesystem::path& root : ClientFolders()) {
       EXPECT_EQ(FilesHolding(root, kPsk), std::vector<std::string>{});

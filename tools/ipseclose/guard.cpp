@@ -57,7 +57,7 @@ int RunGuard(pid_t client) {
   IgnoreSessionEnd();
   // The user edition's, the one edition with a tunnel; not made here: a client that never
   // made it left nothing there.
-  const std::filesystem::path working_dir = client::workdir::WorkFolder(client::workdir::kUserEditionFolder);
+  const std::filesystem::path working_dir = vexakey::work_folder::WorkFolder(vexakey::work_folder::kUserEditionFolder);
   const std::optional<std::filesystem::path> folder = vexakey::tunnel::TunnelDirectory();
   const ClientWatch watch(client, folder.value_or(std::filesystem::path()));
   switch (watch.client_state()) {

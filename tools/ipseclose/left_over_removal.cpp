@@ -13,7 +13,7 @@ class CleanUpRequests final : public vexakey::tunnel::IpsecDialogRequests {
  public:
   void CloseRunValue(int mode) override {
     if (mode != vexakey::tunnel::IPSEC_REMOVE) return;
-    client::WriteRunValue(client::kCloseValue, "");
+    vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue, "");
     emptied = true;
   }
   void StopTimers() override {}
@@ -31,7 +31,7 @@ bool RemoveLeftOverPolicy(std::string_view os_class, const std::filesystem::path
   host.client_gone = client_gone;
   vexakey::tunnel::TunnelParameters none;
   const bool removed = vexakey::tunnel::ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, os_class, none, host);
-  if (!requests.emptied) client::WriteRunValue(client::kCloseValue, "");
+  if (!requests.emptied) vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue, "");
   return removed;
 }
 

@@ -47,7 +47,8 @@ void Tell(const std::string& text) { std::fprintf(stderr, "ipseclose: %s\n", tex
 
 int CleanUp() {
   // The policy tools run, and leave their files, where the client runs them.
-  const client::workdir::PreparedFolder work = client::workdir::PrepareWorkFolder(client::workdir::kUserEditionFolder);
+  const vexakey::work_folder::PreparedFolder work =
+      vexakey::work_folder::PrepareWorkFolder(vexakey::work_folder::kUserEditionFolder);
   if (!work.ready()) {
     Tell(work.Problem());
     return kExitFailed;

@@ -47,7 +47,9 @@ enum ExitCode : int {
 
 int g_language = 0;
 
-void Tell(std::string_view text) { std::fprintf(stderr, "vexakey-provision: %.*s\n", static_cast<int>(text.size()), text.data()); }
+void Tell(std::string_view text) {
+  std::fprintf(stderr, "vexakey-provision: %.*s\n", static_cast<int>(text.size()), text.data());
+}
 void Tell(const Message& message) { Tell(message.In(g_language)); }
 
 int ExitOf(Outcome outcome) {
@@ -106,8 +108,9 @@ std::optional<std::string> FirstReaderWithKey() {
   return std::nullopt;
 }
 
-bool ReadSecret(const std::optional<int>& fd, const char* prompt, const char* what, vexakey::SecretText& secret) {
-  const bool read = fd ? provision_tool::ReadSecretLine(*fd, secret) : provision_tool::AskSecretOnTerminal(prompt, secret);
+bool ReadSecret(const std::optional<int>& fd, const char* prompt, const char* what, vexakey::key::SecretText& secret) {
+  const bool read =
+      fd ? provision_tool::ReadSecretLine(*fd, secret) : provision_tool::AskSecretOnTerminal(prompt, secret);
   if (!read) {
     Tell(fd ? std::string("could not read the ") + what + " from descriptor " + std::to_string(*fd)
             : std::string("the ") + what + " is read from the terminal: run in one or give a descriptor");
@@ -150,7 +153,7 @@ std::optional<GroupPageValues> PageValues(const Options& options) {
 // and the group list.
 struct Session {
   RouterLogin login;
-  std::unique_ptr<client::workdir::RunFolder> work;
+  std::unique_ptr<vexakey::work_folder::RunFolder> work;
   std::string reader;
   std::string serial;
   GroupListResult groups;
@@ -160,7 +163,7 @@ struct Session {
   }
 };
 
-int OpenSession(const Options& options, const vexakey::SecretText& password, Session& session) {
+int OpenSession(const Options& options, const vexakey::key::SecretText& password, Session& session) {
   session.login.address = options.router;
   session.login.user_name = options.user;
   session.login.password = password.str();
@@ -169,17 +172,17 @@ int OpenSession(const Options& options, const vexakey::SecretText& password, Ses
     return kExitInput;
   }
   if (!ToolsFolderPresent()) {
-    Tell(Message::Of(client::texts::kCantOpenTools));
+    Tell(Message::Of(vexakey::texts::kCantOpenTools));
     return kExitTools;
   }
-  session.work = std::make_unique<client::workdir::RunFolder>(kRunFolderPrefix);
+  session.work = std::make_unique<vexakey::work_folder::RunFolder>(kRunFolderPrefix);
   if (!session.work->prepared().ready()) {
     Tell(session.work->prepared().Problem());
     return kExitTools;
   }
   const auto reader = options.reader ? options.reader : FirstReaderWithKey();
   if (!reader) {
-    Tell(Message::Of(client::texts::kFindKeyFail));
+    Tell(Message::Of(vexakey::texts::kFindKeyFail));
     return kExitKey;
   }
   session.reader = *reader;
@@ -192,7 +195,7 @@ int OpenSession(const Options& options, const vexakey::SecretText& password, Ses
 }
 
 int ListGroups(const Options& options) {
-  vexakey::SecretText password;
+  vexakey::key::SecretText password;
   if (!ReadSecret(options.password_fd, "Router password: ", "router password", password)) return kExitInput;
   Session session;
   if (const int failed = OpenSession(options, password, session)) return failed;
@@ -208,15 +211,15 @@ int ProvisionKey(const Options& options) {
   const auto page = PageValues(options);
   if (!page) return kExitInput;
   // The PIN is asked for after the password, so one descriptor may carry both.
-  vexakey::SecretText password;
-  vexakey::SecretText pin;
+  vexakey::key::SecretText password;
+  vexakey::key::SecretText pin;
   if (!ReadSecret(options.password_fd, "Router password: ", "router password", password)) return kExitInput;
   if (!ReadSecret(options.pin_fd, "New user PIN of the key: ", "PIN", pin)) return kExitInput;
   if (pin.empty()) {
-    Tell(Message::Of(client::texts::kInputPin));
+    Tell(Message::Of(vexakey::texts::kInputPin));
     return kExitInput;
   }
-  vexakey::LoadDefaultPin();
+  vexakey::key::LoadDefaultPin();
   Session session;
   if (const int failed = OpenSession(options, password, session)) return failed;
   if (!Listed(session.groups.groups, page->group_name)) {
@@ -227,9 +230,9 @@ int ProvisionKey(const Options& options) {
   const UserConfResult conf =
       FetchUserConf(session.Link(), session.login, session.groups.session, session.serial, *page);
   if (conf.outcome != Outcome::kDone) return Fail(conf.outcome, conf.message);
-  vexakey::AccountProfile profile = ProvisionedProfile(session.login, conf.reply, *page);
+  vexakey::profile::AccountProfile profile = vexakey::provision::ProvisionedProfile(session.login, conf.reply, *page);
   const KeyWriteResult written = WriteProfileToKey(session.reader, profile, conf.reply.access_code, pin.str());
-  client::WipeText(profile.password);
+  vexakey::state::WipeText(profile.password);
   if (written.outcome != Outcome::kDone) return Fail(written.outcome, written.message);
   const Message question = Message::Of(kExportDone);
   const std::string_view done = question.In(g_language);
@@ -250,7 +253,7 @@ int main(int argc, char** argv) {
   }
   const Options& options = *parsed.options;
   g_language = options.language;
-  client::g_nLanguage = options.language;
+  vexakey::state::g_nLanguage = options.language;
   switch (options.command) {
     case Command::kHelp:
       std::fputs(provision_tool::HelpText(), stdout);

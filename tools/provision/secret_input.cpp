@@ -16,7 +16,7 @@ namespace {
 // Bytes of a line as they come, wiped when they go.
 class LineBuffer {
  public:
-  ~LineBuffer() { client::WipeText(text_); }
+  ~LineBuffer() { vexakey::state::WipeText(text_); }
   std::string& text() { return text_; }
 
  private:
@@ -48,7 +48,7 @@ class EchoOff {
 
 }  // namespace
 
-bool ReadSecretLine(int fd, vexakey::SecretText& secret) {
+bool ReadSecretLine(int fd, vexakey::key::SecretText& secret) {
   LineBuffer line;
   line.text().reserve(kSecretLineMax + 1);  // no reallocation leaves a copy behind
   bool read_any = false;
@@ -69,7 +69,7 @@ bool ReadSecretLine(int fd, vexakey::SecretText& secret) {
   return true;
 }
 
-bool AskSecretOnTerminal(const char* prompt, vexakey::SecretText& secret) {
+bool AskSecretOnTerminal(const char* prompt, vexakey::key::SecretText& secret) {
   if (!::isatty(STDIN_FILENO)) return false;
   std::fputs(prompt, stderr);
   std::fflush(stderr);

@@ -15,10 +15,10 @@ inline constexpr std::size_t kSecretLineMax = 255;
 // One line from `fd`, read a byte at a time so that a second secret can follow on the
 // same descriptor. The line feed (and a carriage return before it) is not part of it.
 // False when nothing could be read or the line is too long.
-bool ReadSecretLine(int fd, vexakey::SecretText& secret);
+bool ReadSecretLine(int fd, vexakey::key::SecretText& secret);
 
 // Asks with `prompt` on the terminal and reads a line with echo off. False when the
 // standard input is not a terminal or reading fails.
-bool AskSecretOnTerminal(const char* prompt, vexakey::SecretText& secret);
+bool AskSecretOnTerminal(const char* prompt, vexakey::key::SecretText& secret);
 
 }  // namespace provision_tool

@@ -12,24 +12,28 @@ constexpr int kExportCaptions = 7;  // REQ_SET_CAPTIONS: "Export" / "Cancel"
 }  // namespace
 
 void PostedAdminWorkerDialog::MessageBox(std::string_view text) {
-  g_szMsgBoxText.Set(std::string(text));
-  PostToDialog(REQ_MESSAGE_BOX, 0);
+  worker::g_szMsgBoxText.Set(std::string(text));
+  worker::PostToDialog(worker::REQ_MESSAGE_BOX, 0);
 }
 
-void PostedAdminWorkerDialog::DisableInputs(InputGroup group) { PostToDialog(REQ_DISABLE_BUTTONS, group); }
+void PostedAdminWorkerDialog::DisableInputs(InputGroup group) {
+  worker::PostToDialog(worker::REQ_DISABLE_BUTTONS, group);
+}
 
-void PostedAdminWorkerDialog::ReadFields(InputGroup page) { PostToDialog(REQ_READ_FIELDS, page); }
+void PostedAdminWorkerDialog::ReadFields(InputGroup page) { worker::PostToDialog(worker::REQ_READ_FIELDS, page); }
 
-void PostedAdminWorkerDialog::ProvisionPage(ProvisionStep step) { PostToDialog(REQ_PROVISION_PAGE, step); }
+void PostedAdminWorkerDialog::ProvisionPage(ProvisionStep step) {
+  worker::PostToDialog(worker::REQ_PROVISION_PAGE, step);
+}
 
-void PostedAdminWorkerDialog::ExportCaptions() { PostToDialog(REQ_SET_CAPTIONS, kExportCaptions); }
+void PostedAdminWorkerDialog::ExportCaptions() { worker::PostToDialog(worker::REQ_SET_CAPTIONS, kExportCaptions); }
 
 void PostedAdminWorkerDialog::EnableInputs(InputGroup group) {
-  PostWithoutWaiting(WM_WORKER_REQUEST, REQ_ENABLE_BUTTONS, group);
+  worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, worker::REQ_ENABLE_BUTTONS, group);
 }
 
 void PostedAdminWorkerDialog::TrayState(int operation) {
-  PostWithoutWaiting(WM_WORKER_REQUEST, REQ_TRAY_STATE, operation);
+  worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, worker::REQ_TRAY_STATE, operation);
 }
 
 }  // namespace vexakey::admin

@@ -19,12 +19,12 @@ std::optional<provision::Message> Export(AdminWorkerDialog& dialog, AdminSession
                                                             session.key_serial, session.page);
   session.router = conf.session;
   if (conf.outcome != provision::Outcome::kDone) return conf.message;
-  AccountProfile profile = provision::ProvisionedProfile(session.login, conf.reply, session.page);
+  profile::AccountProfile profile = provision::ProvisionedProfile(session.login, conf.reply, session.page);
   std::string pin = parts.user_pin();
   const provision::KeyWriteResult written =
       provision::WriteProfileToKey(session.reader, profile, conf.reply.access_code, pin);
-  client::WipeText(pin);
-  client::WipeText(profile.password);
+  state::WipeText(pin);
+  state::WipeText(profile.password);
   if (written.outcome != provision::Outcome::kDone) return written.message;
   dialog.ProvisionPage(kAskExportAnother);
   return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<provision::Message> Export(AdminWorkerDialog& dialog, AdminSession
 }  // namespace
 
 void UserConfWorker(AdminWorkerDialog& dialog, AdminSession& session, const AdminWorkerParts& parts) {
-  if (const auto refused = NetworkRefusal(parts, client::texts::kNicDisconnected)) {
+  if (const auto refused = NetworkRefusal(parts, texts::kNicDisconnected)) {
     Tell(dialog, *refused);
     dialog.EnableInputs(kGroupPage);
     return;

@@ -7,14 +7,14 @@
 namespace vexakey::admin {
 
 void Tell(AdminWorkerDialog& dialog, const provision::Message& message) {
-  dialog.MessageBox(message.In(client::g_nLanguage));
+  dialog.MessageBox(message.In(state::g_nLanguage));
 }
 
 std::optional<provision::Message> NetworkRefusal(const AdminWorkerParts& parts,
-                                                 const client::texts::Triple& disconnected) {
+                                                 const texts::Triple& disconnected) {
   switch (parts.network()) {
     case host::NetworkState::kNoNic:
-      return provision::Message::Of(client::texts::kNoNic);
+      return provision::Message::Of(texts::kNoNic);
     case host::NetworkState::kDisconnected:
       return provision::Message::Of(disconnected);
     case host::NetworkState::kReady:

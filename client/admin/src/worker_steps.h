@@ -14,7 +14,7 @@ void Tell(AdminWorkerDialog& dialog, const provision::Message& message);
 // The network check: no adapter, or the first adapter without an address, told with
 // `disconnected` (the two workers word it differently).
 std::optional<provision::Message> NetworkRefusal(const AdminWorkerParts& parts,
-                                                 const client::texts::Triple& disconnected);
+                                                 const texts::Triple& disconnected);
 
 // Reads the serial of the key in session.reader into the session; false after telling
 // why it could not.

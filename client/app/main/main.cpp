@@ -12,27 +12,29 @@
 
 namespace {
 #if defined(VEXAKEY_ADMIN_EDITION)
-constexpr const client::Edition& kEdition = client::kAdminEdition;
+constexpr const vexakey::app::Edition& kEdition = vexakey::app::kAdminEdition;
 #else
-constexpr const client::Edition& kEdition = client::kUserEdition;
+constexpr const vexakey::app::Edition& kEdition = vexakey::app::kUserEdition;
 #endif
 }  // namespace
 
 int main(int argc, char** argv) {
   // A lone "--help" holds no PIN, so it may come before the PIN is taken.
-  if (client::AsksForHelp(std::span<char* const>(argv, static_cast<std::size_t>(argc)))) {
-    const std::string_view help = client::HelpText(kEdition.administrator);
+  if (vexakey::app::AsksForHelp(std::span<char* const>(argv, static_cast<std::size_t>(argc)))) {
+    const std::string_view help = vexakey::app::HelpText(kEdition.administrator);
     std::fwrite(help.data(), 1, help.size(), stdout);
     return 0;
   }
   // First of all: every user can read the process list, so the PIN leaves it now, and a
   // PIN descriptor is read and closed before any program could inherit it.
-  client::StartCommand start;
-  const std::string problem = client::TakeStartCommand(std::span<char*>(argv, static_cast<std::size_t>(argc)), &start);
+  vexakey::app::StartCommand start;
+  const std::string problem =
+      vexakey::app::TakeStartCommand(std::span<char*>(argv, static_cast<std::size_t>(argc)), &start);
   if (!problem.empty()) {
-    return client::ReportBadCommandLine(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string(), problem);
+    return vexakey::app::ReportBadCommandLine(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string(),
+                                              problem);
   }
-  const client::TokenLibraryLoad& library = client::LoadTokenLibrary();
-  if (!library.loaded) return client::ReportMissingTokenLibrary(argc, argv, library.detail);
-  return client::CVPNClientApp(kEdition).Run(argc, argv, start);
+  const vexakey::app::TokenLibraryLoad& library = vexakey::app::LoadTokenLibrary();
+  if (!library.loaded) return vexakey::app::ReportMissingTokenLibrary(argc, argv, library.detail);
+  return vexakey::app::CVPNClientApp(kEdition).Run(argc, argv, start);
 }

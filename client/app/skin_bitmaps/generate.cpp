@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);  // the pictures carry text
   const QString folder = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(folder);
-  for (const int id : client::skin::BitmapIds()) {
+  for (const int id : vexakey::app::BitmapIds()) {
     const QString path = QStringLiteral("%1/%2.bmp").arg(folder).arg(id);
-    if (!client::skin::DrawSkinBitmap(id).save(path, "BMP")) {
+    if (!vexakey::app::DrawSkinBitmap(id).save(path, "BMP")) {
       std::fprintf(stderr, "skin_bitmaps_generate: cannot write %s\n", qPrintable(path));
       return 1;
     }

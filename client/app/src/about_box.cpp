@@ -10,7 +10,7 @@
 #include "version_label.h"
 #include "vexakey/texts/tray_texts.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -47,4 +47,4 @@ std::unique_ptr<QDialog> MakeAboutBox(QWidget* parent, int language) {
 
 void ShowAboutBox(QWidget* parent, int language) { MakeAboutBox(parent, language)->exec(); }
 
-}  // namespace client
+}  // namespace vexakey::app

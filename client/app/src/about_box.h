@@ -6,10 +6,10 @@
 
 #include <memory>
 
-namespace client {
+namespace vexakey::app {
 
 std::unique_ptr<QDialog> MakeAboutBox(QWidget* parent, int language);
 // Shows it modally; returns when it is closed.
 void ShowAboutBox(QWidget* parent, int language);
 
-}  // namespace client
+}  // namespace vexakey::app

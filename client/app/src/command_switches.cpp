@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 struct SwitchName {
@@ -120,4 +120,4 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "vexakey/worker/worker_protocol.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr int kPollPeriodMs = 2000;  // timer 1223
@@ -28,10 +28,10 @@ void DialogConnectionWindow::SetTrayState(int operation) { dialog_.SetTrayState(
 void DialogConnectionWindow::Repaint() { dialog_.Repaint(); }
 
 void DialogConnectionWindow::RemovePolicy() {
-  dialog_.services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, dialog_);
+  dialog_.services_.features.host_network->ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, dialog_);
 }
 
-void DialogConnectionWindow::StartWorker(std::function<void()> body) { vexakey::StartWorker(&dialog_, std::move(body)); }
+void DialogConnectionWindow::StartWorker(std::function<void()> body) { worker::StartWorker(&dialog_, std::move(body)); }
 
 void DialogConnectionWindow::StartPollTimer() {
   StopPollTimer();  // a running one starts its period afresh
@@ -53,4 +53,4 @@ void DialogConnectionWindow::RunLater(int delay_ms, std::function<void()> work) 
   QTimer::singleShot(platform::ScaledMs(delay_ms), &dialog_, std::move(work));
 }
 
-}  // namespace client
+}  // namespace vexakey::app

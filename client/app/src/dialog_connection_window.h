@@ -3,11 +3,11 @@
 
 #include "vexakey/connection/connection_window.h"
 
-namespace client {
+namespace vexakey::app {
 
 class CVPNClientDlg;
 
-class DialogConnectionWindow final : public vexakey::connection::ConnectionWindow {
+class DialogConnectionWindow final : public connection::ConnectionWindow {
  public:
   explicit DialogConnectionWindow(CVPNClientDlg& dialog) : dialog_(dialog) {}
   void AppendLine(std::string_view text, int colour) override;
@@ -28,4 +28,4 @@ class DialogConnectionWindow final : public vexakey::connection::ConnectionWindo
   CVPNClientDlg& dialog_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

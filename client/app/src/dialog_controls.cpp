@@ -5,7 +5,7 @@
 
 #include "vexakey/texts/dlg_page.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 using K = ControlKind;
@@ -100,9 +100,10 @@ constexpr std::array<ControlSpec, 75> kControls = {{
     {1037, K::kMessageList, {20, 188, 430, 110}, "", 0},
 }};
 
-constexpr std::array<int, 39> kGroupPage = {
-    1047, 1002, 1048, 1011, 1070, 1073, 1071, 1084, 1075, 1085, 1027, 1086, 1078, 1087, 1080, 1088, 1082, 1074, 1072, 1089,
-    1076, 1090, 1077, 1091, 1079, 1092, 1081, 1093, 1083, 1097, 1096, 1102, 1098, 1103, 1099, 1104, 1100, 1105, 1101};
+constexpr std::array<int, 39> kGroupPage = {1047, 1002, 1048, 1011, 1070, 1073, 1071, 1084, 1075, 1085,
+                                            1027, 1086, 1078, 1087, 1080, 1088, 1082, 1074, 1072, 1089,
+                                            1076, 1090, 1077, 1091, 1079, 1092, 1081, 1093, 1083, 1097,
+                                            1096, 1102, 1098, 1103, 1099, 1104, 1100, 1105, 1101};
 
 constexpr std::array<int, 20> kUserPageControls = {1040, 1007, 1036, 1094, 1095, 1059, 1041, 1028, 1042, 1031,
                                                    1043, 1032, 1044, 1008, 1045, 1009, 1046, 1010, 1049, 1037};
@@ -131,7 +132,7 @@ struct PageRow {
 
 // Indexed by DlgPage. The provisioning page's controls come with the administrator
 // edition's pages.
-const std::array<PageRow, kDlgPageCount> kPages = {{
+const std::array<PageRow, texts::kDlgPageCount> kPages = {{
     {kLoginPage, kAdminLoginPage, 1007},
     {kRouterLoginPage, kRouterLoginPage, 1008},
     {{}, kGroupPage, 1011},
@@ -147,10 +148,10 @@ std::span<const ControlSpec> DialogControlSpecs() { return kControls; }
 std::span<const int> PageSpecificControls() { return kPageSpecific; }
 
 std::span<const int> PageControls(int page, bool administrator) {
-  if (!IsDlgPage(page)) return {};
+  if (!texts::IsDlgPage(page)) return {};
   return administrator ? kPages[static_cast<std::size_t>(page)].admin : kPages[static_cast<std::size_t>(page)].user;
 }
 
-int PageFocus(int page) { return IsDlgPage(page) ? kPages[static_cast<std::size_t>(page)].focus : 0; }
+int PageFocus(int page) { return texts::IsDlgPage(page) ? kPages[static_cast<std::size_t>(page)].focus : 0; }
 
-}  // namespace client
+}  // namespace vexakey::app

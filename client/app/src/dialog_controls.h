@@ -7,7 +7,7 @@
 
 #include "vexakey/texts/help_lines.h"
 
-namespace client {
+namespace vexakey::app {
 
 enum class ControlKind { kButton, kCheckBox, kLabel, kEdit, kMaskedEdit, kComboBox, kMessageList };
 
@@ -38,4 +38,4 @@ std::span<const int> PageControls(int page, bool administrator);
 // The focus a page takes when it is entered; 0 for none.
 int PageFocus(int page);
 
-}  // namespace client
+}  // namespace vexakey::app

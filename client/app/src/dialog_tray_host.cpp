@@ -6,17 +6,17 @@
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/state/program_state.h"
 
-namespace client {
+namespace vexakey::app {
 
 QWidget* DialogTrayHost::TrayOwner() { return &dialog_; }
 
 MenuState DialogTrayHost::TrayMenuState() {
   MenuState state;
-  state.language = g_nLanguage;
+  state.language = state::g_nLanguage;
   state.action_caption = dialog_.ControlText(1025);
   state.action_enabled = dialog_.Control(1025)->isEnabled();
   state.back_enabled = dialog_.Control(1026)->isEnabled();
-  state.page = g_nPage;
+  state.page = state::g_nPage;
   state.auto_connect = dialog_.IsChecked(1094);
   state.auto_run = dialog_.AutoRun();
   state.keeps_log = !dialog_.edition_.administrator;
@@ -28,19 +28,19 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
   if (!command) return;
   switch (*command) {
     case MenuCommand::kAbout:
-      ShowAboutBox(&dialog_, g_nLanguage);
+      ShowAboutBox(&dialog_, state::g_nLanguage);
       return;
     case MenuCommand::kShowLog:
       dialog_.ShowLog();
       return;
     case MenuCommand::kDisableAutoConnect:
-      if (!Edition().administrator) OnDisableAutoConnect(*this);
+      if (!Edition().administrator) startup::OnDisableAutoConnect(*this);
       return;
     case MenuCommand::kAutoRun:
-      OnAutoRun(*this, Edition());
+      startup::OnAutoRun(*this, Edition());
       return;
     case MenuCommand::kOpen:
-      g_szCmdLine.Clear();  // automatic mode ends
+      state::g_szCmdLine.Clear();  // automatic mode ends
       dialog_.showNormal();
       dialog_.activateWindow();
       return;
@@ -56,13 +56,12 @@ void DialogTrayHost::RunMenuCommand(int command_id) {
   }
 }
 
-}  // namespace client
+}  // namespace vexakey::app
+namespace vexakey::app {
 
-namespace client {
+void DialogTrayHost::OnChkAutoConnect() { startup::OnChkAutoConnect(*this, Edition()); }
 
-void DialogTrayHost::OnChkAutoConnect() { client::OnChkAutoConnect(*this, Edition()); }
-
-StartupEdition DialogTrayHost::Edition() const {
+startup::StartupEdition DialogTrayHost::Edition() const {
   return {dialog_.edition_.run_value_name, dialog_.edition_.administrator};
 }
 
@@ -70,7 +69,7 @@ bool DialogTrayHost::AskYesNo(std::string_view text) { return dialog_.AskYesNo(t
 
 void DialogTrayHost::ShowNotice(std::string_view text) { dialog_.services_.boxes->ShowNotice(&dialog_, text); }
 
-int DialogTrayHost::Language() const { return g_nLanguage; }
+int DialogTrayHost::Language() const { return state::g_nLanguage; }
 
 bool DialogTrayHost::AutoConnectTicked() const { return dialog_.IsChecked(1094); }
 
@@ -84,4 +83,4 @@ void DialogTrayHost::SetAutoRun(bool on) { dialog_.m_bAutoRun = on; }
 
 std::string DialogTrayHost::ProgramPath() const { return dialog_.services_.program_path; }
 
-}  // namespace client
+}  // namespace vexakey::app

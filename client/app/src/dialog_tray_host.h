@@ -5,11 +5,11 @@
 #include "tray/tray_model.h"
 #include "vexakey/startup/startup_settings.h"
 
-namespace client {
+namespace vexakey::app {
 
 class CVPNClientDlg;
 
-class DialogTrayHost final : public TrayHost, public StartupSettingsHost {
+class DialogTrayHost final : public TrayHost, public startup::StartupSettingsHost {
  public:
   explicit DialogTrayHost(CVPNClientDlg& dialog) : dialog_(dialog) {}
   QWidget* TrayOwner() override;
@@ -30,9 +30,9 @@ class DialogTrayHost final : public TrayHost, public StartupSettingsHost {
   std::string ProgramPath() const override;
 
  private:
-  StartupEdition Edition() const;
+  startup::StartupEdition Edition() const;
 
   CVPNClientDlg& dialog_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

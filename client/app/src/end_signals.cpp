@@ -9,7 +9,7 @@
 #include <array>
 #include <cerrno>
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr std::array kEndSignals = {SIGTERM, SIGHUP, SIGINT};
@@ -48,4 +48,4 @@ void EndSignals::Drain() {
   while (::read(g_signal_pipe[0], &number, 1) == 1) on_signal_(number);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

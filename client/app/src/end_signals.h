@@ -11,7 +11,7 @@
 
 class QSocketNotifier;
 
-namespace client {
+namespace vexakey::app {
 
 class EndSignals final : public QObject {
  public:
@@ -28,4 +28,4 @@ class EndSignals final : public QObject {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

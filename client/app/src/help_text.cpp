@@ -1,6 +1,6 @@
 #include "help_text.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr std::string_view kUserHelp = R"(usage: vexakey [-A [--pin-fd N | -P:<pin>]]
@@ -86,4 +86,4 @@ bool AsksForHelp(std::span<char* const> arguments) {
 
 std::string_view HelpText(bool administrator) { return administrator ? kAdminHelp : kUserHelp; }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace client {
+namespace vexakey::app {
 
 // "--help" as the one argument after the program's path.
 bool AsksForHelp(std::span<char* const> arguments);
@@ -15,4 +15,4 @@ bool AsksForHelp(std::span<char* const> arguments);
 // nothing of what an edition starts with.
 std::string_view HelpText(bool administrator);
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -10,10 +10,10 @@
 #include "platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
-vexakey::CommandCapture CaptureWith(platform::Launcher& launcher) {
+host::CommandCapture CaptureWith(platform::Launcher& launcher) {
   return [&launcher](const std::string& command, std::size_t capacity, int initial_pause_ms) {
     platform::Pause(initial_pause_ms);
     platform::CaptureLimits limits;
@@ -23,7 +23,7 @@ vexakey::CommandCapture CaptureWith(platform::Launcher& launcher) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadMachineValue(const std::string& key_path, const std::string& name) {
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = settings::TheRegistryStore();
   platform::RegistryKey key;
   if (store.OpenKey(platform::RegistryRoot::kLocalMachine, key_path, platform::RegistryAccess::kRead, &key) !=
       platform::kErrorSuccess) {
@@ -45,21 +45,21 @@ std::string SmartCardServiceStart() {
          "\\system32\\svchost.exe -k LocalService";
 }
 
-void EnsureSmartCardService(platform::Launcher& launcher, const vexakey::CommandCapture& capture) {
-  if (vexakey::CheckCommandOutput(capture, vexakey::kServiceQuery)) return;
+void EnsureSmartCardService(platform::Launcher& launcher, const host::CommandCapture& capture) {
+  if (host::CheckCommandOutput(capture, host::kServiceQuery)) return;
   launcher.Start(SmartCardServiceStart());
-  vexakey::CheckCommandOutput(capture, vexakey::kServiceStart);  // its result does not matter
+  host::CheckCommandOutput(capture, host::kServiceStart);  // its result does not matter
 }
 
 }  // namespace
 
 HostCheckOutcome RunHostChecks(platform::Launcher& launcher, const platform::OsVersion& version, int language) {
-  const vexakey::CommandCapture capture = CaptureWith(launcher);
+  const host::CommandCapture capture = CaptureWith(launcher);
   EnsureSmartCardService(launcher, capture);
 
   HostCheckOutcome outcome;
-  outcome.uac_disabled = vexakey::IsUacDisabled(ReadMachineValue);
-  outcome.firewall_on = vexakey::CheckCommandOutput(capture, vexakey::kFirewallQuery);
+  outcome.uac_disabled = host::IsUacDisabled(ReadMachineValue);
+  outcome.firewall_on = host::CheckCommandOutput(capture, host::kFirewallQuery);
   const int minor = static_cast<int>(version.minor);
   if (!outcome.uac_disabled) {
     outcome.warnings.push_back(texts::HostCheckMessage(texts::HostWarning::kUacOn, minor, language));
@@ -70,4 +70,4 @@ HostCheckOutcome RunHostChecks(platform::Launcher& launcher, const platform::OsV
   return outcome;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -7,7 +7,7 @@
 #include "platform/launcher.h"
 #include "platform/os_version.h"
 
-namespace client {
+namespace vexakey::app {
 
 struct HostCheckOutcome {
   bool uac_disabled = true;
@@ -22,4 +22,4 @@ struct HostCheckOutcome {
 // registry; the warnings in `language` for NT 6.`version.minor`.
 HostCheckOutcome RunHostChecks(platform::Launcher& launcher, const platform::OsVersion& version, int language);
 
-}  // namespace client
+}  // namespace vexakey::app

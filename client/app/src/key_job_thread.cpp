@@ -10,15 +10,15 @@
 
 #include "vexakey/worker/worker_protocol.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 // The job's view of the window: every call runs on the dialog's thread while the job
 // waits. The wait is the job's own (not a blocking queued call), so that what the two
 // threads share is ordered by locks of this program.
-class HandedOverWindow final : public vexakey::KeyJobWindow {
+class HandedOverWindow final : public key::KeyJobWindow {
  public:
-  HandedOverWindow(QObject* dialog, vexakey::KeyJobWindow& window) : dialog_(dialog), window_(window) {}
+  HandedOverWindow(QObject* dialog, key::KeyJobWindow& window) : dialog_(dialog), window_(window) {}
 
   void ShowKeyMessage(std::string_view text) override {
     const std::string copy(text);
@@ -51,12 +51,12 @@ class HandedOverWindow final : public vexakey::KeyJobWindow {
   }
 
   QObject* dialog_;
-  vexakey::KeyJobWindow& window_;
+  key::KeyJobWindow& window_;
 };
 
 }  // namespace
 
-FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window, const KeyJob& job) {
+FeatureResult RunOffDialogThread(QObject* dialog, key::KeyJobWindow& window, const KeyJob& job) {
   HandedOverWindow handed_over(dialog, window);
   QEventLoop until_done;
   std::mutex mutex;
@@ -66,7 +66,7 @@ FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window,
     std::lock_guard lock(mutex);
     return finished;
   };
-  vexakey::StartWorker(dialog, [&] {
+  worker::StartWorker(dialog, [&] {
     const FeatureResult outcome = job(handed_over);
     // The worker touches nothing of this frame once it has let go of the lock.
     std::lock_guard lock(mutex);
@@ -88,4 +88,4 @@ FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window,
   return result;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -14,13 +14,13 @@
 #include "vexakey/app/features/feature_result.h"
 #include "vexakey/key/pin_jobs.h"
 
-namespace client {
+namespace vexakey::app {
 
-using KeyJob = std::function<FeatureResult(vexakey::KeyJobWindow&)>;
+using KeyJob = std::function<FeatureResult(key::KeyJobWindow&)>;
 
 // Runs `job` on a worker thread with a window that hands its calls to `window` on the
 // thread of `dialog` (the thread calling this), and returns its result once it ended.
 // Events are handled meanwhile in a local event loop.
-FeatureResult RunOffDialogThread(QObject* dialog, vexakey::KeyJobWindow& window, const KeyJob& job);
+FeatureResult RunOffDialogThread(QObject* dialog, key::KeyJobWindow& window, const KeyJob& job);
 
-}  // namespace client
+}  // namespace vexakey::app

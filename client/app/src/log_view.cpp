@@ -13,7 +13,7 @@
 #include "vexakey/texts/tray_texts.h"
 #include "platform/clock.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr std::string_view kViewer = "xdg-open";
@@ -36,7 +36,7 @@ QString LogText(const std::filesystem::path& log) {
 }  // namespace
 
 std::string OpenLogCommand(const std::filesystem::path& log) {
-  return std::string(kViewer) + " " + vexakey::router::QuoteArgument(log.string());
+  return std::string(kViewer) + " " + router::QuoteArgument(log.string());
 }
 
 std::unique_ptr<QDialog> MakeLogView(QWidget* parent, const std::filesystem::path& log, int language) {
@@ -105,4 +105,4 @@ void LogShower::ShowOwnView() {
   own_view_->activateWindow();
 }
 
-}  // namespace client
+}  // namespace vexakey::app

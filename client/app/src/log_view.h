@@ -15,7 +15,7 @@
 
 #include "platform/launcher.h"
 
-namespace client {
+namespace vexakey::app {
 
 // The command text that opens `log` with the desktop's default viewer.
 std::string OpenLogCommand(const std::filesystem::path& log);
@@ -55,4 +55,4 @@ class LogShower final : public QObject {
   std::unique_ptr<QDialog> own_view_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

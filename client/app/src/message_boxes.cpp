@@ -8,7 +8,7 @@
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/tray_texts.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 QString TitleFor(const QWidget* parent) { return parent ? parent->windowTitle() : QString(); }
@@ -44,15 +44,15 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, std::string_view te
 }
 
 void QtMessageBoxes::Show(QWidget* parent, std::string_view text) {
-  MakeMessageBox(parent, text, BoxKind::kFailure, g_nLanguage)->exec();
+  MakeMessageBox(parent, text, BoxKind::kFailure, state::g_nLanguage)->exec();
 }
 
 void QtMessageBoxes::ShowNotice(QWidget* parent, std::string_view text) {
-  MakeMessageBox(parent, text, BoxKind::kNotice, g_nLanguage)->exec();
+  MakeMessageBox(parent, text, BoxKind::kNotice, state::g_nLanguage)->exec();
 }
 
 bool QtMessageBoxes::AskYesNo(QWidget* parent, std::string_view text) {
-  return MakeMessageBox(parent, text, BoxKind::kQuestion, g_nLanguage)->exec() == QMessageBox::Yes;
+  return MakeMessageBox(parent, text, BoxKind::kQuestion, state::g_nLanguage)->exec() == QMessageBox::Yes;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -12,7 +12,7 @@
 #include "vexakey/app/command_switches.h"
 #include "vexakey/state/program_state.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr int kExitBadCommandLine = 2;
@@ -80,20 +80,20 @@ std::optional<std::string> PinOfLine(std::string_view line) {
   return std::string(line);
 }
 
-bool ReadPinDescriptor(int fd, vexakey::SecretText* pin, std::string* problem) {
+bool ReadPinDescriptor(int fd, key::SecretText* pin, std::string* problem) {
   std::array<char, kPinLineMax> buffer{};
   const ssize_t size = ReadLine(fd, buffer);
   const int error = errno;
   GiveUpDescriptor(fd);
   std::optional<std::string> text;
   if (size > 0) text = PinOfLine({buffer.data(), static_cast<std::size_t>(size)});
-  WipeBytes({reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
+  state::WipeBytes({reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
   if (size < 0) *problem = DescriptorProblem(fd, std::string("cannot be read: ") + std::strerror(error));
   if (size == 0) *problem = DescriptorProblem(fd, "gave no line");
   if (size > 0 && !text) *problem = DescriptorProblem(fd, "gave a line that is no PIN");
   if (!text) return false;
   pin->Set(*text);
-  WipeText(*text);
+  state::WipeText(*text);
   return true;
 }
 
@@ -105,7 +105,7 @@ std::string TakeStartCommand(std::span<char*> arguments, StartCommand* start) {
   std::string problem = descriptor.problem;
   if (problem.empty() && descriptor.fd && pin_switch) problem = "the PIN is given both by -P: and by --pin-fd";
   if (problem.empty() && !descriptor.fd) start->pin.Set(text);
-  WipeText(text);
+  state::WipeText(text);
   if (problem.empty() && descriptor.fd) ReadPinDescriptor(*descriptor.fd, &start->pin, &problem);
   return problem;
 }
@@ -116,4 +116,4 @@ int ReportBadCommandLine(std::string_view program, std::string_view problem) {
   return kExitBadCommandLine;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

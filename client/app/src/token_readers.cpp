@@ -4,18 +4,18 @@
 #include "UTCommand.h"
 #include "vexakey/key/key_reach.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 class Utapi final : public TokenReaders {
  public:
-  std::uint32_t ListReaders(std::vector<std::string>* names) override { return vexakey::ListTokenReaders(names); }
+  std::uint32_t ListReaders(std::vector<std::string>* names) override { return key::ListTokenReaders(names); }
 
   // A card that is not one of our keys reads as no key, so it is never listed or chosen.
   std::uint32_t GetDevState(const std::string& reader, std::uint32_t* state) override {
     const UT_STATUS status = UT_GetDevState(reader.c_str(), state);
     if (status == UT_OK && *state == UT_DEV_STATE_PRESENT &&
-        vexakey::CardInReader(reader) == vexakey::ReaderCard::kForeignCard) {
+        key::CardInReader(reader) == key::ReaderCard::kForeignCard) {
       *state = UTC_STATE_EMPTY;
     }
     return status;
@@ -34,4 +34,4 @@ TokenReaders& UtapiReaders() {
   return readers;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

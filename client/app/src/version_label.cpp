@@ -5,7 +5,7 @@
 
 #include "vexakey/texts/tray_texts.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 struct WidthRow {
@@ -63,4 +63,4 @@ texts::Rect VersionLabelRect(std::string_view text) {
   return {kRightEdge - width, kTop, width, kHeight};
 }
 
-}  // namespace client
+}  // namespace vexakey::app

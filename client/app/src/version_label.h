@@ -9,7 +9,7 @@
 
 #include "vexakey/texts/help_lines.h"
 
-namespace client {
+namespace vexakey::app {
 
 inline constexpr int kVersionMajor = 3;
 inline constexpr int kVersionMinor = 0;
@@ -31,4 +31,4 @@ int TextPixelWidth(std::string_view text);
 // x = 463 − width, y = 345, that width, height 12.
 texts::Rect VersionLabelRect(std::string_view text);
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -22,7 +22,7 @@
 #include "platform/launcher.h"
 #include "platform/program_path.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 const QColor kDialogBackground(224, 224, 224);
@@ -36,7 +36,10 @@ void SetDialogColours(QApplication& app) {
 }
 
 std::string EndSignalLine(int signal) {
-  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : signal == SIGINT ? "SIGINT" : "a signal";
+  const char* name = signal == SIGTERM  ? "SIGTERM"
+                     : signal == SIGHUP ? "SIGHUP"
+                     : signal == SIGINT ? "SIGINT"
+                                        : "a signal";
   return std::string("The client was asked to end (") + name + "): a VPN connection is ended first.";
 }
 
@@ -99,7 +102,7 @@ int CVPNClientApp::RunDialog(const std::string& command_line, StartCommand& star
   services.readers = &UtapiReaders();
   services.features = features.Parts();
   services.launcher = &platform::SystemLauncher();
-  services.os_version = vexakey::tunnel::CurrentOsVersion;
+  services.os_version = tunnel::CurrentOsVersion;
   services.command_line = command_line;
   services.automatic_start = start.automatic;
   services.program_path = platform::OwnProgramPath().string();
@@ -113,9 +116,9 @@ int CVPNClientApp::RunDialog(const std::string& command_line, StartCommand& star
     dialog.EndOnRequest("The desktop session is ending: a VPN connection is ended first.");
   });
   dialog.OnInitDialog();
-  if (!g_szCmdLine.Automatic()) start.pin.Wipe();  // no automatic login will use it
+  if (!state::g_szCmdLine.Automatic()) start.pin.Wipe();  // no automatic login will use it
   if (dialog.Exited()) return 0;  // ended during start-up, before the loop ran
-  if (g_szCmdLine.Automatic()) {
+  if (state::g_szCmdLine.Automatic()) {
     dialog.HideToTray();
   } else {
     dialog.show();
@@ -123,4 +126,4 @@ int CVPNClientApp::RunDialog(const std::string& command_line, StartCommand& star
   return QApplication::exec();
 }
 
-}  // namespace client
+}  // namespace vexakey::app

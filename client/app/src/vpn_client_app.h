@@ -9,7 +9,7 @@
 #include "vexakey/app/edition.h"
 #include "vexakey/app/start_pin.h"
 
-namespace client {
+namespace vexakey::app {
 
 enum class StartupPath {
   kSecondInstance,  // another instance holds the lock: end silently, exit code 0
@@ -35,4 +35,4 @@ class CVPNClientApp {
   Edition edition_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -28,7 +28,7 @@
 #include "tray/system_tray.h"
 #include "tray/tray_icons.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr std::string_view kWindowText = "VexaKEY Security";
@@ -81,9 +81,9 @@ CVPNClientDlg::CVPNClientDlg(const Edition& edition, DialogServices services, QW
   setWindowTitle(FromUtf8(kWindowText));
   CreateControls();
   ConnectControls();
-  new skin::WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); },
+  new WindowSkin(*this, {[this](int id) { return Control(id); }, [this] { OnTitleClose(); },
                                [this] { return BelongsInTray(); }});  // the dialog owns it
-  reporter_ = std::make_unique<messages::MessageReporter>([] { return g_nPage; }, *message_list_,
+  reporter_ = std::make_unique<messages::MessageReporter>([] { return state::g_nPage; }, *message_list_,
                                                           [this] { update(); });
 }
 
@@ -177,9 +177,9 @@ void CVPNClientDlg::ShowPage(int page) {
 }
 
 void CVPNClientDlg::EnterPage(int page) {
-  g_nPage = page;
+  state::g_nPage = page;
   ShowPage(page);
-  const texts::ButtonCaptions buttons = texts::PageButtonCaptions(page, g_nLanguage);
+  const texts::ButtonCaptions buttons = texts::PageButtonCaptions(page, state::g_nLanguage);
   SetControlText(1025, buttons.action);
   SetControlText(1026, buttons.back);
   FocusPageField();
@@ -189,13 +189,13 @@ void CVPNClientDlg::ApplyCaptions(int language) {
   const std::string caption_1036 = ControlText(1036);
   const std::string caption_1025 = ControlText(1025);
   for (const texts::Caption& caption :
-       texts::CaptionsForLanguage({g_nPage, caption_1036, caption_1025}, language)) {
+       texts::CaptionsForLanguage({state::g_nPage, caption_1036, caption_1025}, language)) {
     if (Control(caption.id)) SetControlText(caption.id, caption.text);  // administrator-only ids are absent
   }
 }
 
 void CVPNClientDlg::OnSelLanguage(int index) {
-  g_nLanguage = index;
+  state::g_nLanguage = index;
   static_cast<QComboBox*>(Control(1050))->setCurrentIndex(index);
   ApplyCaptions(index);
   ShowHelpText();
@@ -204,7 +204,7 @@ void CVPNClientDlg::OnSelLanguage(int index) {
 void CVPNClientDlg::ShowHelpText() {
   const auto login =
       edition_.administrator ? texts::LoginHelp::kAdministrator : texts::LoginHelpFor(ControlText(1036));
-  for (const texts::HelpLabel& line : texts::HelpLabels(g_nPage, g_nLanguage, login)) {
+  for (const texts::HelpLabel& line : texts::HelpLabels(state::g_nPage, state::g_nLanguage, login)) {
     QWidget* label = Control(line.id);
     label->setGeometry(line.rect.x, line.rect.y, line.rect.width, line.rect.height);
     SetControlText(line.id, line.text);
@@ -242,13 +242,13 @@ void CVPNClientDlg::ShowMessage(std::string_view text) {
 bool CVPNClientDlg::AskYesNo(std::string_view text) { return services_.boxes->AskYesNo(this, text); }
 
 bool CVPNClientDlg::Available(FeatureResult result) {
-  if (result == FeatureResult::kNotAvailable) ShowMessage(NotAvailableText(g_nLanguage));
+  if (result == FeatureResult::kNotAvailable) ShowMessage(NotAvailableText(state::g_nLanguage));
   return result == FeatureResult::kSuccess;
 }
 
 void CVPNClientDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  FillMenu(menu, WindowMenu(g_nLanguage, !edition_.administrator), *tray_host_);
+  FillMenu(menu, WindowMenu(state::g_nLanguage, !edition_.administrator), *tray_host_);
   menu.exec(event->globalPos() - QPoint(menu.sizeHint().width() / 2, 0));  // centred on the click
 }
 
@@ -283,4 +283,4 @@ void CVPNClientDlg::keyPressEvent(QKeyEvent* event) {
 // Escape and the window manager's close: as the title bar's close button.
 void CVPNClientDlg::reject() { OnTitleClose(); }
 
-}  // namespace client
+}  // namespace vexakey::app

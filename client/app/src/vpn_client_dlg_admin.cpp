@@ -16,7 +16,7 @@
 #include "vexakey/admin/octet_checks.h"
 #include "vexakey/provision/provision_texts.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 namespace admin = vexakey::admin;
@@ -33,15 +33,15 @@ bool IsIn(std::span<const int> ids, int id) { return std::find(ids.begin(), ids.
 }  // namespace
 
 void CVPNClientDlg::AdminAction() {
-  switch (g_nPage) {
-    case PAGE_LOGIN:
+  switch (state::g_nPage) {
+    case texts::PAGE_LOGIN:
       if (NetworkAdapterReady() && PinLoginSucceeded()) EnterRouterLoginPage();
       return;
-    case PAGE_ROUTER_LOGIN:
+    case texts::PAGE_ROUTER_LOGIN:
       services_.features.admin->Session().reader = ControlText(1029);
       Available(services_.features.admin->StartGroupListWorker(this));
       return;
-    case PAGE_PROVISION:
+    case texts::PAGE_PROVISION:
       // The WINS bytes are checked here too, so no text the edits refuse reaches a key.
       if (OctetGroupAccepted(admin::kMacOctetEdits) && OctetGroupAccepted(admin::kWinsEdits)) {
         Available(services_.features.admin->StartUserConfWorker(this));
@@ -53,10 +53,10 @@ void CVPNClientDlg::AdminAction() {
 }
 
 void CVPNClientDlg::EnterRouterLoginPage() {
-  g_nLoginFailures = 0;
+  state::g_nLoginFailures = 0;
   if (!WorkFolderEntered()) return;
   // The PIN stays in 1007: each export verifies it again and formats the key with it.
-  EnterPage(PAGE_ROUTER_LOGIN);
+  EnterPage(texts::PAGE_ROUTER_LOGIN);
   ShowHelpText();
 }
 
@@ -71,7 +71,7 @@ void CVPNClientDlg::ReadAdminPage(std::intptr_t which) {
     session.login.user_name = ControlText(1009);
     std::string password = ControlText(1010);
     session.login.password = password;
-    WipeText(password);
+    state::WipeText(password);
     return;
   }
   if (which != admin::kGroupPage) return;
@@ -102,7 +102,7 @@ void CVPNClientDlg::AdminProvisionStep(std::intptr_t step) {
       VerifyPinBeforeExport();
       return;
     case admin::kAskExportAnother:
-      if (!AskYesNo(provision::Message::Of(provision::kExportDone).In(g_nLanguage))) ExitClient();
+      if (!AskYesNo(provision::Message::Of(provision::kExportDone).In(state::g_nLanguage))) ExitClient();
       return;
     default:
       return;
@@ -121,7 +121,7 @@ void CVPNClientDlg::ShowGroupPage() {
     for (const char* port : kSslPorts) ports->addItem(port);
   }
   ports->setCurrentIndex(0);
-  EnterPage(PAGE_PROVISION);
+  EnterPage(texts::PAGE_PROVISION);
   ShowHelpText();
 }
 
@@ -130,15 +130,15 @@ void CVPNClientDlg::VerifyPinBeforeExport() {
   session.reader = ControlText(1029);
   std::string pin = ControlText(1007);
   const FeatureResult result = RunKeyJob(
-      [&](vexakey::KeyJobWindow& window) {
-        return services_.features.key_jobs->LoginWithPin(window, session.reader, pin, vexakey::RefusalWarning::kNone);
+      [&](key::KeyJobWindow& window) {
+        return services_.features.key_jobs->LoginWithPin(window, session.reader, pin, key::RefusalWarning::kNone);
       },
       JobButtons::kHold);
   session.pin_failed = result != FeatureResult::kSuccess;
-  WipeText(pin);
+  state::WipeText(pin);
   if (!session.pin_failed) return;
   // The verification told why; the operator logs in again on the PIN page.
-  EnterPage(PAGE_LOGIN);
+  EnterPage(texts::PAGE_LOGIN);
   ShowHelpText();
   services_.features.tray->UpdateTrayIcon(TRAY_IDLE);
 }
@@ -155,7 +155,8 @@ bool CVPNClientDlg::OctetGroupAccepted(std::span<const int> edits) {
   // Cleared before the message box: the focus change it causes may check again.
   checking = false;
   if (!invalid) return true;
-  ShowMessage(provision::Message::Of(mac ? provision::kMacOutOfRange : provision::kIpOutOfRange).In(g_nLanguage));
+  ShowMessage(
+      provision::Message::Of(mac ? provision::kMacOutOfRange : provision::kIpOutOfRange).In(state::g_nLanguage));
   FocusAndSelect(edits[*invalid]);
   return false;
 }
@@ -205,4 +206,4 @@ bool CVPNClientDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

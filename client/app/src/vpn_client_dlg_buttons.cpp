@@ -19,7 +19,7 @@
 #include "vexakey/work_folder/work_folder.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr int kMaxLoginFailures = 3;
@@ -28,28 +28,28 @@ constexpr std::string_view kToolsFolder = "tools";
 }  // namespace
 
 void CVPNClientDlg::OnBtnAction() {
-  if (edition_.administrator && g_nPage != PAGE_CHANGE_PIN) return AdminAction();
-  switch (g_nPage) {
-    case PAGE_SOFTKEY_LOGIN:
-      if (SoftKeyFieldsAccepted()) LoginAndEnterConnection(PAGE_SOFTKEY_LOGIN);
+  if (edition_.administrator && state::g_nPage != texts::PAGE_CHANGE_PIN) return AdminAction();
+  switch (state::g_nPage) {
+    case texts::PAGE_SOFTKEY_LOGIN:
+      if (SoftKeyFieldsAccepted()) LoginAndEnterConnection(texts::PAGE_SOFTKEY_LOGIN);
       return;
-    case PAGE_LOGIN:
-      LoginAndEnterConnection(PAGE_LOGIN);
+    case texts::PAGE_LOGIN:
+      LoginAndEnterConnection(texts::PAGE_LOGIN);
       return;
-    case PAGE_CHANGE_PIN: {
+    case texts::PAGE_CHANGE_PIN: {
       // The page stays up, whatever the outcome.
       std::string old_pin = ControlText(1028), new_pin = ControlText(1031), confirm = ControlText(1032);
       Available(RunKeyJob(
-          [&](vexakey::KeyJobWindow& window) {
-            return services_.features.key_jobs->ChangeUserPin(window, g_szReader, old_pin, new_pin, confirm);
+          [&](key::KeyJobWindow& window) {
+            return services_.features.key_jobs->ChangeUserPin(window, state::g_szReader, old_pin, new_pin, confirm);
           },
           JobButtons::kHold));
-      WipeText(old_pin);
-      WipeText(new_pin);
-      WipeText(confirm);
+      state::WipeText(old_pin);
+      state::WipeText(new_pin);
+      state::WipeText(confirm);
       return;
     }
-    case PAGE_CONNECTION:
+    case texts::PAGE_CONNECTION:
       ConnectOrDisconnect();
       return;
     default:  // the administrator edition's pages are AdminAction's
@@ -61,39 +61,39 @@ bool CVPNClientDlg::SoftKeyFieldsAccepted() {
   std::string password = ControlText(1010);
   const FeatureResult result =
       services_.features.key_jobs->SoftKeyLogin(*this, ControlText(1008), ControlText(1009), password);
-  WipeText(password);
+  state::WipeText(password);
   return Available(result);
 }
 
 void CVPNClientDlg::LoginAndEnterConnection(int page) {
   if (!NetworkAdapterReady()) return;
-  if (g_szCmdLine.Automatic()) {
+  if (state::g_szCmdLine.Automatic()) {
     std::string pin = TakeStartPin();
     // Without a PIN on the command line, the kept auto-connect PIN, else the default PIN.
     if (pin.empty() && services_.features.tray->StoredAutoConnectPin(&pin) != FeatureResult::kSuccess) {
-      pin = vexakey::g_DefaultPin.str();
+      pin = key::g_DefaultPin.str();
     }
     SetControlText(1007, pin);
-    WipeText(pin);
+    state::WipeText(pin);
     HideToTray();
   }
-  if (page == PAGE_LOGIN && !PinLoginSucceeded()) return;
-  g_nLoginFailures = 0;
+  if (page == texts::PAGE_LOGIN && !PinLoginSucceeded()) return;
+  state::g_nLoginFailures = 0;
   if (!WorkFolderEntered()) return;
 
   std::string pin = ControlText(1007);
   ClearSecretEdit(1007);
-  EnterPage(PAGE_CONNECTION);
+  EnterPage(texts::PAGE_CONNECTION);
   ShowHelpText();
-  if (g_szCmdLine.Automatic()) {
-    WipeText(pin);
+  if (state::g_szCmdLine.Automatic()) {
+    state::WipeText(pin);
     OnBtnAction();  // the connection starts without a click
     return;
   }
   StoreAutoConnectSetting(pin);
-  WipeText(pin);
+  state::WipeText(pin);
   // A login by hand turns the start-with-Windows setting off.
-  WriteRunValue(edition_.run_value_name, "");
+  startup::WriteRunValue(edition_.run_value_name, "");
   m_bAutoRun = false;
 }
 
@@ -102,15 +102,15 @@ bool CVPNClientDlg::NetworkAdapterReady() {
     case AdapterState::kPresent:
       return true;
     case AdapterState::kNoNic:
-      ShowMessage(texts::Pick(texts::kNoNic, g_nLanguage));
+      ShowMessage(texts::Pick(texts::kNoNic, state::g_nLanguage));
       return false;
     case AdapterState::kDisconnected:
-      ShowMessage(texts::Pick(texts::kNicDisconnected, g_nLanguage));
+      ShowMessage(texts::Pick(texts::kNicDisconnected, state::g_nLanguage));
       return false;
     case AdapterState::kNotAvailable:
       break;
   }
-  ShowMessage(NotAvailableText(g_nLanguage));
+  ShowMessage(NotAvailableText(state::g_nLanguage));
   return false;
 }
 
@@ -118,27 +118,27 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   const std::string reader = ControlText(1029);  // the login takes the reader afresh from the list
   std::string pin = ControlText(1007);
   // The administrator edition ends at the third refusal without erasing: nothing to warn of.
-  const bool next_refusal_erases = !edition_.administrator && g_nLoginFailures + 2 == kMaxLoginFailures;
-  const auto warning = next_refusal_erases ? vexakey::RefusalWarning::kLastTry : vexakey::RefusalWarning::kNone;
+  const bool next_refusal_erases = !edition_.administrator && state::g_nLoginFailures + 2 == kMaxLoginFailures;
+  const auto warning = next_refusal_erases ? key::RefusalWarning::kLastTry : key::RefusalWarning::kNone;
   const FeatureResult result = RunKeyJob(
-      [&](vexakey::KeyJobWindow& window) {
+      [&](key::KeyJobWindow& window) {
         return services_.features.key_jobs->LoginWithPin(window, reader, pin, warning);
       },
       JobButtons::kHold);
-  WipeText(pin);
+  state::WipeText(pin);
   if (result == FeatureResult::kSuccess) return true;
   if (result == FeatureResult::kNotAvailable) {
-    ShowMessage(NotAvailableText(g_nLanguage));
+    ShowMessage(NotAvailableText(state::g_nLanguage));
     return false;  // nothing was tried, so nothing counts
   }
   // Only a PIN the key refused counts: an empty field, a missing key, reader or
   // smart-card service, or a key that did not answer says nothing about the PIN.
   if (result != FeatureResult::kRefused) return false;
-  if (++g_nLoginFailures >= kMaxLoginFailures) {
+  if (++state::g_nLoginFailures >= kMaxLoginFailures) {
     // The administrator edition ends without erasing: the key may be one being provisioned.
     if (!edition_.administrator) {
       RunKeyJob(
-          [&](vexakey::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
+          [&](key::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
           JobButtons::kHold);
     }
     ExitClient();
@@ -157,18 +157,18 @@ bool CVPNClientDlg::WorkFolderEntered() {
   // getweb is found in the tools folder; it runs, and leaves its files, in the work folder.
   const std::filesystem::path tools = std::filesystem::path(m_szBaseDir) / kToolsFolder;
   if (!std::filesystem::is_directory(tools)) {
-    ShowMessage(texts::Pick(texts::kCantOpenTools, g_nLanguage));
+    ShowMessage(texts::Pick(texts::kCantOpenTools, state::g_nLanguage));
     return false;
   }
   platform::SetToolsFolder(tools);
-  const workdir::PreparedFolder work = workdir::PrepareWorkFolder(edition_.work_folder_name);
+  const work_folder::PreparedFolder work = work_folder::PrepareWorkFolder(edition_.work_folder_name);
   if (work.ready() && QDir::setCurrent(QString::fromStdString(work.folder.string()))) {
     work_folder_ = work.folder;
     return true;
   }
   AppendMessage(work.ready() ? "cannot enter the work folder " + work.folder.string() : work.Problem(),
                 messages::MESSAGE_FAILURE);
-  std::string text(texts::Pick(texts::kWorkFolderRefused, g_nLanguage));
+  std::string text(texts::Pick(texts::kWorkFolderRefused, state::g_nLanguage));
   text.replace(text.find("%s"), 2, work.folder.string());
   ShowMessage(text);
   return false;
@@ -176,11 +176,11 @@ bool CVPNClientDlg::WorkFolderEntered() {
 
 void CVPNClientDlg::StoreAutoConnectSetting(const std::string& pin) {
   if (!IsChecked(1094)) {
-    WriteRunValue(kAutoStartValue, "");
+    startup::WriteRunValue(startup::kAutoStartValue, "");
     services_.features.tray->ForgetAutoConnectPin();
     return;
   }
-  WriteRunValue(kAutoStartValue, m_szBaseDir + std::string(kAutoStartCommand));
+  startup::WriteRunValue(startup::kAutoStartValue, m_szBaseDir + std::string(startup::kAutoStartCommand));
   // An empty PIN edit (the page already left) must not replace a kept PIN.
   if (!pin.empty()) services_.features.tray->KeepAutoConnectPin(pin);
 }
@@ -193,7 +193,7 @@ void CVPNClientDlg::ConnectOrDisconnect() {
   const std::string caption = ControlText(1025);
   static_cast<QListWidget*>(Control(1037))->clear();
   // The connection resets its retry state before it starts either worker.
-  if (caption == texts::Pick(texts::kConnectCaption, g_nLanguage)) {
+  if (caption == texts::Pick(texts::kConnectCaption, state::g_nLanguage)) {
     Available(services_.features.connection->ConnectWorker(*connection_window_));
   } else {
     Available(services_.features.connection->DisconnectWorker(*connection_window_));
@@ -201,7 +201,7 @@ void CVPNClientDlg::ConnectOrDisconnect() {
 }
 
 bool CVPNClientDlg::ConnectRunning() const {
-  return g_nPage == PAGE_CONNECTION && texts::InAnyLanguage(texts::kCancelCaption, ControlText(1025));
+  return state::g_nPage == texts::PAGE_CONNECTION && texts::InAnyLanguage(texts::kCancelCaption, ControlText(1025));
 }
 
 void CVPNClientDlg::CancelConnect() {
@@ -211,36 +211,38 @@ void CVPNClientDlg::CancelConnect() {
 }
 
 void CVPNClientDlg::OnBtnBack() {
-  const int page = g_nPage;
+  const int page = state::g_nPage;
   switch (page) {
-    case PAGE_LOGIN:
+    case texts::PAGE_LOGIN:
       ExitClient();
       return;
-    case PAGE_CHANGE_PIN:
+    case texts::PAGE_CHANGE_PIN:
       for (const int id : {1028, 1031, 1032}) ClearSecretEdit(id);
       break;
-    case PAGE_CONNECTION:
+    case texts::PAGE_CONNECTION:
       if (!LeaveConnectionPage()) return;
       break;
-    case PAGE_SOFTKEY_LOGIN:
-      g_bSoftKey = false;
+    case texts::PAGE_SOFTKEY_LOGIN:
+      state::g_bSoftKey = false;
       ClearSecretEdit(1010);
-      WriteSoftKeyFlag("0");
+      startup::WriteSoftKeyFlag("0");
       break;
     default:
       break;
   }
   // The administrator edition's group page goes back to its router login.
-  const bool to_router_login = edition_.administrator && page == PAGE_PROVISION;
-  EnterPage(to_router_login ? PAGE_ROUTER_LOGIN : g_bSoftKey ? PAGE_SOFTKEY_LOGIN : PAGE_LOGIN);
+  const bool to_router_login = edition_.administrator && page == texts::PAGE_PROVISION;
+  EnterPage(to_router_login     ? texts::PAGE_ROUTER_LOGIN
+            : state::g_bSoftKey ? texts::PAGE_SOFTKEY_LOGIN
+                                : texts::PAGE_LOGIN);
   services_.features.tray->UpdateTrayIcon(TRAY_IDLE);
   ShowHelpText();
 }
 
 bool CVPNClientDlg::LeaveConnectionPage() {
   if (!texts::InAnyLanguage(texts::kDisconnectCaption, ControlText(1025))) return true;
-  if (!AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) return false;
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);  // also stops the echo timers
+  if (!AskYesNo(texts::Pick(texts::kConfirmDisconnect, state::g_nLanguage))) return false;
+  services_.features.host_network->ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, *this);  // also stops the echo timers
   return true;
 }
 
@@ -248,33 +250,33 @@ void CVPNClientDlg::OnBtnChange(bool forced) {
   const bool soft_key = forced || ControlText(1036) == texts::kSoftKeyCaption;
   if (soft_key && !edition_.administrator) {
     if (IsChecked(1094)) {
-      if (!forced && !AskYesNo(texts::Pick(texts::kConfirmSoftKeyOverAutoConnect, g_nLanguage))) return;
-      WriteRunValue(kAutoStartValue, "");
+      if (!forced && !AskYesNo(texts::Pick(texts::kConfirmSoftKeyOverAutoConnect, state::g_nLanguage))) return;
+      startup::WriteRunValue(startup::kAutoStartValue, "");
       services_.features.tray->ForgetAutoConnectPin();
       static_cast<QAbstractButton*>(Control(1094))->setChecked(false);
     }
-    WriteSoftKeyFlag("1");
+    startup::WriteSoftKeyFlag("1");
   }
-  SetReader(ControlText(1029));
+  state::SetReader(ControlText(1029));
   if (!soft_key || edition_.administrator) {
     for (const int id : {1028, 1031, 1032}) ClearSecretEdit(id);
-    EnterPage(PAGE_CHANGE_PIN);
+    EnterPage(texts::PAGE_CHANGE_PIN);
   } else {
-    g_bSoftKey = true;
-    EnterPage(PAGE_SOFTKEY_LOGIN);
+    state::g_bSoftKey = true;
+    EnterPage(texts::PAGE_SOFTKEY_LOGIN);
   }
   ShowHelpText();
 }
 
 void CVPNClientDlg::OnBtnErase() {
-  if (!AskYesNo(texts::Pick(texts::kConfirmEraseKey, g_nLanguage))) return;
+  if (!AskYesNo(texts::Pick(texts::kConfirmEraseKey, state::g_nLanguage))) return;
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, false);
   const std::string reader = ControlText(1029);
   const FeatureResult result = RunKeyJob(
-      [&](vexakey::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
+      [&](key::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
       JobButtons::kLeave);  // held above, with the erase and change buttons
   if (Available(result) && result == FeatureResult::kSuccess) {
-    ShowMessage(texts::Pick(texts::kEraseKeyDone, g_nLanguage));
+    ShowMessage(texts::Pick(texts::kEraseKeyDone, state::g_nLanguage));
   }
   for (const int id : {1025, 1026, 1059, 1036}) SetEnabled(id, true);
 }
@@ -289,17 +291,17 @@ void CVPNClientDlg::EnableActionButtons(bool enabled) {
 
 void CVPNClientDlg::ExitClient() {
   if (exited_) return;  // a second path to the end (a reader callback, say) changes nothing
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, *this);
   EndStartedPrograms();
   if (!edition_.administrator) {
     std::string pin = IsChecked(1094) ? ControlText(1007) : std::string();
     StoreAutoConnectSetting(pin);
-    WipeText(pin);
+    state::WipeText(pin);
   }
   services_.features.tray->UpdateTrayIcon(TRAY_DELETE);
-  vexakey::g_RememberedUserPin.Wipe();
+  key::g_RememberedUserPin.Wipe();
   exited_ = true;
   if (services_.end_process) services_.end_process();
 }
 
-}  // namespace client
+}  // namespace vexakey::app

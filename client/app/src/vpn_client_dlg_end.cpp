@@ -14,7 +14,7 @@
 #include "vexakey/router/reply_files.h"
 #include "vexakey/connection/worker_dialog.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 // The stop dialogue before the end asks once and briefly (two requests of ten seconds at
@@ -36,7 +36,7 @@ void CVPNClientDlg::EndOnRequest(std::string_view why) {
     ExitClient();  // asked again: no more waiting for the router
     return;
   }
-  AppendMessage(why, vexakey::connection::kOrdinary);
+  AppendMessage(why, connection::kOrdinary);
   DisconnectThenExit();
 }
 
@@ -46,7 +46,7 @@ void CVPNClientDlg::EndAfterKeyPulled() {
     return;
   }
   AppendMessage("The USB key was pulled out: the VPN connection is ended and the client closes.",
-                vexakey::connection::kFailure);
+                connection::kFailure);
   SetTrayState(TRAY_DISCONNECTED);  // the notification
   DisconnectThenExit();
 }
@@ -59,7 +59,7 @@ void CVPNClientDlg::DisconnectThenExit() {
   }
   // The tunnel goes first; the stop dialogue goes to the router's WAN address and needs
   // none. The window goes too: nothing in it can be used any more.
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, *this);
   hide();
   // Not scaled: the stop dialogue's own waits are, and end it first.
   QTimer::singleShot(kDisconnectDeadlineMs, this, [this] { ExitClient(); });
@@ -69,15 +69,15 @@ void CVPNClientDlg::DisconnectThenExit() {
 void CVPNClientDlg::EndWithoutWindow() {
   if (exited_) return;
   exited_ = true;
-  services_.features.host_network->ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, *this);
+  services_.features.host_network->ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, *this);
   EndStartedPrograms();
-  vexakey::g_RememberedUserPin.Wipe();
+  key::g_RememberedUserPin.Wipe();
 }
 
 void CVPNClientDlg::EndStartedPrograms() {
   platform::EndStartedPrograms(kGetwebName, kProgramsEndMs);
   // Only the work folder holds them; before the login none was made.
-  if (!work_folder_.empty()) vexakey::router::DeleteReplyFiles(work_folder_);
+  if (!work_folder_.empty()) router::DeleteReplyFiles(work_folder_);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -19,7 +19,7 @@
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 // The base directory is the program's own folder, however the program was started: the
@@ -32,15 +32,15 @@ std::string FolderOf(const std::string& program_path) {
 }  // namespace
 
 bool CVPNClientDlg::OnInitDialog() {
-  vexakey::LoadDefaultPin();  // the key jobs' officer PIN, kept for the whole run
-  g_bSoftKey = false;
-  vexakey::tunnel::g_bIpsecApplied = false;
-  g_nPage = PAGE_LOGIN;
-  g_nLanguage = texts::kStartLanguage;
+  key::LoadDefaultPin();  // the key jobs' officer PIN, kept for the whole run
+  state::g_bSoftKey = false;
+  tunnel::g_bIpsecApplied = false;
+  state::g_nPage = texts::PAGE_LOGIN;
+  state::g_nLanguage = texts::kStartLanguage;
   static_cast<QComboBox*>(Control(1050))->setCurrentIndex(texts::kStartLanguage);
   ApplyCaptions(texts::kStartLanguage);
   ShowVersionLabel();
-  ShowPage(PAGE_LOGIN);
+  ShowPage(texts::PAGE_LOGIN);
   FocusPageField();  // the PIN, ready to be typed when the window shows
   Control(1059)->setVisible(edition_.administrator);
   ClassifyOs();
@@ -52,8 +52,9 @@ bool CVPNClientDlg::OnInitDialog() {
     startup_stopped_ = true;
     ShowHelpText();  // the login page explains itself even so
     // A smart-card service that is not running is no missing driver: say how to start it.
-    const bool no_service = vexakey::SmartCardServiceMissing(status);
-    ShowMessage(texts::Pick(no_service ? texts::kNoSmartCardServiceAtStart : texts::kDriverMissing, g_nLanguage));
+    const bool no_service = key::SmartCardServiceMissing(status);
+    ShowMessage(
+        texts::Pick(no_service ? texts::kNoSmartCardServiceAtStart : texts::kDriverMissing, state::g_nLanguage));
     return true;
   }
   ReadStartWithWindows();
@@ -69,9 +70,9 @@ bool CVPNClientDlg::OnInitDialog() {
 
 void CVPNClientDlg::ClassifyOs() {
   const std::optional<platform::OsVersion> version = services_.os_version();
-  g_szOsClass = vexakey::tunnel::OsClassOf(version);
-  if (!vexakey::tunnel::NeedsHostChecks(version)) return;
-  const HostCheckOutcome outcome = RunHostChecks(*services_.launcher, *version, g_nLanguage);
+  state::g_szOsClass = tunnel::OsClassOf(version);
+  if (!tunnel::NeedsHostChecks(version)) return;
+  const HostCheckOutcome outcome = RunHostChecks(*services_.launcher, *version, state::g_nLanguage);
   for (const std::string& warning : outcome.warnings) ShowMessage(warning);
   // An automatic start then behaves like a start by hand, so the warnings stay in view.
   if (outcome.AnyFailed()) host_checks_failed_ = true;
@@ -104,18 +105,19 @@ std::uint32_t CVPNClientDlg::WatchListedReaders() {
 }
 
 void CVPNClientDlg::ReadStartWithWindows() {
-  const std::string value = ReadRunValue(edition_.run_value_name);
+  const std::string value = startup::ReadRunValue(edition_.run_value_name);
   m_bAutoRun = !value.empty() && value == services_.program_path;
 }
 
 void CVPNClientDlg::ReadAutoConnectBox() {
-  if (!ReadRunValue(kAutoStartValue).empty()) static_cast<QAbstractButton*>(Control(1094))->setChecked(true);
+  if (!startup::ReadRunValue(startup::kAutoStartValue).empty())
+    static_cast<QAbstractButton*>(Control(1094))->setChecked(true);
 }
 
 void CVPNClientDlg::StartAutomatically() {
-  SetCmdLine(services_.command_line, services_.automatic_start);
-  if (host_checks_failed_) g_szCmdLine.Clear();
-  if (!g_szCmdLine.Automatic()) return;
+  state::SetCmdLine(services_.command_line, services_.automatic_start);
+  if (host_checks_failed_) state::g_szCmdLine.Clear();
+  if (!state::g_szCmdLine.Automatic()) return;
   OnBtnAction();
 }
 
@@ -123,9 +125,9 @@ void CVPNClientDlg::StartAutomatically() {
 // reader, the PIN page comes first, so that a PIN typed out of habit does not land, in the
 // clear, in the router address field. The flag stays for the next start.
 void CVPNClientDlg::ResumeSoftKey() {
-  if (!g_szReader.empty()) return;
-  const std::optional<std::string> flag = ReadSoftKeyFlag();
+  if (!state::g_szReader.empty()) return;
+  const std::optional<std::string> flag = startup::ReadSoftKeyFlag();
   if (flag && flag->find('1') != std::string::npos) OnBtnChange(true);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -6,9 +6,9 @@
 #include "vexakey/app/vpn_client_dlg.h"
 #include "key_job_thread.h"
 
-namespace client {
+namespace vexakey::app {
 
-FeatureResult CVPNClientDlg::RunKeyJob(const std::function<FeatureResult(vexakey::KeyJobWindow&)>& job,
+FeatureResult CVPNClientDlg::RunKeyJob(const std::function<FeatureResult(key::KeyJobWindow&)>& job,
                                        JobButtons buttons) {
   // No second job may start from the window while this one waits for the key.
   const bool hold = buttons == JobButtons::kHold;
@@ -33,4 +33,4 @@ FeatureResult CVPNClientDlg::RunKeyJob(const std::function<FeatureResult(vexakey
   return result;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

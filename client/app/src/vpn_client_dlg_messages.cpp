@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "vexakey/worker/worker_protocol.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr int kEchoPeriodMs = 60000;  // timer 1222: an echo through the tunnel
@@ -25,48 +25,48 @@ constexpr std::array<int, 3> kRouterFields = {1008, 1009, 1010};
 struct ReleaseWorkerAtEnd {
   bool waited;
   ~ReleaseWorkerAtEnd() {
-    if (waited) vexakey::ReleaseWaitingWorker();
+    if (waited) worker::ReleaseWaitingWorker();
   }
 };
 
 }  // namespace
 
 bool CVPNClientDlg::event(QEvent* event) {
-  if (event->type() != vexakey::DialogMessageEvent::EventType()) return QDialog::event(event);
-  const auto* message = static_cast<vexakey::DialogMessageEvent*>(event);
+  if (event->type() != worker::DialogMessageEvent::EventType()) return QDialog::event(event);
+  const auto* message = static_cast<worker::DialogMessageEvent*>(event);
   OnDialogMessage(message->message(), message->wParam(), message->lParam(), message->waited());
   return true;
 }
 
 void CVPNClientDlg::OnDialogMessage(int message, std::intptr_t w_param, std::intptr_t l_param, bool waited) {
   switch (message) {
-    case vexakey::WM_WORKER_REQUEST:
-      vexakey::HandleWorkerRequest(*this, w_param, l_param, waited);  // releases the worker itself
+    case worker::WM_WORKER_REQUEST:
+      worker::HandleWorkerRequest(*this, w_param, l_param, waited);  // releases the worker itself
       return;
-    case vexakey::WM_VPN_RESULT: {
+    case worker::WM_VPN_RESULT: {
       ReleaseWorkerAtEnd release{waited};
       if (edition_.administrator) return;  // the administrator edition has no connection
       services_.features.connection->OnVpnResult(*connection_window_, w_param);
       return;
     }
-    case vexakey::WM_TOKEN_CHALLENGE: {
+    case worker::WM_TOKEN_CHALLENGE: {
       ReleaseWorkerAtEnd release{waited};
       if (edition_.administrator) return;
-      SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
+      state::SetReader(ControlText(1029));  // the answer takes the reader afresh from the list
       RunKeyJob(
-          [&](vexakey::KeyJobWindow& window) {
-            return services_.features.key_jobs->AnswerChallenge(window, g_szReader);
+          [&](key::KeyJobWindow& window) {
+            return services_.features.key_jobs->AnswerChallenge(window, state::g_szReader);
           },
           JobButtons::kLeave);  // the connect worker's to hold
       return;
     }
-    case vexakey::WM_EXIT_REQUEST:
+    case worker::WM_EXIT_REQUEST:
       ExitClient();
       return;
-    case vexakey::WM_TRAY_NOTIFY:
+    case worker::WM_TRAY_NOTIFY:
       services_.features.tray->OnTrayNotify(w_param, l_param);
       return;
-    case vexakey::WM_MENU_REFRESH:  // the tray menu reads the buttons each time it opens
+    case worker::WM_MENU_REFRESH:  // the tray menu reads the buttons each time it opens
     default:
       return;
   }
@@ -86,8 +86,8 @@ void CVPNClientDlg::EnableButtons(std::intptr_t group) {
 void CVPNClientDlg::DisableButtons(std::intptr_t group) {
   // A connect starting on the connection page: the action button stays, to cancel it.
   const bool connect_starts =
-      g_nPage == PAGE_CONNECTION && texts::InAnyLanguage(texts::kConnectCaption, ControlText(1025));
-  if (connect_starts) SetControlText(1025, texts::Pick(texts::kCancelCaption, g_nLanguage));
+      state::g_nPage == texts::PAGE_CONNECTION && texts::InAnyLanguage(texts::kConnectCaption, ControlText(1025));
+  if (connect_starts) SetControlText(1025, texts::Pick(texts::kCancelCaption, state::g_nLanguage));
   SetEnabled(1025, connect_starts);
   SetEnabled(1026, false);
   if (group == 1) {
@@ -99,19 +99,19 @@ void CVPNClientDlg::DisableButtons(std::intptr_t group) {
 }
 
 void CVPNClientDlg::AddDetailLine(std::intptr_t colour) {
-  AppendMessage(vexakey::g_szDetailText.Get(), static_cast<int>(colour));
+  AppendMessage(worker::g_szDetailText.Get(), static_cast<int>(colour));
 }
 
 void CVPNClientDlg::AddProgressLine(std::intptr_t colour) {
-  AppendMessage(vexakey::g_szProgressText.Get(), static_cast<int>(colour));
+  AppendMessage(worker::g_szProgressText.Get(), static_cast<int>(colour));
 }
 
-void CVPNClientDlg::ShowMessageBox() { ShowMessage(vexakey::g_szMsgBoxText.Get()); }
+void CVPNClientDlg::ShowMessageBox() { ShowMessage(worker::g_szMsgBoxText.Get()); }
 
 void CVPNClientDlg::Repaint() { update(); }
 
 void CVPNClientDlg::SetCaptions(std::intptr_t which) {
-  const int language = g_nLanguage;
+  const int language = state::g_nLanguage;
   switch (which) {
     case 3:
       SetControlText(1025, texts::Pick(texts::kDisconnectCaption, language));
@@ -120,7 +120,7 @@ void CVPNClientDlg::SetCaptions(std::intptr_t which) {
       SetControlText(1025, texts::Pick(texts::kConnectCaption, language));
       return;
     case 7: {
-      const texts::ButtonCaptions buttons = texts::PageButtonCaptions(PAGE_PROVISION, language);
+      const texts::ButtonCaptions buttons = texts::PageButtonCaptions(texts::PAGE_PROVISION, language);
       SetControlText(1025, buttons.action);
       SetControlText(1026, buttons.back);
       return;
@@ -138,9 +138,9 @@ void CVPNClientDlg::EraseKey() {
   // The erase takes the reader afresh from the list.
   const std::string reader = ControlText(1029);
   const FeatureResult result = RunKeyJob(
-      [&](vexakey::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
+      [&](key::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
       JobButtons::kLeave);  // the connect worker's to hold
-  g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
+  state::g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
 }
 
 void CVPNClientDlg::StartEcho() {
@@ -156,8 +156,8 @@ void CVPNClientDlg::StopTimers() {
 }
 
 void CVPNClientDlg::SetCloseRunValue(std::intptr_t which) {
-  if (which == 1) WriteRunValue(kCloseValue, m_szBaseDir + std::string(kIpsecCloseCommand));
-  if (which == 2) WriteRunValue(kCloseValue, "");
+  if (which == 1) startup::WriteRunValue(startup::kCloseValue, m_szBaseDir + std::string(startup::kIpsecCloseCommand));
+  if (which == 2) startup::WriteRunValue(startup::kCloseValue, "");
 }
 
 void CVPNClientDlg::ReadFields(std::intptr_t which) {
@@ -174,4 +174,4 @@ void CVPNClientDlg::timerEvent(QTimerEvent* event) {
   if (event->timerId() == poll_timer_) services_.features.connection->OnEchoTimer(*connection_window_, 1223);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -8,11 +8,11 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
 
-namespace client {
+namespace vexakey::app {
 
 std::uint32_t CVPNClientDlg::RefreshReaders() {
   const std::string no_token_caption =
-      edition_.administrator ? std::string(texts::Pick(texts::kChangeCaption, g_nLanguage))
+      edition_.administrator ? std::string(texts::Pick(texts::kChangeCaption, state::g_nLanguage))
                              : std::string(texts::kSoftKeyCaption);
   SetEnabled(1059, false);
   SetEnabled(1007, false);
@@ -34,19 +34,19 @@ std::uint32_t CVPNClientDlg::RefreshReaders() {
     if (state != UT_DEV_STATE_PRESENT) continue;
     readers->addItem(QString::fromStdString(reader));
     for (const int id : {1036, 1059, 1007}) SetEnabled(id, true);
-    SetControlText(1036, texts::Pick(texts::kChangeCaption, g_nLanguage));
+    SetControlText(1036, texts::Pick(texts::kChangeCaption, state::g_nLanguage));
   }
   readers->setCurrentIndex(readers->count() > 0 ? 0 : -1);
-  SetReader(readers->currentText().toStdString());
+  state::SetReader(readers->currentText().toStdString());
 
-  if (g_nPage == PAGE_LOGIN) {
+  if (state::g_nPage == texts::PAGE_LOGIN) {
     ShowHelpText();  // the login help depends on 1036's caption
     update();
   }
   if (edition_.administrator) return failure;  // a pulled key only disables the PIN controls there
-  if (g_szCmdLine.Automatic() && g_szReader.empty()) {
+  if (state::g_szCmdLine.Automatic() && state::g_szReader.empty()) {
     ExitClient();
-  } else if (g_szReader.empty() && g_nPage == PAGE_CONNECTION && !g_bSoftKey && !ending_) {
+  } else if (state::g_szReader.empty() && state::g_nPage == texts::PAGE_CONNECTION && !state::g_bSoftKey && !ending_) {
     EndAfterKeyPulled();  // pulling the key ends the tunnel and the program
   }
   return failure;
@@ -69,4 +69,4 @@ void CVPNClientDlg::OnReadersChanged() {
   RefreshReaders();
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -4,7 +4,7 @@
 #include "vexakey/texts/captions.h"
 #include "vexakey/texts/messages.h"
 
-namespace client {
+namespace vexakey::app {
 
 void CVPNClientDlg::OnTitleClose() {
   if (ending_) return;
@@ -12,7 +12,7 @@ void CVPNClientDlg::OnTitleClose() {
     ExitClient();
     return;
   }
-  if (AskYesNo(texts::Pick(texts::kConfirmDisconnect, g_nLanguage))) DisconnectThenExit();
+  if (AskYesNo(texts::Pick(texts::kConfirmDisconnect, state::g_nLanguage))) DisconnectThenExit();
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -8,10 +8,10 @@
 #include "vexakey/state/program_state.h"
 #include "log_view.h"
 
-namespace client {
+namespace vexakey::app {
 
 void CVPNClientDlg::FocusPageField() {
-  const int id = PageFocus(g_nPage);
+  const int id = PageFocus(state::g_nPage);
   QWidget* field = Control(id);
   refocus_ = 0;
   if (field == nullptr) return;
@@ -23,7 +23,7 @@ void CVPNClientDlg::FocusPageField() {
 }
 
 bool CVPNClientDlg::BelongsInTray() const {
-  return g_szCmdLine.Automatic() && services_.features.tray->TrayExists();
+  return state::g_szCmdLine.Automatic() && services_.features.tray->TrayExists();
 }
 
 void CVPNClientDlg::showEvent(QShowEvent* event) {
@@ -44,7 +44,7 @@ void CVPNClientDlg::changeEvent(QEvent* event) {
   // the dialog's thread handle events); it is taken back when it is restored while active.
   const bool activated_or_restored =
       event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange;
-  if (activated_or_restored && isActiveWindow() && !isMinimized() && !BelongsInTray()) g_szCmdLine.Clear();
+  if (activated_or_restored && isActiveWindow() && !isMinimized() && !BelongsInTray()) state::g_szCmdLine.Clear();
 }
 
 void CVPNClientDlg::ShowLog() {
@@ -56,7 +56,7 @@ void CVPNClientDlg::ShowLog() {
   // The message log knows where its file is, as an absolute path: the viewer runs in a
   // folder of its own. Without a state folder there is no log, and the own view shows
   // that empty rather than a viewer opening the working directory.
-  log_shower_->Show(messages::LogFilePath(), g_nLanguage);
+  log_shower_->Show(messages::LogFilePath(), state::g_nLanguage);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

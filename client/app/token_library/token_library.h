@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace client {
+namespace vexakey::app {
 
 struct TokenLibraryLoad {
   bool loaded = false;
@@ -23,4 +23,4 @@ std::string MissingTokenLibraryText(const std::string& detail);
 // Prints the text on stderr and shows it in a message box; returns the exit code.
 int ReportMissingTokenLibrary(int argc, char** argv, const std::string& detail);
 
-}  // namespace client
+}  // namespace vexakey::app

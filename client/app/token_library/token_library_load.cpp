@@ -6,7 +6,7 @@
 #include "platform/program_path.h"
 #include "token_library.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 constexpr const char* kTokenLibrary = "libUTAPI.so";
@@ -25,7 +25,8 @@ struct LoadedLibrary {
 
 const LoadedLibrary& TheLibrary() {
   static const LoadedLibrary library = [] {
-    if (void* handle = dlopen(TokenLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL)) return LoadedLibrary{{true, {}}, handle};
+    if (void* handle = dlopen(TokenLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL))
+      return LoadedLibrary{{true, {}}, handle};
     const char* error = dlerror();
     return LoadedLibrary{{false, error ? error : kTokenLibrary}, nullptr};
   }();
@@ -46,15 +47,14 @@ constexpr UT_STATUS kLibraryNotLoaded = UT_ERR_OPERATION;
 
 const TokenLibraryLoad& LoadTokenLibrary() { return TheLibrary().load; }
 
-}  // namespace client
-
+}  // namespace vexakey::app
 // Each function the editions call forwards to the library's own. A function used by the
 // client but missing here would make the program loader need libUTAPI.so again; the
 // test of the programs' dynamic section finds that.
 #define VEXAKEY_FORWARD(name, parameters, arguments)                                \
   extern "C" UT_STATUS UT_CALL name parameters {                                    \
-    static const auto function = client::Resolve<decltype(&name)>(#name);           \
-    return function ? function arguments : client::kLibraryNotLoaded;               \
+    static const auto function = vexakey::app::Resolve<decltype(&name)>(#name);  \
+    return function ? function arguments : vexakey::app::kLibraryNotLoaded;      \
   }
 
 VEXAKEY_FORWARD(UT_ListReaders, (char* names, uint32_t* length, uint32_t* reserved), (names, length, reserved))

@@ -7,7 +7,7 @@
 #include "vexakey/texts/messages.h"
 #include "token_library.h"
 
-namespace client {
+namespace vexakey::app {
 
 std::string MissingTokenLibraryText(const std::string& detail) {
   std::string text;
@@ -30,4 +30,4 @@ int ReportMissingTokenLibrary(int argc, char** argv, const std::string& detail) 
   return 1;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

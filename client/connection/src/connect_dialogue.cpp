@@ -25,7 +25,7 @@ constexpr const char* kCertificateRefused = "The router's certificate was refuse
 }  // namespace
 
 ConnectRun::Next ConnectRun::Challenge() {
-  if (client::g_szOsClass == "2000") {
+  if (state::g_szOsClass == "2000") {
     // The 2000 tool takes dotted addresses only.
     const std::optional<std::string> dotted = host_.resolve(g_szRouterAddr);
     if (!dotted) return UnusableReply(std::nullopt);
@@ -51,8 +51,8 @@ ConnectRun::Next ConnectRun::Challenge() {
 
 std::optional<router::RunResult> ConnectRun::RunStartRequest() {
   const router::StartRequest request{
-      AccountInUse(), WanInUse(), KeyInUse(), client::g_szOsClass,
-      client::g_bSoftKey ? std::optional<std::string_view>(host::g_szLocalMac) : std::nullopt};
+      AccountInUse(), WanInUse(), KeyInUse(), state::g_szOsClass,
+      state::g_bSoftKey ? std::optional<std::string_view>(host::g_szLocalMac) : std::nullopt};
   const std::optional<std::string> url = router::StartConnectionUrl(request);
   const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kStart, *url) : std::nullopt;
   dialog_.ProgressLine("Start connection and challenge response protocol.", kOrdinary);
@@ -74,14 +74,14 @@ ConnectRun::Next ConnectRun::WaitFailureEnding() {
   // The wait's text would only say that HTTPS failed. The user name and password are the
   // ones typed in for a soft key, else those of the key's profile.
   if (login_refused_) {
-    SetFailure(client::g_bSoftKey ? client::texts::kRouterLoginRefused : client::texts::kKeyRouterLoginRefused);
+    SetFailure(state::g_bSoftKey ? texts::kRouterLoginRefused : texts::kKeyRouterLoginRefused);
   }
   return FailureEnding(std::nullopt);
 }
 
 ConnectRun::Next ConnectRun::OnStartReply(const std::string& reply) {
   const router::StartReply start = router::InterpretStartReply(reply, offered_version_);
-  if (start.version) g_AccountProfile.version = *start.version;
+  if (start.version) key::g_AccountProfile.version = *start.version;
   switch (start.outcome) {
     case router::StartReplyOutcome::kVersionDowngrade:
       offered_version_ = "1";
@@ -90,7 +90,7 @@ ConnectRun::Next ConnectRun::OnStartReply(const std::string& reply) {
       SetFailure(router::kHttpsVersionFail);
       return FailureEnding(reply, start.status);
     case router::StartReplyOutcome::kChallenge:
-      g_szChallenge = start.challenge;
+      key::g_szChallenge = start.challenge;
       return Next::kResponse;
     case router::StartReplyOutcome::kStolenKey:
       return StolenKey(start);
@@ -109,7 +109,8 @@ ConnectRun::Next ConnectRun::OnStartReply(const std::string& reply) {
 
 ConnectRun::Next ConnectRun::StolenKey(const router::StartReply& start) {
   const int erased = start.erase_key ? dialog_.EraseKey() : 0;
-  const router::StolenKeyReport report{AccountInUse(), WanInUse(), g_AccountProfile.group_name, g_szKeySerial, erased};
+  const router::StolenKeyReport report{AccountInUse(), WanInUse(), key::g_AccountProfile.group_name, key::g_szKeySerial,
+                                       erased};
   if (const std::optional<std::string> url = router::StolenKeyReportUrl(report)) {
     if (const auto command = router::ComposeGetwebCommand(router::WebRequest::kStolenKeyReport, *url)) {
       runner_.StartUnwaited(*command);
@@ -140,7 +141,7 @@ ConnectRun::Next ConnectRun::Response() {
   router::ResponseReply answer = router::InterpretResponseReply(*reply, challenge_try_);
   switch (answer.outcome) {
     case router::ResponseReplyOutcome::kRetryChallenge:
-      client::WipeText(*reply);
+      state::WipeText(*reply);
       return RetryChallenge();
     case router::ResponseReplyOutcome::kUnfitKey:
       dialog_.DetailLine(router::KeyFaultLine(answer.key_fault), kFailure);
@@ -154,7 +155,7 @@ ConnectRun::Next ConnectRun::Response() {
     case router::ResponseReplyOutcome::kAccepted:
       break;
   }
-  client::WipeText(*reply);
+  state::WipeText(*reply);
   g_szStatus = answer.status;
   g_szLanIp = answer.lan_ip;
   g_szSecureSubnet = answer.secure_subnet;

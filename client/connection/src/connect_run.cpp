@@ -26,7 +26,7 @@ namespace {
 
 WanSlots SlotsOfProfile() {
   WanSlots wan;
-  for (int i = 0; i < kWanSlots; ++i) wan[i] = g_AccountProfile.router_address[i];
+  for (int i = 0; i < kWanSlots; ++i) wan[i] = key::g_AccountProfile.router_address[i];
   return wan;
 }
 
@@ -49,7 +49,7 @@ ConnectRun::ConnectRun(ConnectionHost& host, WorkerDialog& dialog, router::Getwe
   if (cancel_) runner_.ObeyStop(*cancel_);
 }
 
-ConnectRun::~ConnectRun() { client::WipeText(tunnel_.psk); }
+ConnectRun::~ConnectRun() { state::WipeText(tunnel_.psk); }
 
 void ConnectRun::Run() {
   Next next = Next::kNewPass;
@@ -76,12 +76,12 @@ void ConnectRun::Run() {
 
 ConnectRun::Next ConnectRun::Pass() {
   ClearFailure();
-  client::g_szOsClass = tunnel::OsClassOf(host_.os_version ? host_.os_version() : std::nullopt);
+  state::g_szOsClass = tunnel::OsClassOf(host_.os_version ? host_.os_version() : std::nullopt);
   const host::AdapterList primary = host::GetAdapterList(host_.adapters, false);
   if (primary.empty()) {
-    SetFailure(client::texts::kNoNic);
+    SetFailure(texts::kNoNic);
     dialog_.MessageBox();
-    dialog_.Post(REQ_ENABLE_BUTTONS, 0);
+    dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
     dialog_.MenuRefresh();
     return Next::kEnd;  // the automatic-mode mark stays: nothing was tried
   }
@@ -93,7 +93,7 @@ ConnectRun::Next ConnectRun::Pass() {
   if (g_nInterfaceIndex == 1) g_nInterfaceCount = HighestNonEmptySlot(SlotsOfProfile());
   if (locals.count > 0) {
     host::g_szLocalIp = LocalEntryAt(locals.ip, locals.index);
-    if (client::g_bSoftKey) host::g_szLocalMac = LocalEntryAt(locals.mac, locals.index);
+    if (state::g_bSoftKey) host::g_szLocalMac = LocalEntryAt(locals.mac, locals.index);
   }
   if (!ChooseRouterAddress()) {
     SetFailure(kNoRouterAddress);
@@ -108,29 +108,29 @@ ConnectRun::Next ConnectRun::Pass() {
 }
 
 bool ConnectRun::FirstPassPreparations() {
-  dialog_.Post(REQ_DISABLE_BUTTONS, 0);
+  dialog_.Post(worker::REQ_DISABLE_BUTTONS, 0);
   dialog_.MenuRefresh();
   Repaint();
   if (host_.read_profile() != 1) return false;
-  g_szPort = g_AccountProfile.port.empty() ? "443" : g_AccountProfile.port;
-  if (host::MacBindingApplies(g_AccountProfile) && !host::CheckMacBinding(host_.adapters, g_AccountProfile)) {
+  g_szPort = key::g_AccountProfile.port.empty() ? "443" : key::g_AccountProfile.port;
+  if (host::MacBindingApplies(key::g_AccountProfile) && !host::CheckMacBinding(host_.adapters, key::g_AccountProfile)) {
     return false;
   }
-  const std::string os_class = client::g_szOsClass;
+  const std::string os_class = state::g_szOsClass;
   host::ReadLocalAddresses(host::g_LocalAddressTable, os_class, {host_.launcher, host_.adapters, host_.directory});
-  if (client::g_bSoftKey &&
+  if (state::g_bSoftKey &&
       !host::DetectLocalMacs(host_.adapters, host::g_LocalAddressTable, host::g_szLocalIp)) {
     return false;
   }
   const host::WinsHost wins{host_.launcher, host_.directory,
                             [this](std::string_view english) { dialog_.ProgressLine(english, kOrdinary); }};
-  host::SetWinsServer(g_AccountProfile.wins_server, os_class, wins);
+  host::SetWinsServer(key::g_AccountProfile.wins_server, os_class, wins);
   return true;
 }
 
 bool ConnectRun::ChooseRouterAddress() {
   const WanSlots wan = SlotsOfProfile();
-  if (client::g_bSoftKey) {
+  if (state::g_bSoftKey) {
     g_szRouterAddr = wan[0];
     return true;
   }
@@ -182,23 +182,23 @@ ConnectRun::Next ConnectRun::FailureEnding(std::optional<std::string> reply, con
     if (const std::optional<std::string> line = router::FailedReplyLine(*reply, status)) {
       dialog_.DetailLine(*line, kOrdinary);
     }
-    client::WipeText(*reply);
-    if (g_szMsgBoxText.Get().empty()) dialog_.DetailLine(kVpnConnectionFailed.en, kFailure);
+    state::WipeText(*reply);
+    if (worker::g_szMsgBoxText.Get().empty()) dialog_.DetailLine(kVpnConnectionFailed.en, kFailure);
   }
-  if (!g_szMsgBoxText.Get().empty()) {
-    dialog_.ProgressLine(g_szProgressText.Get(), kFailure);
+  if (!worker::g_szMsgBoxText.Get().empty()) {
+    dialog_.ProgressLine(worker::g_szProgressText.Get(), kFailure);
     dialog_.MessageBox();
   }
   return CommonEnding();
 }
 
 ConnectRun::Next ConnectRun::CommonEnding(int tray_state) {
-  dialog_.Post(REQ_ENABLE_BUTTONS, 0);
+  dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
   dialog_.MenuRefresh();
-  dialog_.Post(REQ_SET_CAPTIONS, 4);
-  dialog_.Post(REQ_TRAY_STATE, tray_state);
+  dialog_.Post(worker::REQ_SET_CAPTIONS, 4);
+  dialog_.Post(worker::REQ_TRAY_STATE, tray_state);
   Repaint();
-  client::g_szCmdLine.Clear();  // automatic mode ends
+  state::g_szCmdLine.Clear();  // automatic mode ends
   return Next::kEnd;
 }
 
@@ -215,6 +215,6 @@ ConnectRun::Next ConnectRun::CancelledEnding() {
   return CommonEnding(kTrayIdle);
 }
 
-void ConnectRun::Repaint() { dialog_.Post(REQ_REPAINT, 0); }
+void ConnectRun::Repaint() { dialog_.Post(worker::REQ_REPAINT, 0); }
 
 }  // namespace vexakey::connection

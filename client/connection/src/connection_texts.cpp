@@ -25,8 +25,8 @@ constexpr Triple kVpnConnectionStopped = {
 void SetFailure(const Triple& text) { host::SetHostFailure(text); }
 
 void ClearFailure() {
-  g_szMsgBoxText.Set("");
-  g_szProgressText.Set("");
+  worker::g_szMsgBoxText.Set("");
+  worker::g_szProgressText.Set("");
 }
 
 }  // namespace vexakey::connection

@@ -31,7 +31,7 @@ class DisconnectRun {
 
   void Run() {
     ClearFailure();
-    dialog_.Post(REQ_DISABLE_BUTTONS, 0);
+    dialog_.Post(worker::REQ_DISABLE_BUTTONS, 0);
     FlushArpCache(host_);
     while (true) {
       const Step step = StopOnce();
@@ -52,7 +52,7 @@ class DisconnectRun {
     if (!HasStatus(reply)) return AccountDataFailure(std::move(reply));
     dialog_.ProgressLine("Got response from router.", kOrdinary);
     const router::StartReply stop = router::InterpretStopReply(*reply, offered_version_);
-    if (stop.version) g_AccountProfile.version = *stop.version;
+    if (stop.version) key::g_AccountProfile.version = *stop.version;
     switch (stop.outcome) {
       case router::StartReplyOutcome::kVersionDowngrade:
         offered_version_ = "1";
@@ -67,8 +67,8 @@ class DisconnectRun {
       default:
         return AccountDataFailure(std::move(reply), stop.status);
     }
-    client::WipeText(*reply);
-    g_szChallenge = stop.challenge;
+    state::WipeText(*reply);
+    key::g_szChallenge = stop.challenge;
     return AnswerStopChallenge();
   }
 
@@ -82,11 +82,11 @@ class DisconnectRun {
     const router::StopResponseReply answer = router::InterpretStopResponseReply(*reply, challenge_try_);
     switch (answer.outcome) {
       case router::StopResponseOutcome::kRetryChallenge:
-        client::WipeText(*reply);
+        state::WipeText(*reply);
         if (challenge_try_ >= limits_.challenge_tries) return AccountDataFailure(std::nullopt);
         return RetryChallenge();
       case router::StopResponseOutcome::kConfirmed:
-        client::WipeText(*reply);
+        state::WipeText(*reply);
         return Step::kStopped;
       case router::StopResponseOutcome::kFailed:
         SetFailure(router::kStopVpnFailed);
@@ -115,7 +115,7 @@ class DisconnectRun {
     }
     fetched_ = run.wait_succeeded;
     if (!fetched_) return std::nullopt;
-    dialog_.Post(REQ_REPAINT, 0);
+    dialog_.Post(worker::REQ_REPAINT, 0);
     runner_.DeleteFile(router::ReplyFileOf(kind));
     return std::move(run.reply);
   }
@@ -136,29 +136,29 @@ class DisconnectRun {
       if (const std::optional<std::string> line = router::FailedReplyLine(*reply, status)) {
         dialog_.DetailLine(*line, kOrdinary);
       }
-      client::WipeText(*reply);
+      state::WipeText(*reply);
     }
-    if (!g_szMsgBoxText.Get().empty()) {
-      dialog_.ProgressLine(g_szProgressText.Get(), kFailure);
+    if (!worker::g_szMsgBoxText.Get().empty()) {
+      dialog_.ProgressLine(worker::g_szProgressText.Get(), kFailure);
       dialog_.MessageBox();
     }
-    dialog_.Post(REQ_ENABLE_BUTTONS, 0);
-    dialog_.Post(REQ_SET_CAPTIONS, 3);
+    dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
+    dialog_.Post(worker::REQ_SET_CAPTIONS, 3);
     dialog_.MenuRefresh();
-    dialog_.Post(REQ_START_ECHO, 0);  // still connected: the echo goes on
+    dialog_.Post(worker::REQ_START_ECHO, 0);  // still connected: the echo goes on
     return Step::kEnded;
   }
 
   void Stopped() {
     tunnel::TunnelParameters none;
     tunnel::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
-    tunnel::ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, client::g_szOsClass, none, ipsec);
+    tunnel::ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, state::g_szOsClass, none, ipsec);
     platform::Pause(kAfterRemovalMs);
-    dialog_.Post(REQ_ENABLE_BUTTONS, 0);
+    dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
     dialog_.MenuRefresh();
-    dialog_.Post(REQ_SET_CAPTIONS, 4);
+    dialog_.Post(worker::REQ_SET_CAPTIONS, 4);
     dialog_.MenuRefresh();
-    dialog_.Post(REQ_TRAY_STATE, 4);
+    dialog_.Post(worker::REQ_TRAY_STATE, 4);
     dialog_.ProgressLine("Disconnect VPN OK.", kSuccess);
   }
 

@@ -44,7 +44,7 @@ void RunEcho(const std::optional<router::GetwebCommand>& command, router::WebReq
   wait.attempt = attempt;
   wait.last_attempt = kMaxEchoFailures;
   wait.timeout_s = kEchoWaitTimeoutS;
-  wait.language = client::g_nLanguage;
+  wait.language = state::g_nLanguage;
   wait.directory = runner.directory();
   started();
   router::g_EchoWait.Publish(echo, router::WaitForGetwebThread(&wait));
@@ -60,7 +60,7 @@ std::optional<router::GetwebCommand> EchoCommand() {
 // With strongSwan the tunnel is charon's to keep: it is asked before each echo. The other
 // classes have no way to ask.
 std::function<bool()> EchoMonitor::TunnelCheck() const {
-  if (client::g_szOsClass != "linux") return [] { return true; };
+  if (state::g_szOsClass != "linux") return [] { return true; };
   platform::Launcher& launcher = host_.launcher;
   return [&launcher] { return tunnel::SwanctlTunnelInstalled(launcher); };
 }
@@ -163,7 +163,7 @@ void EchoMonitor::ConnectionLost() {
   window_->EnableActionButtons();
   window_->SetCaptions(4);
   window_->SetTrayState(4);  // disconnected
-  window_->ShowMessage(client::texts::Pick(kVpnConnectionStopped, client::g_nLanguage));
+  window_->ShowMessage(texts::Pick(kVpnConnectionStopped, state::g_nLanguage));
 }
 
 void EchoMonitor::DeleteLeftTool() const {

@@ -16,24 +16,26 @@ constexpr int kArpPauseMs = 500;
 
 }  // namespace
 
-router::RouterAccount AccountInUse() { return {g_AccountProfile.user_name, g_AccountProfile.password}; }
+router::RouterAccount AccountInUse() { return {key::g_AccountProfile.user_name, key::g_AccountProfile.password}; }
 
 router::WanEndpoint WanInUse() { return {g_szRouterAddr, g_szPort}; }
 
-router::KeyIdentity KeyInUse() { return {g_AccountProfile.version, g_AccountProfile.group_name, g_szKeySerial}; }
+router::KeyIdentity KeyInUse() {
+  return {key::g_AccountProfile.version, key::g_AccountProfile.group_name, key::g_szKeySerial};
+}
 
 std::string RouterCertificateInUse() {
-  return client::g_bSoftKey ? std::string() : g_AccountProfile.server_certificate;
+  return state::g_bSoftKey ? std::string() : key::g_AccountProfile.server_certificate;
 }
 
 std::optional<router::GetwebCommand> AnswerChallenge(WorkerDialog& dialog, router::WebRequest kind) {
-  if (client::g_bSoftKey) {
-    g_szResponse.clear();
+  if (state::g_bSoftKey) {
+    key::g_szResponse.clear();
   } else {
     dialog.AnswerChallenge();
   }
-  const router::ResponseRequest request{AccountInUse(), WanInUse(), g_AccountProfile.group_name, g_szKeySerial,
-                                        g_szResponse, host::g_szLocalIp};
+  const router::ResponseRequest request{AccountInUse(),     WanInUse(),        key::g_AccountProfile.group_name,
+                                        key::g_szKeySerial, key::g_szResponse, host::g_szLocalIp};
   const std::optional<std::string> url = router::ResponseUrl(request);
   return url ? router::ComposeGetwebCommand(kind, *url) : std::nullopt;
 }
@@ -41,7 +43,7 @@ std::optional<router::GetwebCommand> AnswerChallenge(WorkerDialog& dialog, route
 bool HasStatus(const std::optional<std::string>& reply) { return reply && router::Contains(*reply, "status="); }
 
 void FlushArpCache(ConnectionHost& host) {
-  if (host::IsWindowsClass(client::g_szOsClass)) {
+  if (host::IsWindowsClass(state::g_szOsClass)) {
     platform::StartAndGiveTime(host.launcher, kArpFlushCommand, host.directory, kArpPauseMs);
   }
 }

@@ -39,7 +39,7 @@ void TryNextAddressOrReport(ConnectionWindow& window, const std::function<void()
     return;
   }
   window.AppendLine(kVpnConnectionFailed.en, kFailure);
-  window.ShowMessage(client::texts::Pick(kVpnConnectionFailed, client::g_nLanguage));
+  window.ShowMessage(texts::Pick(kVpnConnectionFailed, state::g_nLanguage));
   window.EnableActionButtons();
   window.SetCaptions(4);
   window.SetTrayState(4);  // disconnected

@@ -8,33 +8,33 @@
 namespace vexakey::connection {
 
 void PostedWorkerDialog::DetailLine(std::string_view text, int colour) {
-  g_szDetailText.Set(std::string(text));
-  PostToDialog(REQ_DETAIL_LINE, colour);
+  worker::g_szDetailText.Set(std::string(text));
+  worker::PostToDialog(worker::REQ_DETAIL_LINE, colour);
 }
 
 void PostedWorkerDialog::ProgressLine(std::string_view text, int colour) {
-  g_szProgressText.Set(std::string(text));
-  PostToDialog(REQ_PROGRESS_LINE, colour);
+  worker::g_szProgressText.Set(std::string(text));
+  worker::PostToDialog(worker::REQ_PROGRESS_LINE, colour);
 }
 
-void PostedWorkerDialog::MessageBox() { PostToDialog(REQ_MESSAGE_BOX, 0); }
+void PostedWorkerDialog::MessageBox() { worker::PostToDialog(worker::REQ_MESSAGE_BOX, 0); }
 
 int PostedWorkerDialog::EraseKey() {
-  client::g_nKeyErased = 0;
-  PostToDialog(REQ_ERASE_KEY, 0);
-  return client::g_nKeyErased;
+  state::g_nKeyErased = 0;
+  worker::PostToDialog(worker::REQ_ERASE_KEY, 0);
+  return state::g_nKeyErased;
 }
 
-void PostedWorkerDialog::AnswerChallenge() { PostToDialog(WM_TOKEN_CHALLENGE, 0); }
+void PostedWorkerDialog::AnswerChallenge() { worker::PostToDialog(worker::WM_TOKEN_CHALLENGE, 0); }
 
-void PostedWorkerDialog::VpnResult(int connected) { PostToDialog(WM_VPN_RESULT, connected); }
+void PostedWorkerDialog::VpnResult(int connected) { worker::PostToDialog(worker::WM_VPN_RESULT, connected); }
 
 void PostedWorkerDialog::Post(int request, std::intptr_t argument) {
-  PostWithoutWaiting(WM_WORKER_REQUEST, request, argument);
+  worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, request, argument);
 }
 
-void PostedWorkerDialog::MenuRefresh() { PostWithoutWaiting(WM_MENU_REFRESH, 0, 0); }
+void PostedWorkerDialog::MenuRefresh() { worker::PostWithoutWaiting(worker::WM_MENU_REFRESH, 0, 0); }
 
-void PostedWorkerDialog::ExitRequest() { PostWithoutWaiting(WM_EXIT_REQUEST, 0, 0); }
+void PostedWorkerDialog::ExitRequest() { worker::PostWithoutWaiting(worker::WM_EXIT_REQUEST, 0, 0); }
 
 }  // namespace vexakey::connection

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vexakey {
+namespace vexakey::host {
 
 namespace {
 
@@ -55,4 +55,4 @@ bool IsUacDisabled(const MachineValueReader& read) {
   return value->size() == 4 && std::all_of(value->begin(), value->end(), [](std::uint8_t b) { return b == 0; });
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::host

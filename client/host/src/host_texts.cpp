@@ -19,8 +19,8 @@ constexpr Triple kDetectMacFail = {
     "偵測網卡的MAC失敗"};
 
 void SetHostFailure(const Triple& text) {
-  g_szMsgBoxText.Set(std::string(client::texts::Pick(text, client::g_nLanguage)));
-  g_szProgressText.Set(std::string(text.en));
+  worker::g_szMsgBoxText.Set(std::string(texts::Pick(text, state::g_nLanguage)));
+  worker::g_szProgressText.Set(std::string(text.en));
 }
 
 }  // namespace vexakey::host

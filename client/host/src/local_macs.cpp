@@ -30,10 +30,11 @@ std::string LowerCase(std::string text) {
 
 }  // namespace
 
-bool DetectLocalMacs(platform::AdapterTable& adapter_table, LocalAddressTable& table, std::string_view local_ip_in_use) {
+bool DetectLocalMacs(platform::AdapterTable& adapter_table, LocalAddressTable& table,
+                     std::string_view local_ip_in_use) {
   const AdapterList adapters = GetAdapterList(adapter_table, true);
   if (adapters.empty()) {
-    SetHostFailure(client::texts::kNoNic);
+    SetHostFailure(texts::kNoNic);
     return false;
   }
   for (auto& mac : table.mac) mac.clear();

@@ -9,15 +9,15 @@
 
 namespace vexakey::host {
 
-bool MacBindingApplies(const AccountProfile& profile) {
+bool MacBindingApplies(const profile::AccountProfile& profile) {
   const bool bound = profile.mac_binding_count == "1" || profile.mac_binding_count == "2";
   return bound && (profile.mac1 != kUnsetMac || profile.mac2 != kUnsetMac);
 }
 
-bool CheckMacBinding(platform::AdapterTable& table, const AccountProfile& profile) {
+bool CheckMacBinding(platform::AdapterTable& table, const profile::AccountProfile& profile) {
   const AdapterList adapters = GetAdapterList(table, true);
   if (adapters.empty()) {
-    SetHostFailure(client::texts::kNoNic);
+    SetHostFailure(texts::kNoNic);
     return false;
   }
   const bool two = profile.mac_binding_count == "2";

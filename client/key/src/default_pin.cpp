@@ -9,7 +9,7 @@
 #include "vexakey/settings/registry_value.h"
 #include "vexakey/base/hex.h"
 
-namespace vexakey {
+namespace vexakey::key {
 namespace {
 
 constexpr const char* kSettingPath = "SOFTWARE\\Vexa\\VexaKey\\DefaultPin";
@@ -17,8 +17,8 @@ constexpr const char* kSettingPath = "SOFTWARE\\Vexa\\VexaKey\\DefaultPin";
 }  // namespace
 
 void LoadDefaultPin() {
-  CRegistry setting(kSettingPath, "", true);
-  const auto sealed = vexakey::base::DecodeHex(static_cast<std::string>(setting), vexakey::base::HexCase::kLower);
+  settings::CRegistry setting(kSettingPath, "", true);
+  const auto sealed = base::DecodeHex(static_cast<std::string>(setting), base::HexCase::kLower);
   platform::SecretBytes plain;
   if (sealed && !sealed->empty() && platform::UnprotectForUser(*sealed, &plain) == platform::ProtectStatus::kOk &&
       plain.size() > 0) {
@@ -35,11 +35,11 @@ bool StoreDefaultPin(std::string_view pin) {
     std::vector<std::uint8_t> sealed;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pin.data());
     if (platform::ProtectForUser({bytes, pin.size()}, &sealed) != platform::ProtectStatus::kOk) return false;
-    text = vexakey::base::Hex(sealed, vexakey::base::HexCase::kLower);
+    text = base::Hex(sealed, base::HexCase::kLower);
   }
-  if (CRegistry(kSettingPath, "").Set(text) != platform::kErrorSuccess) return false;
+  if (settings::CRegistry(kSettingPath, "").Set(text) != platform::kErrorSuccess) return false;
   g_DefaultPin.Set(pin.empty() ? kFactoryDefaultPin : pin);
   return true;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

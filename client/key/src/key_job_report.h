@@ -3,13 +3,13 @@
 
 #include "vexakey/texts/language.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
 // The text in the current language into g_szMsgBoxText; with progress, the English
 // text into g_szProgressText too.
-void SetFailureText(const client::texts::Triple& text, bool progress);
+void SetFailureText(const texts::Triple& text, bool progress);
 
 // Sets the text and asks the dialog to show it, waiting until it has.
-void ShowFailureThroughDialog(const client::texts::Triple& text);
+void ShowFailureThroughDialog(const texts::Triple& text);
 
-}  // namespace vexakey
+}  // namespace vexakey::key

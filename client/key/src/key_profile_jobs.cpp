@@ -14,18 +14,16 @@
 #include "key_job_report.h"
 #include "vexakey/worker/worker_protocol.h"
 
-namespace vexakey {
-
-namespace texts = client::texts;
+namespace vexakey::key {
 
 void SetFailureText(const texts::Triple& text, bool progress) {
-  g_szMsgBoxText.Set(std::string(texts::Pick(text, client::g_nLanguage)));
-  if (progress) g_szProgressText.Set(std::string(text.en));
+  worker::g_szMsgBoxText.Set(std::string(texts::Pick(text, state::g_nLanguage)));
+  if (progress) worker::g_szProgressText.Set(std::string(text.en));
 }
 
 void ShowFailureThroughDialog(const texts::Triple& text) {
   SetFailureText(text, false);
-  PostToDialog(REQ_MESSAGE_BOX, 0);
+  worker::PostToDialog(worker::REQ_MESSAGE_BOX, 0);
 }
 
 namespace {
@@ -35,7 +33,7 @@ constexpr std::size_t kSerialBytes = 8;
 // The profile file's bytes, wiped when they go: the record holds the router password.
 class ProfileBuffer {
  public:
-  ~ProfileBuffer() { client::WipeBytes(bytes_); }
+  ~ProfileBuffer() { state::WipeBytes(bytes_); }
   std::uint8_t* data() { return bytes_.data(); }
   std::string_view text() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
 
@@ -43,15 +41,15 @@ class ProfileBuffer {
   std::array<std::uint8_t, kProfileFileSize> bytes_{};
 };
 
-void ClearFieldsBeforeRead(AccountProfile& profile, bool soft_key) {
+void ClearFieldsBeforeRead(profile::AccountProfile& profile, bool soft_key) {
   profile.version.clear();
   profile.group_name.clear();
   profile.host_name.clear();
   profile.port.clear();
   profile.server_certificate.clear();
   if (soft_key) return;  // the login page filled these
-  client::WipeText(profile.user_name);
-  client::WipeText(profile.password);
+  state::WipeText(profile.user_name);
+  state::WipeText(profile.password);
   for (auto& address : profile.router_address) address.clear();
 }
 
@@ -72,12 +70,12 @@ bool ReadProfileFile(UT_HANDLE handle, ProfileBuffer& buffer) {
 
 // Steps of the read with the key; the caller clears the fields and g_bPostPending.
 int ReadProfileFromKey() {
-  if (client::g_szReader.empty()) {
+  if (state::g_szReader.empty()) {
     SetFailureText(texts::kFindKeyFail, true);
     return 0;
   }
   TokenSession session;
-  if (!session.Open(client::g_szReader)) {
+  if (!session.Open(state::g_szReader)) {
     SetFailureText(texts::kFindKeyFail, true);
     return 0;
   }
@@ -87,7 +85,7 @@ int ReadProfileFromKey() {
     return 0;
   }
   // A record that misses a closing comma fails without a text of its own.
-  if (!ParseProfileRecord(buffer.text(), g_AccountProfile)) return 0;
+  if (!profile::ParseProfileRecord(buffer.text(), key::g_AccountProfile)) return 0;
   const auto serial = ReadSerialText(session.handle());
   if (!serial) {
     SetFailureText(texts::kGetKeyDataFail, true);
@@ -132,33 +130,33 @@ bool ProvisionKey(TokenSession& session, const std::string& record) {
 }  // namespace
 
 int ReadKeyProfile() {
-  ClearFieldsBeforeRead(g_AccountProfile, client::g_bSoftKey);
-  const int result = client::g_bSoftKey ? FillSoftKeyProfile() : ReadProfileFromKey();
-  g_bPostPending = false;
+  ClearFieldsBeforeRead(key::g_AccountProfile, state::g_bSoftKey);
+  const int result = state::g_bSoftKey ? FillSoftKeyProfile() : ReadProfileFromKey();
+  worker::g_bPostPending = false;
   return result;
 }
 
 int WriteKeyProfile() {
-  if (client::g_szReader.empty()) {
+  if (state::g_szReader.empty()) {
     ShowFailureThroughDialog(texts::kFindKeyFail);
     return 0;
   }
   // A profile that cannot make a record is refused before the key is erased.
-  std::optional<std::string> record = BuildProfileRecord(g_AccountProfile);
+  std::optional<std::string> record = profile::BuildProfileRecord(key::g_AccountProfile);
   if (!record) {
     ShowFailureThroughDialog(texts::kStoreAccountDataFail);
     return 0;
   }
   TokenSession session;
   bool written = false;
-  if (!session.Open(client::g_szReader)) {
+  if (!session.Open(state::g_szReader)) {
     ShowFailureThroughDialog(texts::kFindKeyFail);
   } else {
     written = ProvisionKey(session, *record);
     // Once written, a failed end or disconnect is told but the key is provisioned.
     if (!session.Close() && written) ShowFailureThroughDialog(texts::kFindKeyFail);
   }
-  client::WipeText(*record);
+  state::WipeText(*record);
   return written ? 1 : 0;
 }
 
@@ -168,7 +166,7 @@ int ReadKeySerial(int report) {
     return 0;
   };
   TokenSession session;
-  if (!session.Open(client::g_szReader)) return fail(texts::kFindKeyFail);
+  if (!session.Open(state::g_szReader)) return fail(texts::kFindKeyFail);
   const auto serial = ReadSerialText(session.handle());
   if (!serial) return fail(texts::kGetAccountDataFail);
   g_szKeySerial = *serial;
@@ -176,4 +174,4 @@ int ReadKeySerial(int report) {
   return 1;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

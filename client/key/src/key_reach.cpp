@@ -7,9 +7,7 @@
 #include "token_session.h"
 #include "vexakey/texts/key_messages.h"
 
-namespace vexakey {
-
-namespace texts = client::texts;
+namespace vexakey::key {
 
 namespace {
 
@@ -97,4 +95,4 @@ const texts::Triple& KeyUnreachedText(UT_STATUS status) {
   return survey.any_reader ? texts::kNoKeyInReader : texts::kNoKeyReader;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

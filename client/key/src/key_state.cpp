@@ -4,9 +4,9 @@
 
 #include "vexakey/state/program_state.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
-AccountProfile g_AccountProfile;
+profile::AccountProfile g_AccountProfile;
 std::string g_szKeySerial;
 std::atomic<bool> g_bProfileLoaded{false};
 std::string g_szChallenge;
@@ -21,6 +21,6 @@ void AccessCode::Set(std::string_view text) {
   std::copy_n(text.begin(), length, bytes_.begin());
 }
 
-void AccessCode::Wipe() { client::WipeBytes(bytes_); }
+void AccessCode::Wipe() { state::WipeBytes(bytes_); }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -10,9 +10,7 @@
 #include "vexakey/texts/key_messages.h"
 #include "vexakey/base/hex.h"
 
-namespace vexakey {
-
-namespace texts = client::texts;
+namespace vexakey::key {
 
 namespace {
 
@@ -23,15 +21,15 @@ constexpr std::size_t kDesOutputSize = 128;
 int g_nChangeFailures = 0;
 
 void Show(KeyJobWindow& window, const texts::Triple& text) {
-  window.ShowKeyMessage(texts::Pick(text, client::g_nLanguage));
+  window.ShowKeyMessage(texts::Pick(text, state::g_nLanguage));
 }
 
 // A refused PIN's message, with the warning below it when the next refusal erases the key.
 void ShowRefusal(KeyJobWindow& window, const texts::Triple& text, RefusalWarning warning) {
-  std::string message(texts::Pick(text, client::g_nLanguage));
+  std::string message(texts::Pick(text, state::g_nLanguage));
   if (warning == RefusalWarning::kLastTry) {
     message += '\n';
-    message += texts::Pick(texts::kLastPinTryWarning, client::g_nLanguage);
+    message += texts::Pick(texts::kLastPinTryWarning, state::g_nLanguage);
   }
   window.ShowKeyMessage(message);
 }
@@ -61,7 +59,7 @@ const texts::Triple* OpenOn(TokenSession& session, const std::string& reader) {
 
 // A failed login ends automatic mode: the next start is by hand.
 void LeaveAutoStart() {
-  if (client::g_szCmdLine.Automatic()) client::g_szCmdLine.Clear();
+  if (state::g_szCmdLine.Automatic()) state::g_szCmdLine.Clear();
 }
 
 // UT_OK, or the status of the officer PIN's (last) verification. The administrator
@@ -157,11 +155,11 @@ PinCheck LoginWithPin(KeyJobWindow& window, const std::string& reader, const std
 
 void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::string& new_pin,
                    const std::string& confirm_pin, ThirdWrongOldPin third) {
-  if (client::g_szReader.empty()) return Show(window, KeyUnreachedText(UT_OK));
+  if (state::g_szReader.empty()) return Show(window, KeyUnreachedText(UT_OK));
   if (const texts::Triple* refused = CheckChangeFields(old_pin, new_pin, confirm_pin)) return Show(window, *refused);
   window.EnableActionButtons(false);
   TokenSession session;
-  if (const texts::Triple* unreached = OpenOn(session, client::g_szReader)) {
+  if (const texts::Triple* unreached = OpenOn(session, state::g_szReader)) {
     Show(window, *unreached);
     window.EnableActionButtons(true);
     return;
@@ -171,7 +169,7 @@ void ChangeUserPin(KeyJobWindow& window, const std::string& old_pin, const std::
     window.EnableActionButtons(true);
     session.Close();  // the erase below opens a connection of its own
     if (g_nChangeFailures > kMaxChangeFailures) {
-      if (third == ThirdWrongOldPin::kEraseAndEnd) EraseKeyToFactory(window, client::g_szReader);
+      if (third == ThirdWrongOldPin::kEraseAndEnd) EraseKeyToFactory(window, state::g_szReader);
       window.ExitClient();
     }
     return;
@@ -221,12 +219,13 @@ bool AnswerChallenge(KeyJobWindow& window, const std::string& reader) {
     if (failure) {
       // told below; g_szResponse keeps what it held
     } else if (challenge.size() > kDesOutputSize ||
-               UT_DESCrypt(session.handle(), kDesKeyId, kDesEncrypt, reinterpret_cast<const std::uint8_t*>(challenge.data()),
+               UT_DESCrypt(session.handle(), kDesKeyId, kDesEncrypt,
+                           reinterpret_cast<const std::uint8_t*>(challenge.data()),
                            static_cast<std::uint32_t>(challenge.size()), output, &output_length) != UT_OK ||
                output_length > kDesOutputSize) {
       failure = &texts::kGetKeyDataFail;
     } else {
-      g_szResponse = vexakey::base::Hex({output, output_length}, vexakey::base::HexCase::kLower).substr(0, kResponseMax);
+      g_szResponse = base::Hex({output, output_length}, base::HexCase::kLower).substr(0, kResponseMax);
       if (!session.Close()) failure = &texts::kFindKeyFail;
     }
   }
@@ -234,4 +233,4 @@ bool AnswerChallenge(KeyJobWindow& window, const std::string& reader) {
   return failure == nullptr;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

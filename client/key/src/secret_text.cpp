@@ -2,7 +2,7 @@
 
 #include "vexakey/state/program_state.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
 void SecretText::Set(std::string_view text) {
   Wipe();
@@ -10,6 +10,6 @@ void SecretText::Set(std::string_view text) {
   text_.assign(text);
 }
 
-void SecretText::Wipe() { client::WipeText(text_); }
+void SecretText::Wipe() { state::WipeText(text_); }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

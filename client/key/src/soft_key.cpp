@@ -4,9 +4,7 @@
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/key_messages.h"
 
-namespace vexakey {
-
-namespace texts = client::texts;
+namespace vexakey::key {
 
 namespace {
 
@@ -18,10 +16,10 @@ std::string PickText(const texts::Triple& text, int language) { return std::stri
 
 std::string CheckSoftKeyLogin(const std::string& router_ip, const std::string& user, const std::string& password,
                               int language) {
-  AccountProfile& profile = g_AccountProfile;
-  profile.router_address[0] = Cut(router_ip, kNameCapacity);
-  profile.user_name = Cut(user, kNameCapacity);
-  profile.password = Cut(password, kNameCapacity);
+  profile::AccountProfile& profile = key::g_AccountProfile;
+  profile.router_address[0] = Cut(router_ip, profile::kNameCapacity);
+  profile.user_name = Cut(user, profile::kNameCapacity);
+  profile.password = Cut(password, profile::kNameCapacity);
   if (router_ip.empty()) return PickText(texts::kInputRouterIp, language);
   if (user.empty()) return PickText(texts::kInputRouterUser, language);
   if (user.size() > kSoftKeyCredentialMax) return PickText(texts::kRouterUserTooLong, language);
@@ -34,8 +32,8 @@ std::string CheckSoftKeyLogin(const std::string& router_ip, const std::string& u
 }
 
 int FillSoftKeyProfile() {
-  AccountProfile& profile = g_AccountProfile;
-  const AccountProfile defaults;
+  profile::AccountProfile& profile = key::g_AccountProfile;
+  const profile::AccountProfile defaults;
   profile.version = "2";
   profile.group_name = "101";
   profile.host_name.clear();
@@ -50,4 +48,4 @@ int FillSoftKeyProfile() {
   return 1;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

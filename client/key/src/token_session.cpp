@@ -6,7 +6,7 @@
 #include "UTCommand.h"
 #include "UTTokenCheck.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
 namespace {
 // A reset by another program before the job sent anything costs nothing but a new start;
@@ -74,4 +74,4 @@ bool TokenSession::Close() {
   return ended && disconnected;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::key

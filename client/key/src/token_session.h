@@ -7,7 +7,7 @@
 
 #include "UTAPI.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
 class TokenSession {
  public:
@@ -45,4 +45,4 @@ class TokenSession {
   bool in_transaction_ = false;
 };
 
-}  // namespace vexakey
+}  // namespace vexakey::key

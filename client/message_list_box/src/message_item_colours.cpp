@@ -1,8 +1,8 @@
 #include "message_item_colours.h"
 
-namespace client {
+namespace vexakey::message_list_box {
 
-using messages::ItemColour;
+using vexakey::messages::ItemColour;
 
 QColor ToQColor(ItemColour colour) {
   return QColor(messages::RedOf(colour), messages::GreenOf(colour), messages::BlueOf(colour));
@@ -22,4 +22,4 @@ QColor ItemTextColour(ItemColour colour, bool selected, bool enabled, const QPal
   return enabled ? ToQColor(colour) : gray;
 }
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

@@ -10,7 +10,7 @@
 
 #include "vexakey/messages/item_colour.h"
 
-namespace client {
+namespace vexakey::message_list_box {
 
 QColor ToQColor(messages::ItemColour colour);
 
@@ -21,4 +21,4 @@ QColor ItemFillColour(messages::ItemColour colour, bool selected, const QPalette
 // Item data 0: highlighted text when selected, gray when disabled, else the list's text.
 QColor ItemTextColour(messages::ItemColour colour, bool selected, bool enabled, const QPalette& palette);
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

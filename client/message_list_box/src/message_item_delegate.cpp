@@ -8,7 +8,7 @@
 #include "message_item_colours.h"
 #include "vexakey/message_list_box/message_list_box.h"
 
-namespace client {
+namespace vexakey::message_list_box {
 namespace {
 
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs;
@@ -55,4 +55,4 @@ QSize MessageItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
   return {width + 2 * kMessageTextMargin, MessageItemHeight(StyleOf(option), option.fontMetrics, option.widget)};
 }
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

@@ -3,7 +3,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace client {
+namespace vexakey::message_list_box {
 
 class MessageItemDelegate : public QStyledItemDelegate {
  public:
@@ -18,4 +18,4 @@ class MessageItemDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

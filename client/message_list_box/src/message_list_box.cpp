@@ -13,7 +13,7 @@
 #include "vexakey/messages/display_lines.h"
 #include "message_item_delegate.h"
 
-namespace client {
+namespace vexakey::message_list_box {
 namespace {
 
 QListWidgetItem* Row(const QString& text, messages::ItemColour colour) {
@@ -127,4 +127,4 @@ messages::ItemColour CMessageListBox::ItemData(int row) const {
 
 int CMessageListBox::ItemHeight() const { return MessageItemHeight(*style(), fontMetrics(), this); }
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QTextBoundaryFinder>
 
-namespace client {
+namespace vexakey::message_list_box {
 namespace {
 
 // The positions where a row may end, the end of the text last.
@@ -73,4 +73,4 @@ QStringList WrapLines(const QString& text, int width, const QFontMetrics& metric
   return WrapLines(text, width, [&metrics](QStringView piece) { return metrics.horizontalAdvance(piece.toString()); });
 }
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

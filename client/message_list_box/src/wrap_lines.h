@@ -9,7 +9,7 @@
 
 class QFontMetrics;
 
-namespace client {
+namespace vexakey::message_list_box {
 
 // The width in pixels that a piece of text takes, as a font draws it.
 using TextWidth = std::function<int(QStringView)>;
@@ -25,4 +25,4 @@ QStringList WrapLines(const QString& text, int width, const TextWidth& widthOf);
 // The same, measured with `metrics`.
 QStringList WrapLines(const QString& text, int width, const QFontMetrics& metrics);
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

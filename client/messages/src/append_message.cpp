@@ -6,18 +6,22 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/messages/display_lines.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 
 MessageReporter::MessageReporter(PageQuery page, MessageListSink& list, Repaint repaint, MessageLog log,
                                  TimeOfDayClock clock)
-    : page_(std::move(page)), list_(list), repaint_(std::move(repaint)), log_(std::move(log)), clock_(std::move(clock)) {
+    : page_(std::move(page)),
+      list_(list),
+      repaint_(std::move(repaint)),
+      log_(std::move(log)),
+      clock_(std::move(clock)) {
   if (!clock_) clock_ = LocalTimeOfDay;
 }
 
 void MessageReporter::AppendMessage(std::string_view text, int colour) const {
   const std::string stamp = TimeStamp(clock_());
   log_.Append(stamp, text);  // a log that cannot be opened is skipped
-  if (page_ && page_() == PAGE_CONNECTION) ShowLines(stamp, text, colour);
+  if (page_ && page_() == texts::PAGE_CONNECTION) ShowLines(stamp, text, colour);
   if (repaint_) repaint_();
 }
 
@@ -26,4 +30,4 @@ void MessageReporter::ShowLines(std::string_view stamp, std::string_view text, i
   list_.SelectLastItem();
 }
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace client::messages {
+namespace vexakey::messages {
 
 std::string_view SeparatorText() {
   static const std::string separator(kSeparatorLength, '-');
@@ -19,4 +19,4 @@ std::vector<DisplayLine> DisplayLines(std::string_view stamp, std::string_view t
   return lines;
 }
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 constexpr std::array<ItemColour, 3> kItemColours = {
@@ -18,4 +18,4 @@ std::optional<ItemColour> ItemColourOf(int colourValue) {
   return kItemColours[static_cast<std::size_t>(colourValue)];
 }
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -6,7 +6,7 @@
 
 #include "platform/user_folders.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 int OpenForAppending(const std::filesystem::path& path) {
@@ -51,4 +51,4 @@ bool MessageLog::Append(std::string_view stamp, std::string_view text) const {
   return ::close(fd) == 0 && written;
 }
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 void AppendTwoDigits(std::string& out, int value) {
@@ -34,4 +34,4 @@ std::string TimeStamp(const TimeOfDay& time) {
   return stamp;
 }
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -1,6 +1,6 @@
 #include "vexakey/profile/account_profile.h"
 
-namespace vexakey {
+namespace vexakey::profile {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::optional<std::string> BuildProfileRecord(const AccountProfile& p) {
   return record;
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::profile

@@ -9,7 +9,7 @@ namespace vexakey::provision {
 
 namespace {
 
-GroupListResult Failed(Outcome outcome, const client::texts::Triple& text, const RouterSession& session) {
+GroupListResult Failed(Outcome outcome, const texts::Triple& text, const RouterSession& session) {
   GroupListResult result;
   result.outcome = outcome;
   result.message = Message::Of(text);
@@ -48,7 +48,7 @@ GroupListResult FetchGroupList(const RouterLink& link, const RouterLogin& login,
         session.port = kSecondPort;
         continue;
       }
-      if (login_refused) return Failed(Outcome::kRouterRefused, client::texts::kRouterLoginRefused, session);
+      if (login_refused) return Failed(Outcome::kRouterRefused, texts::kRouterLoginRefused, session);
       GroupListResult result;
       result.session = session;
       return result;  // what the wait found was a notice

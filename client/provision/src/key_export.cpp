@@ -12,14 +12,12 @@
 
 namespace vexakey::provision {
 
-namespace texts = client::texts;
-
 namespace {
 
 // The key jobs leave their failure in g_szMsgBoxText, in the language in force: which of
 // `candidates` it is. The last one stands for a text that matches none.
 Message FailureOfKeyJob(std::initializer_list<const texts::Triple*> candidates) {
-  const std::string shown = g_szMsgBoxText.Get();
+  const std::string shown = worker::g_szMsgBoxText.Get();
   for (const texts::Triple* candidate : candidates) {
     if (texts::InAnyLanguage(*candidate, shown)) return Message::Of(*candidate);
   }
@@ -27,29 +25,29 @@ Message FailureOfKeyJob(std::initializer_list<const texts::Triple*> candidates) 
 }
 
 void ForgetWrittenSecrets() {
-  client::WipeText(g_AccountProfile.password);
-  g_AccountProfile = AccountProfile{};
-  g_AccessCode.Wipe();
+  state::WipeText(key::g_AccountProfile.password);
+  key::g_AccountProfile = profile::AccountProfile{};
+  key::g_AccessCode.Wipe();
 }
 
 }  // namespace
 
 KeySerialResult ReadSerialOfKey(const std::string& reader) {
-  client::SetReader(reader);
-  g_szMsgBoxText.Set({});
+  state::SetReader(reader);
+  worker::g_szMsgBoxText.Set({});
   KeySerialResult result;
-  if (ReadKeySerial(1) != 1) {
+  if (key::ReadKeySerial(1) != 1) {
     result.message = FailureOfKeyJob({&texts::kFindKeyFail, &texts::kGetAccountDataFail});
     return result;
   }
   result.outcome = Outcome::kDone;
-  result.serial = g_szKeySerial;
+  result.serial = key::g_szKeySerial;
   return result;
 }
 
-AccountProfile ProvisionedProfile(const RouterLogin& login, const router::UserConfReply& reply,
+profile::AccountProfile ProvisionedProfile(const RouterLogin& login, const router::UserConfReply& reply,
                                   const GroupPageValues& page) {
-  AccountProfile profile;
+  profile::AccountProfile profile;
   profile.user_name = login.user_name;
   profile.password = login.password;
   for (std::size_t i = 0; i < reply.server_addresses.size(); ++i) profile.router_address[i] = reply.server_addresses[i];
@@ -65,7 +63,7 @@ AccountProfile ProvisionedProfile(const RouterLogin& login, const router::UserCo
   return profile;
 }
 
-KeyWriteResult WriteProfileToKey(const std::string& reader, const AccountProfile& profile,
+KeyWriteResult WriteProfileToKey(const std::string& reader, const profile::AccountProfile& profile,
                                  std::string_view access_code, std::string_view user_pin) {
   KeyWriteResult result;
   if (user_pin.empty()) {
@@ -74,14 +72,14 @@ KeyWriteResult WriteProfileToKey(const std::string& reader, const AccountProfile
     return result;
   }
   // Copied first: the caller may hand in the remembered PIN itself.
-  const SecretText pin(user_pin);
-  g_RememberedUserPin.Set(pin.str());
-  if (g_DefaultPin.empty()) LoadDefaultPin();
-  client::SetReader(reader);
-  g_AccountProfile = profile;
-  g_AccessCode.Set(access_code);
-  g_szMsgBoxText.Set({});
-  const int written = WriteKeyProfile();
+  const key::SecretText pin(user_pin);
+  key::g_RememberedUserPin.Set(pin.str());
+  if (key::g_DefaultPin.empty()) key::LoadDefaultPin();
+  state::SetReader(reader);
+  key::g_AccountProfile = profile;
+  key::g_AccessCode.Set(access_code);
+  worker::g_szMsgBoxText.Set({});
+  const int written = key::WriteKeyProfile();
   ForgetWrittenSecrets();
   if (written != 1) {
     result.message = FailureOfKeyJob({&texts::kFindKeyFail, &texts::kFormatKeyFail, &texts::kStoreAccountDataFail});

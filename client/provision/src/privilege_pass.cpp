@@ -16,9 +16,9 @@ constexpr int kBeforeFirstTryMs = 500;
 // The wait leaves its English text in g_szProgressText on the last try.
 void TellWhatTheWaitFound(std::string_view port, const NoticeSink& notice) {
   if (!notice) return;
-  const std::string found = g_szProgressText.Get();
-  if (found == client::texts::kDriverMissing.en) {
-    notice(Message::Of(client::texts::kDriverMissing));
+  const std::string found = worker::g_szProgressText.Get();
+  if (found == texts::kDriverMissing.en) {
+    notice(Message::Of(texts::kDriverMissing));
   } else if (found == router::kHttpsConnectionFail.en && port == kSecondPort) {
     notice(Message::Of(router::kHttpsConnectionFail));
   }

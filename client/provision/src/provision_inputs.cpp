@@ -11,8 +11,6 @@
 
 namespace vexakey::provision {
 
-namespace texts = client::texts;
-
 namespace {
 
 bool HoldsRefusedCharacter(std::string_view text) {
@@ -24,7 +22,7 @@ std::optional<std::uint8_t> ReadByte(std::string_view text, int base, std::size_
   if (text.empty() || text.size() > max_digits) return std::nullopt;
   int value = 0;
   for (const char c : text) {
-    const int digit = vexakey::base::HexDigitValue(c);
+    const int digit = base::HexDigitValue(c);
     if (digit < 0 || digit >= base) return std::nullopt;
     value = value * base + digit;
   }
@@ -51,7 +49,7 @@ constexpr MacAddress kUnbound{};
 
 }  // namespace
 
-RouterLogin::~RouterLogin() { client::WipeText(password); }
+RouterLogin::~RouterLogin() { state::WipeText(password); }
 
 std::optional<Message> CheckRouterLogin(const RouterLogin& login) {
   if (login.address.empty()) return Message::Of(texts::kInputRouterIp);
@@ -78,7 +76,7 @@ std::optional<MacAddress> ParseMacAddress(std::string_view text) {
   return ReadBytes<6>(text, "-:", [](std::string_view octet) { return ReadByte(octet, 16, 2); });
 }
 
-std::string MacText(const MacAddress& mac) { return vexakey::base::Hex(mac, vexakey::base::HexCase::kUpper, "-"); }
+std::string MacText(const MacAddress& mac) { return base::Hex(mac, base::HexCase::kUpper, "-"); }
 
 std::string MacBindingValues::Parameter() const {
   const int bound = count == "2" ? 2 : count == "1" ? 1 : 0;

@@ -4,8 +4,6 @@
 
 namespace vexakey::provision {
 
-namespace texts = client::texts;
-
 Message Message::Of(const texts::Triple& triple) {
   return {std::string(triple.en), std::string(triple.zh_CN), std::string(triple.zh_TW)};
 }

@@ -38,7 +38,7 @@ router::UserConfReply TakeReply(router::WebRequestRunner& runner, router::RunRes
   router::UserConfReply reply;
   if (pass.reply) {
     reply = router::InterpretUserConfReply(*pass.reply, retry_marker);
-    client::WipeText(*pass.reply);
+    state::WipeText(*pass.reply);
   }
   return reply;
 }
@@ -65,7 +65,7 @@ UserConfResult FetchUserConf(const RouterLink& link, const RouterLogin& login, c
         continue;
       }
       if (login_refused) {
-        return Failed(Outcome::kRouterRefused, Message::Of(client::texts::kRouterLoginRefused), session);
+        return Failed(Outcome::kRouterRefused, Message::Of(texts::kRouterLoginRefused), session);
       }
       UserConfResult result;
       result.session = session;

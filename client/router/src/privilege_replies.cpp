@@ -77,7 +77,7 @@ GroupListReply InterpretGroupListReply(std::string_view reply, std::string_view 
   return result;
 }
 
-UserConfReply::~UserConfReply() { client::WipeText(access_code); }
+UserConfReply::~UserConfReply() { state::WipeText(access_code); }
 
 UserConfReply InterpretUserConfReply(std::string_view reply, std::string_view retry_marker) {
   UserConfReply result;
@@ -90,12 +90,12 @@ UserConfReply InterpretUserConfReply(std::string_view reply, std::string_view re
   if (!access_code) return result;
   const auto certificate = FieldToLineEnd(reply, "QSERVER_CERT=", kCertificateLimit);
   if (!certificate || !IsCertificateText(*certificate)) {
-    client::WipeText(*access_code);
+    state::WipeText(*access_code);
     return result;
   }
   result.group_name = *group_name;
   result.access_code = *access_code;
-  client::WipeText(*access_code);
+  state::WipeText(*access_code);
   result.certificate = *certificate;
   for (std::size_t i = 0; i < result.server_addresses.size(); ++i) {
     const std::string key = "QSERVER_IP" + std::to_string(i + 1) + "=";

@@ -110,7 +110,7 @@ ResponseReplyOutcome ReadResponseFields(std::string_view reply, ResponseReply& r
 
 }  // namespace
 
-ResponseReply::~ResponseReply() { client::WipeText(psk); }
+ResponseReply::~ResponseReply() { state::WipeText(psk); }
 
 StartReply InterpretStartReply(std::string_view reply, std::string_view offered_version) {
   return InterpretLoginReply(reply, offered_version, true);

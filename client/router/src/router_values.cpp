@@ -185,6 +185,6 @@ std::string ShownText(std::string_view text) {
   return shown;
 }
 
-bool IsCertificateText(std::string_view text) { return vexakey::base::DecodeCertificateText(text).has_value(); }
+bool IsCertificateText(std::string_view text) { return base::DecodeCertificateText(text).has_value(); }
 
 }  // namespace vexakey::router

@@ -72,13 +72,13 @@ int PollPauseMs(int timeout_s) {
 }
 
 void SetFailureTexts(const Triple& text, int language) {
-  g_szMsgBoxText.Set(std::string(client::texts::Pick(text, language)));
-  g_szProgressText.Set(std::string(text.en));
+  worker::g_szMsgBoxText.Set(std::string(texts::Pick(text, language)));
+  worker::g_szProgressText.Set(std::string(text.en));
 }
 
 void ClearFailureTexts() {
-  g_szMsgBoxText.Set({});
-  g_szProgressText.Set({});
+  worker::g_szMsgBoxText.Set({});
+  worker::g_szProgressText.Set({});
 }
 
 // The log shows the saved line, and getweb, which ends right after writing it, has ended
@@ -93,7 +93,7 @@ bool ReplySaved(const std::optional<FileText>& log, const std::string& saved_lin
 int WaitFailed(const WaitInputs& in, WaitVariant variant, const std::optional<FileText>& log) {
   if (in.attempt < in.last_attempt) return variant == WaitVariant::kThread ? 1 : 0;
   const bool driver_missing = !log || variant == WaitVariant::kThread;
-  SetFailureTexts(driver_missing ? client::texts::kDriverMissing : kHttpsConnectionFail, in.language);
+  SetFailureTexts(driver_missing ? texts::kDriverMissing : kHttpsConnectionFail, in.language);
   return 0;
 }
 
@@ -123,7 +123,7 @@ bool LogTellsOfRefusedCertificate(const std::filesystem::path& directory) {
 
 // What every getweb run is given besides its command line: the pin, empty for none.
 platform::ExtraEnvironment GetwebEnvironment(const std::string& router_certificate) {
-  return {{vexakey::base::kRouterCertificateVariable, router_certificate}};
+  return {{base::kRouterCertificateVariable, router_certificate}};
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void WaitRequest::Publish(std::uint64_t echo, std::int32_t outcome) {
 
 int WaitForGetweb(std::string_view reply_file, int attempt, int last_attempt, int timeout_s,
                   const std::filesystem::path& directory, platform::StartedProgram* getweb) {
-  const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, client::g_nLanguage.load(),
+  const WaitInputs inputs{std::string(reply_file), attempt, last_attempt, timeout_s, state::g_nLanguage.load(),
                           directory, getweb};
   return PollLog(inputs, WaitVariant::kWorker);
 }
@@ -193,7 +193,7 @@ RunResult WebRequestRunner::Run(const GetwebCommand& command, const WaitPlan& pl
   if (stop_) stop_->Watch(nullptr);
   result.wait_succeeded = waited == 1;
   result.login_refused = !result.wait_succeeded && getweb &&
-                         getweb->ExitCode() == static_cast<int>(vexakey::base::GetwebExit::kAuthentication);
+                         getweb->ExitCode() == static_cast<int>(base::GetwebExit::kAuthentication);
   // A request given up on must not reach the router after the caller has moved on to a
   // retry or a fallback: its getweb ends here.
   if (!result.wait_succeeded && getweb) getweb->Stop(kGivenUpStopMs);

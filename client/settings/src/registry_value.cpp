@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+namespace vexakey::settings {
 namespace {
 
 platform::RegistryLog& LogSink() {
@@ -103,3 +104,5 @@ platform::RegStatus CRegistry::Write() {
   const platform::RegStatus closed = key.Close();
   return status == platform::kErrorSuccess ? closed : status;
 }
+
+}  // namespace vexakey::settings

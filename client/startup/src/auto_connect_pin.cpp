@@ -7,7 +7,7 @@
 #include "platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 
-namespace client {
+namespace vexakey::startup {
 namespace {
 
 using platform::RegistryAccess;
@@ -20,7 +20,7 @@ bool KeepAutoConnectPin(std::string_view pin) {
   std::vector<std::uint8_t> sealed;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(pin.data());
   if (platform::ProtectForUser({bytes, pin.size()}, &sealed) != platform::ProtectStatus::kOk) return false;
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = settings::TheRegistryStore();
   platform::RegistryKey key;
   if (store.CreateKey(RegistryRoot::kCurrentUser, kAutoConnectPinKey, RegistryAccess::kWrite, &key) !=
       platform::kErrorSuccess) {
@@ -33,7 +33,7 @@ bool KeepAutoConnectPin(std::string_view pin) {
 }
 
 bool ForgetAutoConnectPin() {
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = settings::TheRegistryStore();
   platform::RegistryKey key;
   const platform::RegStatus opened =
       store.OpenKey(RegistryRoot::kCurrentUser, kAutoConnectPinKey, RegistryAccess::kWrite, &key);
@@ -45,7 +45,7 @@ bool ForgetAutoConnectPin() {
 }
 
 bool StoredAutoConnectPin(std::string* pin) {
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = settings::TheRegistryStore();
   platform::RegistryKey key;
   if (store.OpenKey(RegistryRoot::kCurrentUser, kAutoConnectPinKey, RegistryAccess::kRead, &key) !=
       platform::kErrorSuccess) {
@@ -68,4 +68,4 @@ bool StoredAutoConnectPin(std::string* pin) {
   return true;
 }
 
-}  // namespace client
+}  // namespace vexakey::startup

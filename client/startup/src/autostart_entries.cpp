@@ -15,7 +15,7 @@
 #include "vexakey/startup/run_values.h"
 #include "vexakey/base/atomic_file.h"
 
-namespace client::autostart {
+namespace vexakey::startup {
 namespace {
 
 struct EntryOf {
@@ -57,8 +57,9 @@ std::string HomeDirectory() {
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() &&
-         std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+         std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
 }
 
 // The program path as this system names it.
@@ -88,7 +89,7 @@ std::string QuotedArgument(std::string_view argument) {
 bool ReplaceFile(const std::filesystem::path& target, std::string_view text) {
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  return !error && vexakey::base::WriteFileAtomically(target, text, {.mode = 0644}) == 0;
+  return !error && base::WriteFileAtomically(target, text, {.mode = 0644}) == 0;
 }
 
 bool RemoveFile(const std::filesystem::path& target) {
@@ -160,4 +161,4 @@ bool MirrorRunValue(std::string_view run_value, std::string_view text) {
   return ReplaceFile(file, DesktopEntryText(entry->name, *command));
 }
 
-}  // namespace client::autostart
+}  // namespace vexakey::startup

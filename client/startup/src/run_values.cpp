@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 
-namespace client {
+namespace vexakey::startup {
 namespace {
 
 std::string RunPath(std::string_view name) { return std::string(kRunKey) + "\\" + std::string(name); }
@@ -19,17 +19,17 @@ constexpr std::uint32_t kSoftKeyReadBytes = 2;
 
 }  // namespace
 
-std::string ReadRunValue(std::string_view name) { return CRegistry(RunPath(name), ""); }
+std::string ReadRunValue(std::string_view name) { return settings::CRegistry(RunPath(name), ""); }
 
 void WriteRunValue(std::string_view name, const std::string& text) {
-  CRegistry(RunPath(name), "").Set(text);  // written even when the text was already there
+  settings::CRegistry(RunPath(name), "").Set(text);  // written even when the text was already there
   // Whoever turns auto connect off, the PIN kept for it goes with it.
   if (name == kAutoStartValue && text.empty()) ForgetAutoConnectPin();
-  autostart::MirrorRunValue(name, text);  // failures are not reported, as for the registry
+  MirrorRunValue(name, text);  // failures are not reported, as for the registry
 }
 
 std::optional<std::string> ReadSoftKeyFlag() {
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = settings::TheRegistryStore();
   platform::RegistryKey key;
   if (store.OpenKey(platform::RegistryRoot::kLocalMachine, SoftKeyKey(), platform::RegistryAccess::kRead, &key) !=
       platform::kErrorSuccess) {
@@ -45,7 +45,7 @@ std::optional<std::string> ReadSoftKeyFlag() {
 }
 
 void WriteSoftKeyFlag(std::string_view flag) {
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = settings::TheRegistryStore();
   platform::RegistryKey key;
   if (store.CreateKey(platform::RegistryRoot::kLocalMachine, SoftKeyKey(), platform::RegistryAccess::kWrite, &key) !=
       platform::kErrorSuccess) {
@@ -58,4 +58,4 @@ void WriteSoftKeyFlag(std::string_view flag) {
   key.Close();
 }
 
-}  // namespace client
+}  // namespace vexakey::startup

@@ -3,7 +3,7 @@
 #include "vexakey/startup/run_values.h"
 #include "vexakey/texts/messages.h"
 
-namespace client {
+namespace vexakey::startup {
 namespace {
 
 std::string_view Text(const StartupSettingsHost& host, const texts::Triple& message) {
@@ -46,4 +46,4 @@ void OnDisableAutoConnect(StartupSettingsHost& host) {
   host.ShowNotice(Text(host, texts::kNextLoginNotice));
 }
 
-}  // namespace client
+}  // namespace vexakey::startup

@@ -3,9 +3,9 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/language.h"
 
-namespace client {
+namespace vexakey::state {
 
-int g_nPage = PAGE_LOGIN;
+int g_nPage = texts::PAGE_LOGIN;
 std::atomic<int> g_nLanguage{texts::kStartLanguage};
 bool g_bSoftKey = false;
 std::string g_szReader;
@@ -29,4 +29,4 @@ void WipeText(std::string& text) {
   text.clear();
 }
 
-}  // namespace client
+}  // namespace vexakey::state

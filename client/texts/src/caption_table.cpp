@@ -7,7 +7,7 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 constexpr Triple kChangeCaption = {"Change", "变更口令", "變更密碼"};
 constexpr Triple kConnectCaption = {"Connect", "进行连结", "連線"};
@@ -87,4 +87,4 @@ ButtonCaptions PageButtonCaptions(int page, int language, bool connected) {
   return {Pick(action, language), Pick(buttons[1], language)};
 }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

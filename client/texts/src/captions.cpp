@@ -4,7 +4,7 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 // The labels, check boxes and buttons a language change sets, in the order they are set.
@@ -37,4 +37,4 @@ std::vector<Caption> CaptionsForLanguage(const DialogCaptionState& state, int la
   return captions;
 }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -7,7 +7,7 @@
 #include "vexakey/texts/language.h"
 #include "help_table.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 constexpr int kLineX = 32;
@@ -77,4 +77,4 @@ std::vector<HelpLabel> HelpLabels(int page, int language, LoginHelp login) {
   return labels;
 }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -3,7 +3,7 @@
 // every page except 3. The texts are the program's own, typing slips included.
 #include "help_table.h"
 
-namespace client::texts::detail {
+namespace vexakey::texts::detail {
 namespace {
 
 // English
@@ -207,4 +207,4 @@ const HelpText& HelpTextOf(int language, HelpPage page) {
   return kHelpTexts[static_cast<std::size_t>(language)][static_cast<std::size_t>(page)];
 }
 
-}  // namespace client::texts::detail
+}  // namespace vexakey::texts::detail

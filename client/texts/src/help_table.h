@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace client::texts::detail {
+namespace vexakey::texts::detail {
 
 // The rows of the help table: one per page, two for page 0.
 enum HelpPage : int {
@@ -27,4 +27,4 @@ struct HelpText {
 // The help text of `page` in `language` (0–2).
 const HelpText& HelpTextOf(int language, HelpPage page);
 
-}  // namespace client::texts::detail
+}  // namespace vexakey::texts::detail

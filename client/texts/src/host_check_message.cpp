@@ -3,7 +3,7 @@
 
 #include "vexakey/texts/messages.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 constexpr std::array<std::string_view, 2> kOsNames = {"Vista", "Windows 7"};
@@ -41,4 +41,4 @@ std::string HostCheckMessage(HostWarning warning, int os_minor, int language) {
       .append(Pick(StepsFor(warning, os_minor), language));
 }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

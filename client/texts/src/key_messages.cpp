@@ -2,7 +2,7 @@
 // format message and the Simplified texts' own punctuation included).
 #include "vexakey/texts/key_messages.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 constexpr Triple kFindKeyFail = {"Fail to find USB key", "寻找USB Key失败", "尋找USB Key失敗"};
 constexpr Triple kGetAccountDataFail = {"Fail to get the specific account data from router.", "从路由器取得用户数据失败",
@@ -89,4 +89,4 @@ std::string RefusedPasswordMessage(int language) {
   }
 }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

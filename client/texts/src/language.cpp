@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 // The sources are read as UTF-8; a build that read them in another code page would turn
@@ -30,4 +30,4 @@ bool InAnyLanguage(const Triple& triple, std::string_view text) {
 
 const std::array<std::string_view, kLanguageCount>& LanguageComboItems() { return kComboItems; }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

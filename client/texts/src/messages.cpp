@@ -2,25 +2,32 @@
 // own, typing slips and the Simplified text that borrows Traditional characters included.
 #include "vexakey/texts/messages.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 // Start-up
 
 // Format: the OS name, then the product name.
 constexpr Triple kHostCheckIntro = {
-    "As your OS is %s, please make sure your Windows is set as following conditions to make successful %s connection.\r\n",
+    "As your OS is %s, please make sure your Windows is set as following conditions to make successful %s "
+    "connection.\r\n",
     "你所使用的为%s操作系统, 请确认你的计算机已完成以下设定, 以建立%s联机\r\n",
     "你所使用的為%s作業系統, 請確認你的電腦已完成以下設定, 以建立%s連線\r\n"};
 
 constexpr Triple kUacVistaSteps = {
-    "1. Open \"Control Panel\" -> Double click \"User Account\" -> Select \"Enable or disable User Account Control(UAC)\"\r\n2. Uncheck \"Use User Account Control\"",
-    "1. 开启 \"控制面板\" ->进入 \"用户帐户\" ->点选 \"打开或关闭用户帐户控制(UAC)\"\r\n2. 不勾选 \"使用用户帐户控制(UAC)]帮助保护您的计算机\"",
-    "1. 開啟 \"控制台\" -> 進入 \"使用者帳戶\" -> 點選 \"開啟或關閉使用者帳號控制(UAC)\"\r\n2. 不勾選 \"使用[使用者帳戶控制(UAC)]來協助保護您的電腦\""};
+    "1. Open \"Control Panel\" -> Double click \"User Account\" -> Select \"Enable or disable User Account "
+    "Control(UAC)\"\r\n2. Uncheck \"Use User Account Control\"",
+    "1. 开启 \"控制面板\" ->进入 \"用户帐户\" ->点选 \"打开或关闭用户帐户控制(UAC)\"\r\n2. 不勾选 "
+    "\"使用用户帐户控制(UAC)]帮助保护您的计算机\"",
+    "1. 開啟 \"控制台\" -> 進入 \"使用者帳戶\" -> 點選 \"開啟或關閉使用者帳號控制(UAC)\"\r\n2. 不勾選 "
+    "\"使用[使用者帳戶控制(UAC)]來協助保護您的電腦\""};
 
 constexpr Triple kUacWindows7Steps = {
-    "1. Open \"Control Panel\" -> click \"User Accounts and Family Safety\" -> Select \"User Accounts\".\r\n2. Open \"Change User Accounts Control Setting\".\r\n3. Move the slider to \"Never Notify\".",
-    "1. 开启 \"控制面板\" -> 进入 \"用户帐户与家庭安全\" -> 选择 \"用户帐户\"\r\n2. 开启 \"更改用户帐户控制设置\"\r\n3. 将滚动条拉到最底 \"从不通知\"",
-    "1. 開啟 \"控制台\" -> 進入 \"使用者帳戶和家庭安全\" -> 選擇 \"使用者帳戶\"\r\n2. 開啟 \"變更使用者帳戶控制設定\"\r\n3. 將滑動條拉到最底 \"不要通知\""};
+    "1. Open \"Control Panel\" -> click \"User Accounts and Family Safety\" -> Select \"User Accounts\".\r\n2. Open "
+    "\"Change User Accounts Control Setting\".\r\n3. Move the slider to \"Never Notify\".",
+    "1. 开启 \"控制面板\" -> 进入 \"用户帐户与家庭安全\" -> 选择 \"用户帐户\"\r\n2. 开启 "
+    "\"更改用户帐户控制设置\"\r\n3. 将滚动条拉到最底 \"从不通知\"",
+    "1. 開啟 \"控制台\" -> 進入 \"使用者帳戶和家庭安全\" -> 選擇 \"使用者帳戶\"\r\n2. 開啟 "
+    "\"變更使用者帳戶控制設定\"\r\n3. 將滑動條拉到最底 \"不要通知\""};
 
 constexpr Triple kFirewallSteps = {
     "Open \"Control Panel\" -> Double click \"Windows Firewall\" -> Select \"Enable\"",
@@ -109,4 +116,4 @@ constexpr Triple kNextLoginNotice = {
     "您已变更自动联机设定，将在下次登录时生效 !",
     "您已變更自動連線設定，將在下次登入時生效 !"};
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -1,6 +1,6 @@
 #include "vexakey/texts/tray_texts.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 constexpr Triple kStatusConnected = {"Status: Connected", "状态: 已连线", "狀態: 已連線"};
 constexpr Triple kStatusDisconnected = {"Status: Disconnected", "状态: 未连线", "狀態: 未連線"};
@@ -41,4 +41,4 @@ constexpr std::array<TrayItemText, kTrayItems.size()> kTrayItemTexts = {{
 
 const TrayItemText& TrayItemTextOf(TrayItem item) { return kTrayItemTexts[static_cast<std::size_t>(item)]; }
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

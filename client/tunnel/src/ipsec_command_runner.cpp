@@ -13,7 +13,7 @@ constexpr int kAfterCommandMs = 200;
 void RunIpsecCommands(std::vector<std::string> commands, IpsecHost& host) {
   for (std::string& command : commands) {
     platform::StartAndGiveTime(host.launcher, command, host.working_dir, kAfterCommandMs);
-    client::WipeText(command);
+    state::WipeText(command);
   }
 }
 

@@ -7,14 +7,18 @@
 
 namespace vexakey::tunnel {
 
-void PostedIpsecRequests::CloseRunValue(int mode) { PostWithoutWaiting(WM_WORKER_REQUEST, REQ_CLOSE_RUN_VALUE, mode); }
+void PostedIpsecRequests::CloseRunValue(int mode) {
+  worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, worker::REQ_CLOSE_RUN_VALUE, mode);
+}
 
-void PostedIpsecRequests::StopTimers() { PostWithoutWaiting(WM_WORKER_REQUEST, REQ_STOP_TIMERS, 0); }
+void PostedIpsecRequests::StopTimers() {
+  worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, worker::REQ_STOP_TIMERS, 0);
+}
 
 void PostedIpsecRequests::EndOfCall() {
-  const QObject* dialog = g_hDialogWnd.load();
+  const QObject* dialog = worker::g_hDialogWnd.load();
   if (dialog && dialog->thread() == QThread::currentThread()) return;
-  ReleaseWaitingWorker();
+  worker::ReleaseWaitingWorker();
 }
 
 void DialogThreadIpsecRequests::CloseRunValue(int mode) { dialog_.SetCloseRunValue(mode); }

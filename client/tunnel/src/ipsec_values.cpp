@@ -4,7 +4,7 @@
 
 namespace vexakey::tunnel {
 
-IpsecValues::~IpsecValues() { client::WipeText(psk); }
+IpsecValues::~IpsecValues() { state::WipeText(psk); }
 
 std::optional<IpsecValues> DeriveIpsecValues(const TunnelParameters& tunnel) {
   if (!router::IsDottedIpv4(tunnel.local_ip) || !router::IsRouterHost(tunnel.router_address) ||

@@ -119,7 +119,7 @@ std::optional<std::string> SwanctlConnectionText(const IpsecValues& values) {
   text += "    id-1 = " + values.router_address + "\n";
   text += "    secret = " + secret + "\n";
   text += "  }\n}\n";
-  client::WipeText(secret);
+  state::WipeText(secret);
   return text;
 }
 

@@ -78,7 +78,8 @@ std::optional<bool> OnlyOursLoaded(const Swanctl& swanctl, IpsecHost& host) {
 // away; --clear makes the secret go too, which loading alone would keep.
 bool Load(const Swanctl& swanctl, std::string_view file_name, bool clear_secrets, IpsecHost& host) {
   const std::string file = swanctl.FileArgument(file_name);
-  const auto creds = Run(swanctl, std::string("--load-creds --noprompt ") + (clear_secrets ? "--clear " : "") + file, host);
+  const auto creds =
+      Run(swanctl, std::string("--load-creds --noprompt ") + (clear_secrets ? "--clear " : "") + file, host);
   const auto conns = Run(swanctl, "--load-conns " + file, host);
   return creds.started && conns.started && conns.output.find("successfully loaded") != std::string::npos;
 }
@@ -95,7 +96,8 @@ void Unload(const Swanctl& swanctl, IpsecHost& host) {
 // The file goes last: a guard watching it (tunnel_guard.h) stays until all is gone.
 void TakeDown(const Swanctl& swanctl, IpsecHost& host, bool force) {
   const std::string seconds = std::to_string(force ? 2 : kTerminateSeconds);
-  Run(swanctl, "--terminate --ike " + std::string(kSwanctlConnection) + (force ? " --force" : "") + " --timeout " + seconds,
+  Run(swanctl,
+      "--terminate --ike " + std::string(kSwanctlConnection) + (force ? " --force" : "") + " --timeout " + seconds,
       host);
   Unload(swanctl, host);
   WipeAndDeleteFile(swanctl.folder / kConnectionFileName);
@@ -116,7 +118,7 @@ bool WriteConnection(const Swanctl& swanctl, const IpsecValues& values, IpsecHos
   if (!text) return Fail(host, "the router's IKE or ESP proposal names an algorithm strongSwan is not given here");
   const bool written = EnsurePrivateFolder(swanctl.folder) &&
                        WritePrivateFile(swanctl.folder / kConnectionFileName, *text);
-  client::WipeText(*text);
+  state::WipeText(*text);
   if (!written) return Fail(host, "its connection file could not be written to " + swanctl.folder.string());
   return true;
 }

@@ -5,7 +5,7 @@
 
 #include "vexakey/work_folder/work_folder.h"
 
-namespace client::workdir {
+namespace vexakey::work_folder {
 
 RunFolder::RunFolder(std::string_view prefix) {
   const std::filesystem::path runtime = platform::RuntimeFolder();
@@ -26,4 +26,4 @@ RunFolder::~RunFolder() {
   std::filesystem::remove_all(prepared_.folder, ignored);
 }
 
-}  // namespace client::workdir
+}  // namespace vexakey::work_folder

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace client::workdir {
+namespace vexakey::work_folder {
 
 std::filesystem::path WorkFolder(std::string_view edition_folder) {
   const std::filesystem::path runtime = platform::RuntimeFolder();
@@ -24,4 +24,4 @@ PreparedFolder PrepareWorkFolder(std::string_view edition_folder) {
   return {folder, platform::MakePrivateFolder(folder)};
 }
 
-}  // namespace client::workdir
+}  // namespace vexakey::work_folder

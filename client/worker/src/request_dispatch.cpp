@@ -4,7 +4,7 @@
 
 #include "vexakey/worker/worker_protocol.h"
 
-namespace vexakey {
+namespace vexakey::worker {
 
 namespace {
 
@@ -58,4 +58,4 @@ void HandleWorkerRequest(WorkerRequestHandler& handler, std::intptr_t code, std:
   }
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::worker

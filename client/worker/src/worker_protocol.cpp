@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace vexakey {
+namespace vexakey::worker {
 
 std::atomic<QObject*> g_hDialogWnd{nullptr};
 std::atomic<bool> g_bPostPending{false};
@@ -56,4 +56,4 @@ void StartWorker(QObject* dialog, std::function<void()> body) {
   }).detach();
 }
 
-}  // namespace vexakey
+}  // namespace vexakey::worker

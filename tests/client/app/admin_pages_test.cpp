@@ -22,7 +22,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 class AdminPagesTest : public DialogTest {
  protected:
@@ -66,10 +68,10 @@ TEST_F(AdminPagesTest, TheGroupPageHasRoomBetweenTheHelpAreaAndTheButtons) {
   StartOnRouterLogin();
   Click(1025);
   ShowGroupPage({"Sales"});
-  const client::texts::Rect& help = client::texts::kHelpArea;
+  const vexakey::texts::Rect& help = vexakey::texts::kHelpArea;
   const int buttons_top = std::min(dialog->Control(1025)->geometry().top(), dialog->Control(1026)->geometry().top());
   std::vector<std::pair<int, QRect>> shown;
-  for (const int id : PageControls(PAGE_PROVISION, true)) {
+  for (const int id : PageControls(texts::PAGE_PROVISION, true)) {
     ASSERT_TRUE(Shown(id)) << id;
     const QRect rect = dialog->Control(id)->geometry();
     shown.emplace_back(id, rect);
@@ -85,7 +87,7 @@ TEST_F(AdminPagesTest, TheGroupPageHasRoomBetweenTheHelpAreaAndTheButtons) {
 
 TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
   StartOnRouterLogin();
-  EXPECT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_ROUTER_LOGIN);
   EXPECT_TRUE(features.Called("GetAdapterList"));
   EXPECT_EQ(Text(1025), "Login");
   EXPECT_EQ(Text(1026), "Cancel");
@@ -100,7 +102,7 @@ TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
   EXPECT_EQ(features.admin_session.reader, tokens.ReaderName(0));
 
   ShowGroupPage({"Sales", "Service"});
-  EXPECT_EQ(g_nPage, PAGE_PROVISION);
+  EXPECT_EQ(g_nPage, texts::PAGE_PROVISION);
   EXPECT_EQ(Text(1025), "Export");
   ASSERT_EQ(Combo(1002)->count(), 2);
   EXPECT_EQ(Text(1002), "Sales");
@@ -117,10 +119,10 @@ TEST_F(AdminPagesTest, ThePinPageLeadsToTheRouterLoginAndCancelLeadsBack) {
   EXPECT_EQ(Text(1002), "Support");
 
   Click(1026);
-  EXPECT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_ROUTER_LOGIN);
   EXPECT_TRUE(features.Called("UpdateTrayIcon 5"));
   Click(1026);
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_EQ(process_ends, 0);
 }
 
@@ -256,7 +258,7 @@ TEST_F(AdminPagesTest, AFailedPinCheckBeforeAnExportReturnsToThePinPage) {
   features.results["LoginWithPin"] = FeatureResult::kFailure;
   dialog->ProvisionPage(vexakey::admin::kVerifyPinAgain);
   EXPECT_TRUE(features.admin_session.pin_failed);
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_TRUE(Shown(1007));
   EXPECT_FALSE(Shown(1002));
   EXPECT_TRUE(features.Called("UpdateTrayIcon 5"));
@@ -272,7 +274,7 @@ TEST_F(AdminPagesTest, AfterAnExportNoEndsTheProgramAndYesKeepsThePage) {
   boxes.answers.push_back(true);
   dialog->ProvisionPage(vexakey::admin::kAskExportAnother);
   EXPECT_EQ(process_ends, 0);
-  EXPECT_EQ(g_nPage, PAGE_PROVISION);
+  EXPECT_EQ(g_nPage, texts::PAGE_PROVISION);
   dialog->ProvisionPage(vexakey::admin::kAskExportAnother);  // unscripted: No
   EXPECT_EQ(process_ends, 1);
   const std::string question = "Successed in exporting account data to USB key.\r\nExport another USB key?";
@@ -290,8 +292,8 @@ TEST_F(AdminPagesTest, RequestsOneAndTwoSwitchTheGroupPage) {
 
 TEST_F(AdminPagesTest, TheConnectionsMessagesDoNothingThere) {
   StartOnRouterLogin();  // the current directory is the work folder now
-  for (const int message : {vexakey::WM_VPN_RESULT, vexakey::WM_TOKEN_CHALLENGE}) {
-    QCoreApplication::postEvent(dialog.get(), new vexakey::DialogMessageEvent(message, 1, 0));
+  for (const int message : {vexakey::worker::WM_VPN_RESULT, vexakey::worker::WM_TOKEN_CHALLENGE}) {
+    QCoreApplication::postEvent(dialog.get(), new vexakey::worker::DialogMessageEvent(message, 1, 0));
   }
   QCoreApplication::processEvents();
   dialog->AppendMessage("a line", 0);
@@ -299,7 +301,7 @@ TEST_F(AdminPagesTest, TheConnectionsMessagesDoNothingThere) {
   EXPECT_FALSE(features.Called("AnswerChallenge"));
   EXPECT_FALSE(std::filesystem::exists(user_folders.LogFile()));
   EXPECT_FALSE(std::filesystem::exists("Vexakey.txt"));
-  EXPECT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_ROUTER_LOGIN);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 struct PageCase {
   const char* name;
@@ -27,12 +29,12 @@ struct PageCase {
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 const PageCase kPages[] = {
-    {"Login", true, {}, false, PAGE_LOGIN, {"OK", "确认", "確定"}, {"Exit", "退出", "退出"}},
-    {"ChangePin", true, {1036}, false, PAGE_CHANGE_PIN, {"Change", "更改", "變更"}, {"Cancel", "取消", "取消"}},
-    {"Connect", true, {1025}, false, PAGE_CONNECTION, {"Connect", "进行连结", "連線"}, {"Cancel", "取消", "取消"}},
-    {"Disconnect", true, {1025}, true, PAGE_CONNECTION, {"Disconnect", "断开连接", "中斷連線"},
+    {"Login", true, {}, false, texts::PAGE_LOGIN, {"OK", "确认", "確定"}, {"Exit", "退出", "退出"}},
+    {"ChangePin", true, {1036}, false, texts::PAGE_CHANGE_PIN, {"Change", "更改", "變更"}, {"Cancel", "取消", "取消"}},
+    {"Connect", true, {1025}, false, texts::PAGE_CONNECTION, {"Connect", "进行连结", "連線"}, {"Cancel", "取消", "取消"}},
+    {"Disconnect", true, {1025}, true, texts::PAGE_CONNECTION, {"Disconnect", "断开连接", "中斷連線"},
      {"Cancel", "取消", "取消"}},
-    {"SoftKey", false, {1036}, false, PAGE_SOFTKEY_LOGIN, {"Login", "登入", "登入"}, {"Cancel", "取消", "取消"}},
+    {"SoftKey", false, {1036}, false, texts::PAGE_SOFTKEY_LOGIN, {"Login", "登入", "登入"}, {"Cancel", "取消", "取消"}},
 };
 
 class CaptionTest : public DialogTest, public ::testing::WithParamInterface<PageCase> {};

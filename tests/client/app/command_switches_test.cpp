@@ -14,8 +14,8 @@
 
 namespace {
 
-using client::ComSwitch;
-using client::StartupPath;
+using vexakey::app::ComSwitch;
+using vexakey::app::StartupPath;
 using client_test::ProgramArguments;
 using Strings = std::vector<std::string>;
 
@@ -57,9 +57,9 @@ TEST(CommandSwitches, AutoStartAndThePinAreWholeArguments) {
   for (const Case& c : cases) {
     const std::string line = testing::PrintToString(c.arguments);
     ProgramArguments arguments(c.arguments);
-    EXPECT_EQ(client::IsAutoStart(arguments.argv()), c.auto_start) << line;
-    EXPECT_EQ(client::HasPinSwitch(arguments.argv()), c.pin_switch) << line;
-    EXPECT_EQ(client::TakeAutoStartPin(arguments.argv()), c.pin) << line;
+    EXPECT_EQ(vexakey::app::IsAutoStart(arguments.argv()), c.auto_start) << line;
+    EXPECT_EQ(vexakey::app::HasPinSwitch(arguments.argv()), c.pin_switch) << line;
+    EXPECT_EQ(vexakey::app::TakeAutoStartPin(arguments.argv()), c.pin) << line;
     EXPECT_EQ(arguments.Now(), c.hidden) << line;
   }
 }
@@ -88,15 +88,16 @@ TEST(CommandSwitches, ComServerSwitchesAndStartupPath) {
   for (const Case& c : cases) {
     const std::string line = testing::PrintToString(c.arguments);
     ProgramArguments arguments(c.arguments);
-    EXPECT_EQ(client::FindComSwitch(arguments.argv()), c.which) << line;
-    EXPECT_EQ(client::StartupPathFor(false, arguments.argv()), c.path) << line;
-    EXPECT_EQ(client::StartupPathFor(true, arguments.argv()), StartupPath::kSecondInstance) << line;
+    EXPECT_EQ(vexakey::app::FindComSwitch(arguments.argv()), c.which) << line;
+    EXPECT_EQ(vexakey::app::StartupPathFor(false, arguments.argv()), c.path) << line;
+    EXPECT_EQ(vexakey::app::StartupPathFor(true, arguments.argv()), StartupPath::kSecondInstance) << line;
   }
 }
 
 TEST(CommandSwitches, CommandLine) {
-  EXPECT_EQ(client::JoinCommandLine({"/opt/vexakey/VexaKey", "-A", "-P:1234"}), "/opt/vexakey/VexaKey -A -P:1234");
-  EXPECT_EQ(client::JoinCommandLine({"/opt/vexa key/VexaKey", "-A"}), "\"/opt/vexa key/VexaKey\" -A");
+  EXPECT_EQ(vexakey::app::JoinCommandLine({"/opt/vexakey/VexaKey", "-A", "-P:1234"}),
+            "/opt/vexakey/VexaKey -A -P:1234");
+  EXPECT_EQ(vexakey::app::JoinCommandLine({"/opt/vexa key/VexaKey", "-A"}), "\"/opt/vexa key/VexaKey\" -A");
 }
 
 // Only "--help" alone asks for the help text: beside other arguments, and in any other
@@ -118,15 +119,15 @@ TEST(CommandSwitches, HelpIsTheOneArgument) {
   };
   for (const Case& c : cases) {
     ProgramArguments arguments(c.arguments);
-    EXPECT_EQ(client::AsksForHelp(arguments.argv()), c.help) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(vexakey::app::AsksForHelp(arguments.argv()), c.help) << testing::PrintToString(c.arguments);
   }
 }
 
 // Each edition's text names its own command and what it takes: the automatic start is
 // the user edition's.
 TEST(CommandSwitches, EachEditionHasItsOwnHelp) {
-  const std::string user(client::HelpText(client::kUserEdition.administrator));
-  const std::string admin(client::HelpText(client::kAdminEdition.administrator));
+  const std::string user(vexakey::app::HelpText(vexakey::app::kUserEdition.administrator));
+  const std::string admin(vexakey::app::HelpText(vexakey::app::kAdminEdition.administrator));
   EXPECT_TRUE(user.starts_with("usage: vexakey [-A [--pin-fd N | -P:<pin>]]\n")) << user;
   EXPECT_TRUE(admin.starts_with("usage: vexakey-admin\n")) << admin;
   EXPECT_NE(user.find("--pin-fd N"), std::string::npos);

@@ -20,22 +20,22 @@ namespace client_test {
 
 DialogTest::DialogTest() {
   // Program-wide state lives as long as the process; each test starts from scratch.
-  client::g_nLoginFailures = 0;
-  client::g_bSoftKey = false;
-  client::g_szCmdLine.Clear();
-  client::g_szReader.clear();
+  vexakey::state::g_nLoginFailures = 0;
+  vexakey::state::g_bSoftKey = false;
+  vexakey::state::g_szCmdLine.Clear();
+  vexakey::state::g_szReader.clear();
   std::filesystem::create_directory(base_dir.path() / "tools");
   QDir::setCurrent(QString::fromStdString(base_dir.path().string()));
 }
 
 DialogTest::~DialogTest() {
-  vexakey::g_hDialogWnd.store(nullptr);
+  vexakey::worker::g_hDialogWnd.store(nullptr);
   dialog.reset();
   QDir::setCurrent(previous_dir);
 }
 
-client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
-  client::DialogServices services;
+vexakey::app::CVPNClientDlg& DialogTest::Start(const vexakey::app::Edition& edition) {
+  vexakey::app::DialogServices services;
   services.boxes = &boxes;
   services.readers = readers;
   services.features = features.Parts();
@@ -45,13 +45,13 @@ client::CVPNClientDlg& DialogTest::Start(const client::Edition& edition) {
   std::istringstream line(command_line);
   for (std::string word; line >> word;) words.push_back(word);
   ProgramArguments arguments(words);
-  EXPECT_EQ(client::TakeStartCommand(arguments.argv(), &start), "");
-  services.command_line = client::JoinCommandLine(arguments.Now());
+  EXPECT_EQ(vexakey::app::TakeStartCommand(arguments.argv(), &start), "");
+  services.command_line = vexakey::app::JoinCommandLine(arguments.Now());
   services.automatic_start = start.automatic;
   services.program_path = program_path;
   services.start_pin = &start.pin;
   services.end_process = [this] { ++process_ends; };
-  dialog = std::make_unique<client::CVPNClientDlg>(edition, std::move(services));
+  dialog = std::make_unique<vexakey::app::CVPNClientDlg>(edition, std::move(services));
   dialog->OnInitDialog();
   return *dialog;
 }
@@ -85,10 +85,10 @@ bool DialogTest::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
   return done();
 }
 
-std::string DialogTest::RegistryRunValue(const std::string& name) const { return client::ReadRunValue(name); }
+std::string DialogTest::RegistryRunValue(const std::string& name) const { return vexakey::startup::ReadRunValue(name); }
 
 void DialogTest::SetRunValue(const std::string& name, const std::string& value) const {
-  client::WriteRunValue(name, value);
+  vexakey::startup::WriteRunValue(name, value);
 }
 
 }  // namespace client_test

@@ -32,7 +32,7 @@ class DialogTest : public ::testing::Test {
 
   // Builds the dialog and runs its start-up. As the program's main does, the PIN of
   // "-P:" leaves the command line (its words the arguments) for `start` first.
-  client::CVPNClientDlg& Start(const client::Edition& edition = client::kUserEdition);
+  vexakey::app::CVPNClientDlg& Start(const vexakey::app::Edition& edition = vexakey::app::kUserEdition);
 
   void Click(int id);
   std::string Text(int id) const { return dialog->ControlText(id); }
@@ -62,12 +62,12 @@ class DialogTest : public ::testing::Test {
   ScriptedMessageBoxes boxes;
   ScriptedFeatures features;
   platform::FakeLauncher launcher;
-  client::TokenReaders* readers = &client::UtapiReaders();
+  vexakey::app::TokenReaders* readers = &vexakey::app::UtapiReaders();
   std::string program_path = (base_dir.path() / "VexaKey").string();  // its folder is the base directory
   std::string command_line = program_path;  // its words are the arguments
-  client::StartCommand start;
+  vexakey::app::StartCommand start;
   int process_ends = 0;
-  std::unique_ptr<client::CVPNClientDlg> dialog;
+  std::unique_ptr<vexakey::app::CVPNClientDlg> dialog;
 };
 
 }  // namespace client_test

@@ -17,7 +17,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 class EndTest : public DialogTest {
  protected:
@@ -26,7 +28,7 @@ class EndTest : public DialogTest {
     tokens.InsertKey("key", 0);
     Start();
     Click(1025);
-    ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+    ASSERT_EQ(g_nPage, texts::PAGE_CONNECTION);
     dialog->SetCaptions(3);
   }
 
@@ -54,7 +56,7 @@ TEST_F(EndTest, AskedToEndWhileConnectedTheTunnelGoesFirstThenTheRouterIsToldThe
   EXPECT_EQ(process_ends, 0) << "the stop dialogue is under way";
   EXPECT_TRUE(Listed("asked to end"));
 
-  vexakey::g_szMsgBoxText.Set("The router did not confirm.");
+  vexakey::worker::g_szMsgBoxText.Set("The router did not confirm.");
   dialog->ShowMessageBox();  // a worker's box while ending
   EXPECT_TRUE(boxes.texts.empty()) << "nothing may wait for a click";
 

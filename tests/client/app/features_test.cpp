@@ -10,15 +10,15 @@
 namespace client_test {
 namespace {
 
-using client::FeatureResult;
+using vexakey::app::FeatureResult;
 
 // The dialog keeps, reads and forgets the auto-connect PIN through its tray part.
 TEST(Features, TheTrayPartKeepsTheAutoConnectPinForTheUser) {
   const test_support::TempDir dir;
   const test_support::ScopedEnv registry("VEXAKEY_REGISTRY_DIR", (dir.path() / "registry").string());
   const test_support::ScopedEnv key("VEXAKEY_DATA_PROTECTION_DIR", (dir.path() / "key").string());
-  client::ClientFeatures features;
-  client::TrayFeatures& tray = *features.Parts().tray;
+  vexakey::app::ClientFeatures features;
+  vexakey::app::TrayFeatures& tray = *features.Parts().tray;
   std::string pin;
   EXPECT_EQ(tray.StoredAutoConnectPin(&pin), FeatureResult::kFailure);
   EXPECT_EQ(tray.KeepAutoConnectPin(""), FeatureResult::kFailure);
@@ -32,9 +32,9 @@ TEST(Features, TheTrayPartKeepsTheAutoConnectPinForTheUser) {
 
 TEST(Features, NotAvailableTextInEachLanguage) {
   // No internal name reaches the user.
-  EXPECT_EQ(client::NotAvailableText(0), "This function is not available yet.");
-  EXPECT_EQ(client::NotAvailableText(2), "此功能尚未提供。");
-  EXPECT_EQ(client::NotAvailableText(7), "");
+  EXPECT_EQ(vexakey::app::NotAvailableText(0), "This function is not available yet.");
+  EXPECT_EQ(vexakey::app::NotAvailableText(2), "此功能尚未提供。");
+  EXPECT_EQ(vexakey::app::NotAvailableText(7), "");
 }
 
 }  // namespace

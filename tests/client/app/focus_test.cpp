@@ -10,7 +10,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 class FocusTest : public DialogTest {
  public:
@@ -63,14 +65,14 @@ TEST_P(PageFocusTest, TheFirstFieldOfThePageHasTheFocus) {
 }
 
 const PageFocusCase kPageFocusCases[] = {
-    {"PinPage", &kUserEdition, true, StayOnThePinPage, PAGE_LOGIN, 1007},
-    {"AdminPinPage", &kAdminEdition, true, StayOnThePinPage, PAGE_LOGIN, 1007},
-    {"ChangePinPage", &kUserEdition, true, ClickChange, PAGE_CHANGE_PIN, 1028},
-    {"AdminChangePinPage", &kAdminEdition, true, ClickChange, PAGE_CHANGE_PIN, 1028},
-    {"BackFromChangePin", &kUserEdition, true, ChangeThenCancel, PAGE_LOGIN, 1007},
-    {"SoftKeyLogin", &kUserEdition, false, ClickChange, PAGE_SOFTKEY_LOGIN, 1008},
-    {"AdminRouterLogin", &kAdminEdition, true, LogIn, PAGE_ROUTER_LOGIN, 1008},
-    {"AdminGroupPage", &kAdminEdition, true, LogInAndFetchGroups, PAGE_PROVISION, 1011},
+    {"PinPage", &kUserEdition, true, StayOnThePinPage, texts::PAGE_LOGIN, 1007},
+    {"AdminPinPage", &kAdminEdition, true, StayOnThePinPage, texts::PAGE_LOGIN, 1007},
+    {"ChangePinPage", &kUserEdition, true, ClickChange, texts::PAGE_CHANGE_PIN, 1028},
+    {"AdminChangePinPage", &kAdminEdition, true, ClickChange, texts::PAGE_CHANGE_PIN, 1028},
+    {"BackFromChangePin", &kUserEdition, true, ChangeThenCancel, texts::PAGE_LOGIN, 1007},
+    {"SoftKeyLogin", &kUserEdition, false, ClickChange, texts::PAGE_SOFTKEY_LOGIN, 1008},
+    {"AdminRouterLogin", &kAdminEdition, true, LogIn, texts::PAGE_ROUTER_LOGIN, 1008},
+    {"AdminGroupPage", &kAdminEdition, true, LogInAndFetchGroups, texts::PAGE_PROVISION, 1011},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageFocusTest, ::testing::ValuesIn(kPageFocusCases),

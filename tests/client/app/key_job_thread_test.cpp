@@ -18,7 +18,7 @@ namespace {
 
 // The window's side: records what the job asked, on the dialog's thread; ExitClient ends
 // the application as the client's does.
-class RecordingWindow final : public vexakey::KeyJobWindow {
+class RecordingWindow final : public vexakey::key::KeyJobWindow {
  public:
   void ShowKeyMessage(std::string_view text) override { messages.emplace_back(text); }
   void EnableActionButtons(bool) override {}
@@ -30,12 +30,13 @@ class RecordingWindow final : public vexakey::KeyJobWindow {
 TEST(KeyJobThreadTest, AnEndOfTheClientDuringTheJobWaitsForTheJobAndItsCallsToTheWindow) {
   QObject dialog;
   RecordingWindow window;
-  const client::FeatureResult result = client::RunOffDialogThread(&dialog, window, [](vexakey::KeyJobWindow& job) {
-    job.ExitClient();
-    job.ShowKeyMessage("after the end was asked for");
-    return client::FeatureResult::kRefused;
-  });
-  EXPECT_EQ(result, client::FeatureResult::kRefused);
+  const vexakey::app::FeatureResult result =
+      vexakey::app::RunOffDialogThread(&dialog, window, [](vexakey::key::KeyJobWindow& job) {
+        job.ExitClient();
+        job.ShowKeyMessage("after the end was asked for");
+        return vexakey::app::FeatureResult::kRefused;
+      });
+  EXPECT_EQ(result, vexakey::app::FeatureResult::kRefused);
   EXPECT_EQ(window.messages, std::vector<std::string>{"after the end was asked for"});
 }
 

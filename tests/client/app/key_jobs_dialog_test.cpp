@@ -32,7 +32,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 constexpr const char* kUserPin = "739164";
 constexpr int kUserPinKey = 0xF2;
@@ -44,7 +46,7 @@ class KeyJobsDialogTest : public DialogTest {
   KeyJobsDialogTest() {
     features.key_jobs = &key_jobs;
     features.host_network = &host_network;
-    vexakey::LoadDefaultPin();  // provisioning runs before the dialog's start-up
+    vexakey::key::LoadDefaultPin();  // provisioning runs before the dialog's start-up
     // An unplugged adapter first, as many PCs list one, then the connected one.
     adapters.SetAdapters(std::vector<platform::AdapterEntry>{
         {"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""},
@@ -56,20 +58,20 @@ class KeyJobsDialogTest : public DialogTest {
     tokens.CreateFactoryFresh("key");
     tokens.Insert("key", 0);
     SetReader(tokens.ReaderName(0));
-    vexakey::g_AccountProfile = {};
-    vexakey::g_AccountProfile.user_name = "u";
-    vexakey::g_AccountProfile.version = "2";
-    vexakey::g_RememberedUserPin.Set(kUserPin);
-    vexakey::g_AccessCode.Set(access_code);
-    ASSERT_EQ(vexakey::WriteKeyProfile(), 1);
-    vexakey::g_RememberedUserPin.Wipe();
+    vexakey::key::g_AccountProfile = {};
+    vexakey::key::g_AccountProfile.user_name = "u";
+    vexakey::key::g_AccountProfile.version = "2";
+    vexakey::key::g_RememberedUserPin.Set(kUserPin);
+    vexakey::key::g_AccessCode.Set(access_code);
+    ASSERT_EQ(vexakey::key::WriteKeyProfile(), 1);
+    vexakey::key::g_RememberedUserPin.Wipe();
   }
 
   bool KeyIsErased() const {
     UT_HANDLE h{};
     if (UT_ConnectDev(tokens.ReaderName(0).c_str(), &h) != UT_OK) return false;
     UT_BeginTransaction(h);
-    const bool blank = UT_OpenFile(h, vexakey::kProfileFileId) != UT_OK && UT_VerifyUserPIN(h, "5937") == UT_OK;
+    const bool blank = UT_OpenFile(h, vexakey::key::kProfileFileId) != UT_OK && UT_VerifyUserPIN(h, "5937") == UT_OK;
     UT_EndTransaction(h);
     UT_DisconnectDev(h);
     return blank;
@@ -80,7 +82,7 @@ class KeyJobsDialogTest : public DialogTest {
     UT_HANDLE h{};
     if (UT_ConnectDev(tokens.ReaderName(0).c_str(), &h) != UT_OK) return false;
     UT_BeginTransaction(h);
-    const bool kept = UT_OpenFile(h, vexakey::kProfileFileId) == UT_OK && UT_VerifyUserPIN(h, kUserPin) == UT_OK;
+    const bool kept = UT_OpenFile(h, vexakey::key::kProfileFileId) == UT_OK && UT_VerifyUserPIN(h, kUserPin) == UT_OK;
     UT_EndTransaction(h);
     UT_DisconnectDev(h);
     return kept;
@@ -160,15 +162,17 @@ TEST_F(KeyJobsDialogTest, NetworkCheckComesFirstAndAFailedOneCountsNoLogin) {
   Start();
   adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
   Login("000000");
-  adapters.SetAdapters(std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""}});
+  adapters.SetAdapters(
+      std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""}});
   Login("000000");
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"沒有偵測到可用的網卡", "網卡沒有連線"}));
   EXPECT_EQ(g_nLoginFailures, 0);
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
 
-  adapters.SetAdapters(std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "10.0.0.5", ""}});
+  adapters.SetAdapters(
+      std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "10.0.0.5", ""}});
   Login(kUserPin);
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
 }
 
 TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
@@ -180,7 +184,7 @@ TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
   EXPECT_EQ(g_nLoginFailures, 2);
   Login(kUserPin);
   EXPECT_EQ(g_nLoginFailures, 0);
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
   EXPECT_EQ(Text(1007), "");
   EXPECT_EQ(process_ends, 0);
 
@@ -197,7 +201,7 @@ TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
     EXPECT_EQ(content.find(kUserPin), std::string::npos) << entry.path();
   }
   for (const std::string& text : boxes.texts) EXPECT_EQ(text.find(kUserPin), std::string::npos) << text;
-  EXPECT_EQ(vexakey::g_szMsgBoxText.Get().find(kUserPin), std::string::npos);
+  EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get().find(kUserPin), std::string::npos);
 }
 
 // Another program keeps the key in a transaction (an flock on its lock file, which the
@@ -227,18 +231,18 @@ TEST_F(KeyJobsDialogTest, TheWindowStaysResponsiveWhileTheLoginWaitsForAKeyAnoth
   EXPECT_GT(ticks, 0) << "the window's thread ran nothing while the login waited";
   EXPECT_TRUE(buttons_held);
   EXPECT_TRUE(Enabled(1025));
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_EQ(g_nLoginFailures, 0);
   EXPECT_EQ(boxes.texts.size(), 1u) << "the busy key is told once";
   Login(kUserPin);
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
 }
 
 TEST_F(KeyJobsDialogTest, ChangePageChangesThePinAndKeepsItsButtons) {
   InsertProvisionedKey();
   Start();
   Click(1036);
-  ASSERT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  ASSERT_EQ(g_nPage, texts::PAGE_CHANGE_PIN);
   Type(1028, kUserPin);
   Type(1031, "112233");
   Type(1032, "112233");
@@ -246,10 +250,10 @@ TEST_F(KeyJobsDialogTest, ChangePageChangesThePinAndKeepsItsButtons) {
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"變更密碼成功"});
   EXPECT_TRUE(Enabled(1025));
   EXPECT_TRUE(Enabled(1026));
-  EXPECT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_CHANGE_PIN);
   Click(1026);
   Login("112233");
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
 }
 
 TEST_F(KeyJobsDialogTest, EraseButtonAsksFirstAndTellsTheOutcome) {
@@ -293,7 +297,7 @@ TEST_F(AdministratorKeyJobsTest, AKeyOfAnotherInstallationIsRefusedAndKeepsItsDa
   Start(kAdminEdition);
   Login("135790");
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"尋找USB Key失敗"});
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   UT_HANDLE h{};
   ASSERT_EQ(UT_ConnectDev(tokens.ReaderName(0).c_str(), &h), UT_OK);
   UT_BeginTransaction(h);
@@ -307,7 +311,7 @@ TEST_F(AdministratorKeyJobsTest, ThirdWrongOldPinEndsWithoutErasing) {
   InsertProvisionedKey();
   Start(kAdminEdition);
   Click(1036);
-  ASSERT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  ASSERT_EQ(g_nPage, texts::PAGE_CHANGE_PIN);
   for (int i = 0; i < 3; ++i) {
     Type(1028, "000000");
     Type(1031, "111111");
@@ -321,12 +325,12 @@ TEST_F(AdministratorKeyJobsTest, ThirdWrongOldPinEndsWithoutErasing) {
 // A worker's request, served by the dialog until the worker is released.
 bool PostFromWorker(DialogTest& test, int what) {
   auto worker = std::async(std::launch::async, [&test, what] {
-    vexakey::g_hDialogWnd.store(test.dialog.get());
-    return vexakey::PostToDialog(what, 0);
+    vexakey::worker::g_hDialogWnd.store(test.dialog.get());
+    return vexakey::worker::PostToDialog(what, 0);
   });
   const bool released = DialogTest::WaitUntil(
       [&] { return worker.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
-  if (!released) vexakey::ReleaseWaitingWorker();
+  if (!released) vexakey::worker::ReleaseWaitingWorker();
   return released && worker.get();
 }
 
@@ -336,13 +340,13 @@ TEST_F(KeyJobsDialogTest, WorkerRequestsAnswerTheChallengeAndEraseTheKey) {
   ASSERT_NE(des, vectors.end());
   InsertProvisionedKey(des->key_text);
   Start();
-  vexakey::g_szChallenge = des->challenge_text;
-  vexakey::g_szResponse.clear();
-  ASSERT_TRUE(PostFromWorker(*this, vexakey::WM_TOKEN_CHALLENGE));
-  EXPECT_EQ(vexakey::g_szResponse, des->answer_hex);
+  vexakey::key::g_szChallenge = des->challenge_text;
+  vexakey::key::g_szResponse.clear();
+  ASSERT_TRUE(PostFromWorker(*this, vexakey::worker::WM_TOKEN_CHALLENGE));
+  EXPECT_EQ(vexakey::key::g_szResponse, des->answer_hex);
 
   g_nKeyErased = 0;
-  ASSERT_TRUE(PostFromWorker(*this, vexakey::REQ_ERASE_KEY));
+  ASSERT_TRUE(PostFromWorker(*this, vexakey::worker::REQ_ERASE_KEY));
   EXPECT_EQ(g_nKeyErased, 1);
   EXPECT_TRUE(KeyIsErased());
 }

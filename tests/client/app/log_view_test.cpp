@@ -40,8 +40,8 @@ std::vector<std::vector<std::string>> ViewerStarts(const FakeLauncher& launcher)
   return starts;
 }
 
-const client::MenuItem* ItemNamed(const std::vector<client::MenuItem>& menu, const std::string& text) {
-  for (const client::MenuItem& item : menu) {
+const vexakey::app::MenuItem* ItemNamed(const std::vector<vexakey::app::MenuItem>& menu, const std::string& text) {
+  for (const vexakey::app::MenuItem& item : menu) {
     if (item.text == text) return &item;
   }
   return nullptr;
@@ -49,14 +49,14 @@ const client::MenuItem* ItemNamed(const std::vector<client::MenuItem>& menu, con
 
 TEST_F(DialogTest, ShowLogInBothMenusOfEachLanguageStartsTheViewerOnTheLog) {
   Start();
-  const std::filesystem::path log = client::messages::LogFilePath();  // where the log writes
+  const std::filesystem::path log = vexakey::messages::LogFilePath();  // where the log writes
   ASSERT_TRUE(log.is_absolute()) << log;
   for (int language = 0; language < 3; ++language) {
-    client::g_nLanguage = language;
-    const std::vector<client::MenuItem> tray = client::TrayMenu(features.tray_host->TrayMenuState());
-    const std::vector<client::MenuItem> window = client::WindowMenu(language, true);
+    vexakey::state::g_nLanguage = language;
+    const std::vector<vexakey::app::MenuItem> tray = vexakey::app::TrayMenu(features.tray_host->TrayMenuState());
+    const std::vector<vexakey::app::MenuItem> window = vexakey::app::WindowMenu(language, true);
     for (const auto* menu : {&tray, &window}) {
-      const client::MenuItem* item = ItemNamed(*menu, kShowLog[language]);
+      const vexakey::app::MenuItem* item = ItemNamed(*menu, kShowLog[language]);
       ASSERT_NE(item, nullptr) << "language " << language;
       ASSERT_TRUE(item->enabled);
       launcher.ClearCalls();
@@ -69,10 +69,12 @@ TEST_F(DialogTest, ShowLogInBothMenusOfEachLanguageStartsTheViewerOnTheLog) {
 }
 
 TEST_F(DialogTest, TheAdministratorEditionHasNoLogToShow) {
-  Start(client::kAdminEdition);
-  const std::vector<client::MenuItem> tray = client::TrayMenu(features.tray_host->TrayMenuState());
-  EXPECT_EQ(ItemNamed(tray, kShowLog[client::g_nLanguage]), nullptr);
-  EXPECT_EQ(ItemNamed(client::WindowMenu(client::g_nLanguage, false), kShowLog[client::g_nLanguage]), nullptr);
+  Start(vexakey::app::kAdminEdition);
+  const std::vector<vexakey::app::MenuItem> tray = vexakey::app::TrayMenu(features.tray_host->TrayMenuState());
+  EXPECT_EQ(ItemNamed(tray, kShowLog[vexakey::state::g_nLanguage]), nullptr);
+  EXPECT_EQ(
+      ItemNamed(vexakey::app::WindowMenu(vexakey::state::g_nLanguage, false), kShowLog[vexakey::state::g_nLanguage]),
+      nullptr);
   launcher.ClearCalls();
   dialog->ShowLog();
   EXPECT_TRUE(ViewerStarts(launcher).empty());
@@ -95,7 +97,7 @@ class LogShowerTest : public ::testing::Test {
   const std::filesystem::path log = dir.path() / "state folder" / "Vexakey.txt";
   FakeLauncher launcher;
   QWidget window;
-  client::LogShower shower{launcher, window};
+  vexakey::app::LogShower shower{launcher, window};
 };
 
 TEST_F(LogShowerTest, AViewerThatOpensTheFileLeavesNoViewOfOurOwn) {

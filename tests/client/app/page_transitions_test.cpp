@@ -21,7 +21,10 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
+namespace startup = vexakey::startup;
 
 enum class Step {
   kClickAction,       // 1025
@@ -68,7 +71,8 @@ class PageTransitionTest : public DialogTest, public ::testing::WithParamInterfa
         dialog->RefreshReaders();
         break;
       case Step::kExitRequest:
-        QCoreApplication::postEvent(dialog.get(), new vexakey::DialogMessageEvent(vexakey::WM_EXIT_REQUEST, 0, 0));
+        QCoreApplication::postEvent(dialog.get(),
+                                    new vexakey::worker::DialogMessageEvent(vexakey::worker::WM_EXIT_REQUEST, 0, 0));
         QCoreApplication::processEvents();
         break;
     }
@@ -78,7 +82,7 @@ class PageTransitionTest : public DialogTest, public ::testing::WithParamInterfa
 TEST_P(PageTransitionTest, EndsOnThePageOfTheTable) {
   const Transition& t = GetParam();
   if (t.token) tokens.InsertKey("key", 0);
-  if (t.soft_key_flag) WriteSoftKeyFlag("1");
+  if (t.soft_key_flag) startup::WriteSoftKeyFlag("1");
   Start();
   for (const Step step : t.steps) {
     if (process_ends > 0) break;
@@ -97,34 +101,63 @@ TEST_P(PageTransitionTest, EndsOnThePageOfTheTable) {
 
 using S = Step;
 const Transition kTransitions[] = {
-    {"StartOnLogin", true, false, {}, PAGE_LOGIN, false},
-    {"StartOnSoftKeyWithFlag", false, true, {}, PAGE_SOFTKEY_LOGIN, false},
+    {"StartOnLogin", true, false, {}, texts::PAGE_LOGIN, false},
+    {"StartOnSoftKeyWithFlag", false, true, {}, texts::PAGE_SOFTKEY_LOGIN, false},
     // A USB key in a reader wins over the flag: a PIN typed out of habit must not land in
     // the router address field, in the clear.
-    {"StartOnThePinPageWithFlagAndAKey", true, true, {}, PAGE_LOGIN, false},
-    {"ChangeWithTokenGoesToChangePin", true, false, {S::kClickChange}, PAGE_CHANGE_PIN, false},
-    {"SoftKeyWithoutToken", false, false, {S::kClickChange}, PAGE_SOFTKEY_LOGIN, false},
-    {"LoginGoesToConnection", true, false, {S::kClickAction}, PAGE_CONNECTION, false},
-    {"SoftKeyLoginGoesToConnection", false, false, {S::kClickChange, S::kClickAction}, PAGE_CONNECTION, false},
-    {"CancelChangePin", true, false, {S::kClickChange, S::kClickBack}, PAGE_LOGIN, false},
-    {"CancelConnection", true, false, {S::kClickAction, S::kClickBack}, PAGE_LOGIN, false},
-    {"CancelConnectedAnsweredNo", true, false, {S::kClickAction, S::kShowDisconnect, S::kClickBack},
-     PAGE_CONNECTION, false},
-    {"CancelConnectedAnsweredYes", true, false,
-     {S::kClickAction, S::kShowDisconnect, S::kAnswerYes, S::kClickBack}, PAGE_LOGIN, false},
-    {"CancelConnectionInSoftKeyMode", false, false, {S::kClickChange, S::kClickAction, S::kClickBack},
-     PAGE_SOFTKEY_LOGIN, false},
-    {"CancelSoftKeyLogin", false, false, {S::kClickChange, S::kClickBack}, PAGE_LOGIN, false},
-    {"ExitOnLogin", true, false, {S::kClickBack}, PAGE_LOGIN, true},
-    {"ThirdRefusedLoginEnds", true, false, {S::kRefuseLogins, S::kClickAction, S::kClickAction, S::kClickAction},
-     PAGE_LOGIN, true},
-    {"TwoRefusedLoginsStay", true, false, {S::kRefuseLogins, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
-    {"UncheckedLoginsNeverEnd", true, false,
-     {S::kFailLogins, S::kClickAction, S::kClickAction, S::kClickAction, S::kClickAction}, PAGE_LOGIN, false},
-    {"TokenPulledOnConnectionEnds", true, false, {S::kClickAction, S::kRemoveToken}, PAGE_CONNECTION, true},
-    {"TokenPulledInSoftKeyModeStays", false, true, {S::kInsertToken, S::kClickAction, S::kRemoveToken},
-     PAGE_CONNECTION, false},
-    {"ExitRequestEnds", true, false, {S::kClickChange, S::kExitRequest}, PAGE_CHANGE_PIN, true},
+    {"StartOnThePinPageWithFlagAndAKey", true, true, {}, texts::PAGE_LOGIN, false},
+    {"ChangeWithTokenGoesToChangePin", true, false, {S::kClickChange}, texts::PAGE_CHANGE_PIN, false},
+    {"SoftKeyWithoutToken", false, false, {S::kClickChange}, texts::PAGE_SOFTKEY_LOGIN, false},
+    {"LoginGoesToConnection", true, false, {S::kClickAction}, texts::PAGE_CONNECTION, false},
+    {"SoftKeyLoginGoesToConnection", false, false, {S::kClickChange, S::kClickAction}, texts::PAGE_CONNECTION, false},
+    {"CancelChangePin", true, false, {S::kClickChange, S::kClickBack}, texts::PAGE_LOGIN, false},
+    {"CancelConnection", true, false, {S::kClickAction, S::kClickBack}, texts::PAGE_LOGIN, false},
+    {"CancelConnectedAnsweredNo",
+     true,
+     false,
+     {S::kClickAction, S::kShowDisconnect, S::kClickBack},
+     texts::PAGE_CONNECTION,
+     false},
+    {"CancelConnectedAnsweredYes",
+     true,
+     false,
+     {S::kClickAction, S::kShowDisconnect, S::kAnswerYes, S::kClickBack},
+     texts::PAGE_LOGIN,
+     false},
+    {"CancelConnectionInSoftKeyMode",
+     false,
+     false,
+     {S::kClickChange, S::kClickAction, S::kClickBack},
+     texts::PAGE_SOFTKEY_LOGIN,
+     false},
+    {"CancelSoftKeyLogin", false, false, {S::kClickChange, S::kClickBack}, texts::PAGE_LOGIN, false},
+    {"ExitOnLogin", true, false, {S::kClickBack}, texts::PAGE_LOGIN, true},
+    {"ThirdRefusedLoginEnds",
+     true,
+     false,
+     {S::kRefuseLogins, S::kClickAction, S::kClickAction, S::kClickAction},
+     texts::PAGE_LOGIN,
+     true},
+    {"TwoRefusedLoginsStay",
+     true,
+     false,
+     {S::kRefuseLogins, S::kClickAction, S::kClickAction},
+     texts::PAGE_LOGIN,
+     false},
+    {"UncheckedLoginsNeverEnd",
+     true,
+     false,
+     {S::kFailLogins, S::kClickAction, S::kClickAction, S::kClickAction, S::kClickAction},
+     texts::PAGE_LOGIN,
+     false},
+    {"TokenPulledOnConnectionEnds", true, false, {S::kClickAction, S::kRemoveToken}, texts::PAGE_CONNECTION, true},
+    {"TokenPulledInSoftKeyModeStays",
+     false,
+     true,
+     {S::kInsertToken, S::kClickAction, S::kRemoveToken},
+     texts::PAGE_CONNECTION,
+     false},
+    {"ExitRequestEnds", true, false, {S::kClickChange, S::kExitRequest}, texts::PAGE_CHANGE_PIN, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageTransitionTest, ::testing::ValuesIn(kTransitions),
@@ -148,10 +181,10 @@ TEST_F(DialogTest, CancelWhileConnectedAsksAndRemovesThePolicyOnYes) {
 TEST_F(DialogTest, LeavingSoftKeyModeWritesTheFlag) {
   Start();
   Click(1036);
-  EXPECT_EQ(ReadSoftKeyFlag(), std::optional<std::string>("1"));
+  EXPECT_EQ(startup::ReadSoftKeyFlag(), std::optional<std::string>("1"));
   EXPECT_TRUE(g_bSoftKey);
   Click(1026);
-  EXPECT_EQ(ReadSoftKeyFlag(), std::optional<std::string>("0"));
+  EXPECT_EQ(startup::ReadSoftKeyFlag(), std::optional<std::string>("0"));
   EXPECT_FALSE(g_bSoftKey);
 }
 
@@ -159,14 +192,14 @@ TEST_F(DialogTest, SoftKeyOverAutoConnectAsksFirst) {
   Start();
   Tick(1094, true);
   Click(1036);  // answered No: nothing changes
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
-  EXPECT_FALSE(ReadSoftKeyFlag().has_value());
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
+  EXPECT_FALSE(startup::ReadSoftKeyFlag().has_value());
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"若使用VexaSoftKey功能，\n自動連線功能將被關閉，\n是否接受?"});
   EXPECT_EQ(boxes.questions, boxes.texts);
   SetRunValue("VexaKey_AUTOSTART", "x");
   boxes.answers.push_back(true);
   Click(1036);
-  EXPECT_EQ(g_nPage, PAGE_SOFTKEY_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_SOFTKEY_LOGIN);
   EXPECT_FALSE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
   EXPECT_EQ(RegistryRunValue("VexaKey_AUTOSTART"), "");
 }
@@ -179,7 +212,7 @@ TEST_F(DialogTest, LoginByHandClearsStartWithWindowsAndSetsAutoConnect) {
   Type(1007, "1234");
   Tick(1094, true);
   Click(1025);
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
   EXPECT_EQ(RegistryRunValue("VexaKey_U"), "");
   EXPECT_FALSE(dialog->AutoRun());
   EXPECT_EQ(RegistryRunValue("VexaKey_AUTOSTART"), dialog->BaseDir() + "\\AutoStart.exe -A");
@@ -210,7 +243,7 @@ TEST_F(DialogTest, FailuresOfTheLoginStepsKeepThePage) {
     boxes.texts.clear();
     Start();
     Click(1025);
-    EXPECT_EQ(g_nPage, PAGE_LOGIN) << c.message;
+    EXPECT_EQ(g_nPage, texts::PAGE_LOGIN) << c.message;
     EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
     EXPECT_EQ(g_nLoginFailures, 0) << c.message;  // nothing here counts as a failed login
     std::filesystem::create_directory(base_dir.path() / "tools");
@@ -248,7 +281,7 @@ TEST_F(DialogTest, AWorkFolderThatIsNotPrivateStopsTheLoginAndSaysWhy) {
     QDir::setCurrent(QString::fromStdString(base_dir.path().string()));
     Start();
     Click(1025);
-    EXPECT_EQ(g_nPage, PAGE_LOGIN) << c.what;
+    EXPECT_EQ(g_nPage, texts::PAGE_LOGIN) << c.what;
     const std::string box = "VexaKey 無法使用工作資料夾 " + work.string() +
                             "：它必須是只有您自己能使用的資料夾（權限 0700），而不是連結。請刪除或更正後再試一次。";
     EXPECT_EQ(boxes.texts, std::vector<std::string>{box}) << c.what;

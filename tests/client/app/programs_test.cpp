@@ -85,8 +85,8 @@ TEST_F(ProgramTest, SecondInstanceEndsSilentlyWithCodeZero) {
     const char* program;
     std::string_view lock_name;
   };
-  const Case cases[] = {{VEXAKEY_USER_PROGRAM, client::kUserEdition.instance_lock_name},
-                        {VEXAKEY_ADMIN_PROGRAM, client::kAdminEdition.instance_lock_name}};
+  const Case cases[] = {{VEXAKEY_USER_PROGRAM, vexakey::app::kUserEdition.instance_lock_name},
+                        {VEXAKEY_ADMIN_PROGRAM, vexakey::app::kAdminEdition.instance_lock_name}};
   for (const Case& c : cases) {
     QProcess* first = Spawn(c.program);
     ASSERT_TRUE(WaitForLock(c.lock_name, first)) << c.program << first->readAllStandardError().toStdString();
@@ -102,9 +102,9 @@ TEST_F(ProgramTest, SecondInstanceEndsSilentlyWithCodeZero) {
 
 TEST_F(ProgramTest, EditionsHaveTheirOwnInstanceNames) {
   QProcess* user = Spawn(VEXAKEY_USER_PROGRAM);
-  ASSERT_TRUE(WaitForLock(client::kUserEdition.instance_lock_name, user));
+  ASSERT_TRUE(WaitForLock(vexakey::app::kUserEdition.instance_lock_name, user));
   QProcess* admin = Spawn(VEXAKEY_ADMIN_PROGRAM);
-  ASSERT_TRUE(WaitForLock(client::kAdminEdition.instance_lock_name, admin));
+  ASSERT_TRUE(WaitForLock(vexakey::app::kAdminEdition.instance_lock_name, admin));
   EXPECT_EQ(user->state(), QProcess::Running);
   EXPECT_EQ(admin->state(), QProcess::Running);
 }
@@ -149,13 +149,13 @@ TEST_F(ProgramTest, TheAutoStartPinIsGoneBeforeTheProgramDoesAnything) {
   bool library_loaded = false;
   int shown_after_the_load = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-  while (!LockHeld(client::kUserEdition.instance_lock_name) && client.Running() &&
+  while (!LockHeld(vexakey::app::kUserEdition.instance_lock_name) && client.Running() &&
          std::chrono::steady_clock::now() < deadline) {
     const bool loaded = ProcFile(pid, "maps").find("libUTAPI.so") != std::string::npos;  // read first
     if (loaded && ProcessArguments(pid).find(kPin) != std::string::npos) ++shown_after_the_load;
     library_loaded = library_loaded || loaded;
   }
-  ASSERT_TRUE(LockHeld(client::kUserEdition.instance_lock_name));
+  ASSERT_TRUE(LockHeld(vexakey::app::kUserEdition.instance_lock_name));
   EXPECT_TRUE(library_loaded);
   EXPECT_EQ(shown_after_the_load, 0);
   const std::string shown = ProcessArguments(pid);
@@ -182,7 +182,7 @@ TEST_F(ProgramTest, APinGivenWronglyEndsTheStartWithTheReason) {
     EXPECT_EQ(process->exitCode(), 2) << err;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(err.find("739164"), std::string::npos) << err;
-    EXPECT_FALSE(LockHeld(client::kUserEdition.instance_lock_name)) << c.reason;
+    EXPECT_FALSE(LockHeld(vexakey::app::kUserEdition.instance_lock_name)) << c.reason;
   }
 }
 

@@ -21,7 +21,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 using test_support::PcscdWithVirtualReaders;
 
 class PcscReadersDialogTest : public DialogTest {
@@ -48,7 +50,7 @@ TEST_F(PcscReadersDialogTest, AKeyPluggedInAfterTheStartIsUsedAndItsReaderVanish
   EXPECT_EQ(Text(1029), reader);
   EXPECT_TRUE(Enabled(1007));
   Click(1025);
-  ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+  ASSERT_EQ(g_nPage, texts::PAGE_CONNECTION);
 
   pcscd.RestartWithoutReaders();  // pulled out: the reader vanishes with the key
   ASSERT_TRUE(WaitUntil([&] { return process_ends > 0; }, 10000));
@@ -64,7 +66,7 @@ TEST_F(PcscReadersDialogTest, TheWindowStaysResponsiveWhileTheLoginWaitsForAKeyA
   const test_support::ScopedEnv limit("VEXAKEY_TRANSACTION_TIMEOUT_MS", "500");
   ClientKeyJobs key_jobs;
   features.key_jobs = &key_jobs;
-  vexakey::LoadDefaultPin();
+  vexakey::key::LoadDefaultPin();
   Start();
   ASSERT_EQ(g_szReader, reader);
   transport_test::TokenHolder holder(reader);
@@ -86,7 +88,7 @@ TEST_F(PcscReadersDialogTest, TheWindowStaysResponsiveWhileTheLoginWaitsForAKeyA
   window_timer.stop();
   holder.Release();
   EXPECT_GT(ticks, 0) << "the window's thread ran nothing while the login waited";
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_EQ(g_nLoginFailures, 0);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"尋找USB Key失敗"});  // "Fail to find USB key"
 }

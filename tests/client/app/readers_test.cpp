@@ -16,7 +16,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 constexpr const char* kSoftKeyHelp = "Please click the button \"VexaSoftKey\"";
 constexpr const char* kPinHelp = "Enter the PIN code and click \"OK\"";
@@ -25,7 +27,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 // Readers a test plugs in and pulls out, told to the callbacks the dialog registered, from
 // a thread of their own as the token library does. A reader gone is unknown to every call.
-class ChangingReaders final : public client::TokenReaders {
+class ChangingReaders final : public vexakey::app::TokenReaders {
  public:
   static constexpr std::uint32_t kUnknownReader = 0x80100009u;
 
@@ -56,8 +58,8 @@ class ChangingReaders final : public client::TokenReaders {
     *state = it->second;
     return 0;
   }
-  std::uint32_t SetDevChgFunc(const std::string& reader, client::ReaderChangeCallback arrival,
-                              client::ReaderChangeCallback removal, void* user) override {
+  std::uint32_t SetDevChgFunc(const std::string& reader, vexakey::app::ReaderChangeCallback arrival,
+                              vexakey::app::ReaderChangeCallback removal, void* user) override {
     std::lock_guard lock(mutex_);
     if (!arrival && !removal) {
       pairs_.erase(reader);
@@ -70,7 +72,7 @@ class ChangingReaders final : public client::TokenReaders {
 
  private:
   struct Pair {
-    client::ReaderChangeCallback arrival, removal;
+    vexakey::app::ReaderChangeCallback arrival, removal;
     void* user;
   };
   template <typename Fn>
@@ -131,28 +133,28 @@ TEST_F(ChangingReadersTest, AKeyPluggedInAfterTheStartIsListedSelectedAndWatched
 // A login that pulls the key out while it runs: the job, on its own thread, keeps the
 // reader it was given, and the pull is seen once the login's step is over, on the
 // connection page the login led to.
-class PullingLogin final : public client::KeyJobFeatures {
+class PullingLogin final : public vexakey::app::KeyJobFeatures {
  public:
   PullingLogin(ChangingReaders& readers, QObject* dialog) : readers_(readers), dialog_(dialog) {}
-  FeatureResult LoginWithPin(vexakey::KeyJobWindow&, const std::string& reader, const std::string&,
-                             vexakey::RefusalWarning) override {
+  FeatureResult LoginWithPin(vexakey::key::KeyJobWindow&, const std::string& reader, const std::string&,
+                             vexakey::key::RefusalWarning) override {
     readers_.PullOut(reader);
     // Handled after the removal the pull posted to the dialog: whatever it does is done.
     QMetaObject::invokeMethod(dialog_, [] {}, Qt::BlockingQueuedConnection);
     reader_at_end = g_szReader;
     return FeatureResult::kSuccess;
   }
-  FeatureResult ChangeUserPin(vexakey::KeyJobWindow&, const std::string&, const std::string&, const std::string&,
+  FeatureResult ChangeUserPin(vexakey::key::KeyJobWindow&, const std::string&, const std::string&, const std::string&,
                               const std::string&) override {
     return FeatureResult::kSuccess;
   }
-  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow&, const std::string&) override {
+  FeatureResult EraseKeyToFactory(vexakey::key::KeyJobWindow&, const std::string&) override {
     return FeatureResult::kSuccess;
   }
-  FeatureResult AnswerChallenge(vexakey::KeyJobWindow&, const std::string&) override {
+  FeatureResult AnswerChallenge(vexakey::key::KeyJobWindow&, const std::string&) override {
     return FeatureResult::kSuccess;
   }
-  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow&, const std::string&, const std::string&,
+  FeatureResult SoftKeyLogin(vexakey::key::KeyJobWindow&, const std::string&, const std::string&,
                              const std::string&) override {
     return FeatureResult::kSuccess;
   }
@@ -170,7 +172,7 @@ TEST_F(ChangingReadersTest, AKeyPulledDuringTheLoginIsSeenOnceTheLoginIsOver) {
   features.key_jobs = &login;
   Click(1025);
   EXPECT_EQ(login.reader_at_end, "USB Key 0") << "the reader in use changed under the running job";
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
   ASSERT_TRUE(WaitUntil([&] { return process_ends > 0; }));
   EXPECT_EQ(g_szReader, "");
 }
@@ -180,7 +182,7 @@ TEST_F(ChangingReadersTest, TheKeysReaderVanishingOnTheConnectionPageEndsAsAPull
   Start();
   ASSERT_EQ(g_szReader, "USB Key 0");
   Click(1025);
-  ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+  ASSERT_EQ(g_nPage, texts::PAGE_CONNECTION);
   changing.PullOut("USB Key 0");
   ASSERT_TRUE(WaitUntil([&] { return process_ends > 0; }));
   EXPECT_EQ(g_szReader, "");
@@ -258,7 +260,7 @@ TEST_F(DialogTest, PullingTheKeyOnTheConnectionPageEndsAndRemovesThePolicy) {
   tokens.InsertKey("key", 0);
   Start();
   Click(1025);
-  ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+  ASSERT_EQ(g_nPage, texts::PAGE_CONNECTION);
   tokens.Remove(0);
   ASSERT_TRUE(WaitUntil([&] { return process_ends > 0; }));
   EXPECT_TRUE(features.Called("ApplyIpsecPolicy 2"));

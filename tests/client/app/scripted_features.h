@@ -14,21 +14,21 @@
 
 namespace client_test {
 
-using client::AdapterState;
-using client::FeatureResult;
+using vexakey::app::AdapterState;
+using vexakey::app::FeatureResult;
 
-class ScriptedFeatures final : public client::KeyJobFeatures,
-                               public client::HostNetworkFeatures,
-                               public client::ConnectionFeatures,
-                               public client::TrayFeatures,
-                               public client::AdminFeatures {
+class ScriptedFeatures final : public vexakey::app::KeyJobFeatures,
+                               public vexakey::app::HostNetworkFeatures,
+                               public vexakey::app::ConnectionFeatures,
+                               public vexakey::app::TrayFeatures,
+                               public vexakey::app::AdminFeatures {
  public:
   // Every part of the dialog answered by this one script.
-  client::DialogFeatures Parts() { return client::DialogFeatures{this, this, this, this, this}; }
+  vexakey::app::DialogFeatures Parts() { return vexakey::app::DialogFeatures{this, this, this, this, this}; }
 
   AdapterState adapter = AdapterState::kPresent;
   bool tray_exists = true;
-  client::TrayHost* tray_host = nullptr;  // the dialog, as the tray sees it
+  vexakey::app::TrayHost* tray_host = nullptr;  // the dialog, as the tray sees it
   std::map<std::string, FeatureResult> results;  // by name; absent: kSuccess
   std::vector<std::string> calls;
 
@@ -38,36 +38,36 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
     calls.push_back("GetAdapterList");
     return host_network ? host_network->GetAdapterList() : adapter;
   }
-  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& pin,
-                             vexakey::RefusalWarning warning) override {
+  FeatureResult LoginWithPin(vexakey::key::KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                             vexakey::key::RefusalWarning warning) override {
     last_pin_was_empty = pin.empty();
-    last_login_warned = warning == vexakey::RefusalWarning::kLastTry;
+    last_login_warned = warning == vexakey::key::RefusalWarning::kLastTry;
     const FeatureResult scripted = Answer("LoginWithPin " + reader);
     return key_jobs ? key_jobs->LoginWithPin(window, reader, pin, warning) : scripted;
   }
-  FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
+  FeatureResult ChangeUserPin(vexakey::key::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
                               const std::string& new_pin, const std::string& confirm) override {
     const FeatureResult scripted = Answer("ChangeUserPin");
     return key_jobs ? key_jobs->ChangeUserPin(window, reader, old_pin, new_pin, confirm) : scripted;
   }
-  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) override {
+  FeatureResult EraseKeyToFactory(vexakey::key::KeyJobWindow& window, const std::string& reader) override {
     const FeatureResult scripted = Answer("EraseKeyToFactory");
     return key_jobs ? key_jobs->EraseKeyToFactory(window, reader) : scripted;
   }
-  FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override {
+  FeatureResult AnswerChallenge(vexakey::key::KeyJobWindow& window, const std::string& reader) override {
     const FeatureResult scripted = Answer("AnswerChallenge");
     return key_jobs ? key_jobs->AnswerChallenge(window, reader) : scripted;
   }
-  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
+  FeatureResult SoftKeyLogin(vexakey::key::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
                              const std::string& password) override {
     const FeatureResult scripted = Answer("SoftKeyLogin");
     return key_jobs ? key_jobs->SoftKeyLogin(window, router_ip, user, password) : scripted;
   }
-  FeatureResult ConnectWorker(client::ConnectionWindow&) override { return Answer("ConnectWorker"); }
-  FeatureResult DisconnectWorker(client::ConnectionWindow&) override { return Answer("DisconnectWorker"); }
-  FeatureResult CancelConnect(client::ConnectionWindow&) override { return Answer("CancelConnect"); }
+  FeatureResult ConnectWorker(vexakey::app::ConnectionWindow&) override { return Answer("ConnectWorker"); }
+  FeatureResult DisconnectWorker(vexakey::app::ConnectionWindow&) override { return Answer("DisconnectWorker"); }
+  FeatureResult CancelConnect(vexakey::app::ConnectionWindow&) override { return Answer("CancelConnect"); }
   // Done at once, unless a test holds it back to finish it itself.
-  FeatureResult DisconnectBeforeEnd(client::ConnectionWindow&, std::function<void()> finished) override {
+  FeatureResult DisconnectBeforeEnd(vexakey::app::ConnectionWindow&, std::function<void()> finished) override {
     const FeatureResult result = Answer("DisconnectBeforeEnd");
     if (hold_disconnect_before_end) {
       held_disconnect_end = std::move(finished);
@@ -76,17 +76,17 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
     }
     return result;
   }
-  FeatureResult OnVpnResult(client::ConnectionWindow&, std::intptr_t connected) override {
+  FeatureResult OnVpnResult(vexakey::app::ConnectionWindow&, std::intptr_t connected) override {
     return Answer("OnVpnResult " + std::to_string(connected));
   }
-  FeatureResult OnEchoTimer(client::ConnectionWindow&, int timer) override {
+  FeatureResult OnEchoTimer(vexakey::app::ConnectionWindow&, int timer) override {
     return Answer("OnEchoTimer " + std::to_string(timer));
   }
   void EchoTimersStopped() override { calls.push_back("EchoTimersStopped"); }
-  FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler&) override {
+  FeatureResult ApplyIpsecPolicy(int mode, vexakey::worker::WorkerRequestHandler&) override {
     return Answer("ApplyIpsecPolicy " + std::to_string(mode));
   }
-  void AttachHost(client::TrayHost& host) override {
+  void AttachHost(vexakey::app::TrayHost& host) override {
     calls.push_back("AttachHost");
     tray_host = &host;
   }
@@ -107,8 +107,8 @@ class ScriptedFeatures final : public client::KeyJobFeatures,
   std::function<void()> held_disconnect_end;
   bool last_pin_was_empty = true;
   bool last_login_warned = false;  // the dialog asked for the last-try warning
-  client::KeyJobFeatures* key_jobs = nullptr;
-  client::HostNetworkFeatures* host_network = nullptr;
+  vexakey::app::KeyJobFeatures* key_jobs = nullptr;
+  vexakey::app::HostNetworkFeatures* host_network = nullptr;
 
  private:
   FeatureResult Answer(const std::string& call) {

@@ -9,7 +9,7 @@
 
 namespace client_test {
 
-class ScriptedMessageBoxes final : public client::MessageBoxes {
+class ScriptedMessageBoxes final : public vexakey::app::MessageBoxes {
  public:
   void Show(QWidget*, std::string_view text) override { texts.emplace_back(text); }
   void ShowNotice(QWidget*, std::string_view text) override {

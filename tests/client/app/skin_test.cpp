@@ -20,8 +20,8 @@
 namespace client_test {
 namespace {
 
-using namespace client::skin;
-using client::g_nPage;
+using namespace vexakey::app;
+using vexakey::state::g_nPage;
 
 struct HitCase {
   int x;
@@ -115,7 +115,7 @@ TEST(SkinBitmaps, SixBuiltInBitmapsOfTheirSizesAt24BitsPerPixelAsDrawn) {
 
 TEST(SkinBitmaps, HelpAreaIsTheHelpLinesGround) {
   const QImage& skin = SkinBitmap(kSkinBitmap);
-  const client::texts::Rect& area = client::texts::kHelpArea;
+  const vexakey::texts::Rect& area = vexakey::texts::kHelpArea;
   for (int y = area.y; y < area.y + area.height; ++y) {
     for (int x = area.x; x < area.x + area.width; ++x) {
       ASSERT_EQ(skin.pixelColor(x, y), kHelpBackground) << x << "," << y;
@@ -184,8 +184,8 @@ class SkinDialogTest : public DialogTest {
 TEST_F(SkinDialogTest, WindowHasNoSystemFrameAndTheRegionOfItsSize) {
   Start();
   EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
-  EXPECT_EQ(dialog->size(), QSize(client::kWindowWidth, client::kWindowHeight));
-  EXPECT_EQ(dialog->mask(), WindowRegion(client::kWindowWidth, client::kWindowHeight));
+  EXPECT_EQ(dialog->size(), QSize(vexakey::app::kWindowWidth, vexakey::app::kWindowHeight));
+  EXPECT_EQ(dialog->mask(), WindowRegion(vexakey::app::kWindowWidth, vexakey::app::kWindowHeight));
 }
 
 TEST_F(SkinDialogTest, ControlsTakeTheirColours) {
@@ -265,7 +265,7 @@ TEST_F(SkinDialogTest, ReleaseOverCloseButtonEndsAtOnceWhileNotConnected) {
 TEST_F(SkinDialogTest, ReleaseOverCloseButtonWhileConnectedAsksFirst) {
   StartShown();
   Click(1025);
-  ASSERT_EQ(g_nPage, client::PAGE_CONNECTION);
+  ASSERT_EQ(g_nPage, vexakey::texts::PAGE_CONNECTION);
   dialog->SetCaptions(3);  // connected: 1025 reads "Disconnect"
   Release(QPoint(460, 10));  // answered No
   EXPECT_EQ(process_ends, 0);
@@ -303,14 +303,14 @@ TEST_P(AutomaticModeSkinTest, TheWindowHidesWheneverItShowsWhereATrayHoldsTheCli
   const bool tray = GetParam();
   features.tray_exists = tray;
   Start();
-  client::SetCmdLine("/opt/vexakey/VexaKey -A", true);
+  vexakey::state::SetCmdLine("/opt/vexakey/VexaKey -A", true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     dialog->show();
     dialog->repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->isHidden(), tray) << attempt;  // without a tray nothing else would bring it back
   }
-  client::SetCmdLine("/opt/vexakey/VexaKey", false);
+  vexakey::state::SetCmdLine("/opt/vexakey/VexaKey", false);
   dialog->show();
   QCoreApplication::processEvents();
   EXPECT_FALSE(dialog->isHidden());

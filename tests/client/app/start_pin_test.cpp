@@ -54,7 +54,7 @@ TEST(StartPin, TheDescriptorSwitch) {
   };
   for (const Case& c : cases) {
     ProgramArguments arguments(c.arguments);
-    const client::PinDescriptor found = client::FindPinDescriptor(arguments.argv());
+    const vexakey::app::PinDescriptor found = vexakey::app::FindPinDescriptor(arguments.argv());
     const std::string line = testing::PrintToString(c.arguments);
     EXPECT_EQ(!found.problem.empty(), c.problem) << line << found.problem;
     if (!c.problem) {
@@ -79,15 +79,15 @@ TEST(StartPin, TheLineOfTheDescriptor) {
       {std::string("73\0" "9164\n", 7), std::nullopt},
       {"739164\r\r\n", "739164\r"},  // only the '\r' of the line end goes
   };
-  for (const Case& c : cases) EXPECT_EQ(client::PinOfLine(c.line), c.pin) << testing::PrintToString(c.line);
+  for (const Case& c : cases) EXPECT_EQ(vexakey::app::PinOfLine(c.line), c.pin) << testing::PrintToString(c.line);
 }
 
 TEST(StartPin, TheDescriptorIsReadUpToItsLineAndGivenUp) {
   const int fd = PipeHolding("739164\nthe next line stays unread\n");
   ASSERT_GE(fd, 0);
-  vexakey::SecretText pin;
+  vexakey::key::SecretText pin;
   std::string problem;
-  ASSERT_TRUE(client::ReadPinDescriptor(fd, &pin, &problem)) << problem;
+  ASSERT_TRUE(vexakey::app::ReadPinDescriptor(fd, &pin, &problem)) << problem;
   EXPECT_EQ(pin.str(), "739164");
   EXPECT_FALSE(IsOpen(fd));
 }
@@ -99,9 +99,9 @@ TEST(StartPin, AStandardDescriptorIsLeftOpenOnDevNull) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
   ::close(fd);
-  vexakey::SecretText pin;
+  vexakey::key::SecretText pin;
   std::string problem;
-  const bool read = client::ReadPinDescriptor(STDIN_FILENO, &pin, &problem);
+  const bool read = vexakey::app::ReadPinDescriptor(STDIN_FILENO, &pin, &problem);
   struct stat now {}, null {};
   const bool on_null = ::fstat(STDIN_FILENO, &now) == 0 && ::stat("/dev/null", &null) == 0 &&
                        S_ISCHR(now.st_mode) && now.st_rdev == null.st_rdev;
@@ -130,9 +130,9 @@ TEST(StartPin, ADescriptorThatGivesNoPinIsRefusedWithoutShowingWhatItGave) {
   };
   for (const Case& c : cases) {
     ASSERT_GE(c.fd, 0) << c.what;
-    vexakey::SecretText pin;
+    vexakey::key::SecretText pin;
     std::string problem;
-    EXPECT_FALSE(client::ReadPinDescriptor(c.fd, &pin, &problem)) << c.what;
+    EXPECT_FALSE(vexakey::app::ReadPinDescriptor(c.fd, &pin, &problem)) << c.what;
     EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
     EXPECT_NE(problem.find("descriptor " + std::to_string(c.fd)), std::string::npos) << problem;
     EXPECT_EQ(problem.find("739164"), std::string::npos) << problem;
@@ -175,8 +175,8 @@ TEST(StartPin, TakenFromTheSwitchOrTheDescriptor) {
   };
   for (const Case& c : cases) {
     ProgramArguments arguments(c.arguments);
-    client::StartCommand start;
-    const std::string problem = client::TakeStartCommand(arguments.argv(), &start);
+    vexakey::app::StartCommand start;
+    const std::string problem = vexakey::app::TakeStartCommand(arguments.argv(), &start);
     const std::string line = testing::PrintToString(c.arguments);
     EXPECT_EQ(arguments.Now(), c.left) << line;
     EXPECT_EQ(start.pin.str(), c.pin) << line;

@@ -14,7 +14,10 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
+namespace startup = vexakey::startup;
 
 // The token library's readers plus one it does not know: registering for that one's
 // changes fails, as it does for a reader whose driver is gone.
@@ -44,7 +47,7 @@ TEST_F(DialogTest, DriverMissingStopsStartUp) {
   EXPECT_TRUE(dialog->StartupStopped());
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"驅動程式或檔案不存在"});
   EXPECT_FALSE(Text(1106).empty());  // the help text is there all the same
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_FALSE(features.Called("UpdateTrayIcon 1"));  // no tray icon
   EXPECT_FALSE(dialog->AutoRun());                     // Run values not read
   EXPECT_FALSE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
@@ -63,7 +66,7 @@ TEST_F(NoSmartCardServiceStartTest, StartUpStopsAndSaysHowToStartTheService) {
   EXPECT_TRUE(dialog->StartupStopped());
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n"
                                                   "請以\"sudo systemctl start pcscd\"啟動後，再重新開啟VexaKey。"});
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_FALSE(features.Called("UpdateTrayIcon 1"));
 }
 
@@ -107,7 +110,7 @@ TEST_F(DialogTest, TheBaseDirectoryIsTheProgramsFolderHoweverItWasStarted) {
     EXPECT_EQ(dialog->BaseDir(), base) << c.how;
     EXPECT_FALSE(dialog->AutoRun()) << c.how;
     if (!c.automatic) continue;
-    EXPECT_EQ(g_nPage, PAGE_CONNECTION) << c.how << (boxes.texts.empty() ? "" : " " + boxes.texts.back());
+    EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION) << c.how << (boxes.texts.empty() ? "" : " " + boxes.texts.back());
     // The work folder is entered at the login; the base directory is only read.
     EXPECT_EQ(std::filesystem::current_path(), user_folders.WorkFolder()) << c.how;
   }
@@ -119,7 +122,7 @@ TEST_F(DialogTest, AutomaticStartLogsInAndConnects) {
   command_line = base + "/VexaKey -A -P:1234";
   Start();
   EXPECT_EQ(dialog->BaseDir(), base);
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION);
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
   EXPECT_TRUE(features.Called("ConnectWorker"));
   EXPECT_FALSE(features.last_pin_was_empty);
   EXPECT_FALSE(features.Called("StoredAutoConnectPin"));
@@ -132,7 +135,7 @@ TEST_F(DialogTest, AnAutomaticStartFromAQuotedProgramPathStillEntersTheToolsFold
   const auto base = base_dir.path().string();
   command_line = "\"" + base + "/VexaKey\" -A -P:1234";  // as a path with blanks is written
   Start();
-  EXPECT_EQ(g_nPage, PAGE_CONNECTION) << (boxes.texts.empty() ? "" : boxes.texts.back());
+  EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION) << (boxes.texts.empty() ? "" : boxes.texts.back());
   EXPECT_TRUE(features.Called("ConnectWorker"));
 }
 
@@ -158,7 +161,7 @@ TEST_F(DialogTest, OnlyTheArgumentMinusAStartsAutomatically) {
     EXPECT_EQ(g_szCmdLine.Automatic(), c.automatic) << c.command_line;
     EXPECT_EQ(g_szCmdLine.Get(), c.command_line);
     EXPECT_EQ(features.Called("GetAdapterList"), c.automatic) << c.command_line;  // the login's first step
-    EXPECT_EQ(g_nPage, c.automatic ? PAGE_CONNECTION : PAGE_LOGIN) << c.command_line;
+    EXPECT_EQ(g_nPage, c.automatic ? texts::PAGE_CONNECTION : texts::PAGE_LOGIN) << c.command_line;
     // No PIN came from the command line: the automatic login asks for the kept one.
     EXPECT_EQ(features.Called("StoredAutoConnectPin"), c.automatic) << c.command_line;
     EXPECT_TRUE(start.pin.empty()) << c.command_line;
@@ -166,12 +169,12 @@ TEST_F(DialogTest, OnlyTheArgumentMinusAStartsAutomatically) {
 }
 
 TEST_F(DialogTest, SoftKeyFlagResumesSoftKeyMode) {
-  const std::pair<const char*, int> cases[] = {{"1", PAGE_SOFTKEY_LOGIN}, {"0", PAGE_LOGIN}};
+  const std::pair<const char*, int> cases[] = {{"1", texts::PAGE_SOFTKEY_LOGIN}, {"0", texts::PAGE_LOGIN}};
   for (const auto& [flag, page] : cases) {
-    WriteSoftKeyFlag(flag);
+    startup::WriteSoftKeyFlag(flag);
     Start();
     EXPECT_EQ(g_nPage, page) << flag;
-    EXPECT_EQ(g_bSoftKey, page == PAGE_SOFTKEY_LOGIN) << flag;
+    EXPECT_EQ(g_bSoftKey, page == texts::PAGE_SOFTKEY_LOGIN) << flag;
   }
 }
 
@@ -188,7 +191,7 @@ TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
   EXPECT_NE(boxes.texts[0].find("不要通知"), std::string::npos);
   EXPECT_FALSE(g_szCmdLine.Automatic());
   EXPECT_EQ(g_szCmdLine.Get(), "");
-  EXPECT_EQ(g_nPage, PAGE_LOGIN);
+  EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
   const auto commands = launcher.CommandTexts();
   ASSERT_EQ(commands.size(), 4u);
   EXPECT_EQ(commands[0], "cmd /c sc query scardsvr");

@@ -27,7 +27,9 @@
 namespace client_test {
 namespace {
 
-using namespace client;
+using namespace vexakey::app;
+using namespace vexakey::state;
+namespace texts = vexakey::texts;
 
 // Where a control draws its text, in its own pixels.
 QRectF TextArea(QWidget* control) {
@@ -129,7 +131,7 @@ class TextFitTest : public DialogTest {
 TEST_F(TextFitTest, PinLoginPageFits) {
   tokens.InsertKey("key", 0);
   Start();
-  ASSERT_EQ(g_nPage, PAGE_LOGIN);
+  ASSERT_EQ(g_nPage, texts::PAGE_LOGIN);
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
 }
 
@@ -143,14 +145,14 @@ TEST_F(TextFitTest, ChangePinPageFits) {
   tokens.InsertKey("key", 0);
   Start();
   Click(1036);
-  ASSERT_EQ(g_nPage, PAGE_CHANGE_PIN);
+  ASSERT_EQ(g_nPage, texts::PAGE_CHANGE_PIN);
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
 }
 
 TEST_F(TextFitTest, SoftKeyLoginPageFits) {
   Start();
   Click(1036);
-  ASSERT_EQ(g_nPage, PAGE_SOFTKEY_LOGIN);
+  ASSERT_EQ(g_nPage, texts::PAGE_SOFTKEY_LOGIN);
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
 }
 
@@ -158,7 +160,7 @@ TEST_F(TextFitTest, ConnectionPageFitsConnectedAndNot) {
   tokens.InsertKey("key", 0);
   Start();
   Click(1025);
-  ASSERT_EQ(g_nPage, PAGE_CONNECTION);
+  ASSERT_EQ(g_nPage, texts::PAGE_CONNECTION);
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
   dialog->SetCaptions(3);  // the connect worker reported success: "Disconnect"
   EXPECT_EQ(MisfitsOnEveryLanguage(TextControls()), "");
@@ -177,11 +179,11 @@ TEST_F(TextFitTest, AdministratorPagesFit) {
   dialog->OnSelLanguage(0);
   Type(1007, "5937");
   Click(1025);
-  ASSERT_EQ(g_nPage, PAGE_ROUTER_LOGIN);
+  ASSERT_EQ(g_nPage, texts::PAGE_ROUTER_LOGIN);
   EXPECT_EQ(MisfitsOnEveryLanguage(ids), "");
   features.admin_session.groups = {"Sales", "Service"};
   dialog->ProvisionPage(1);
-  ASSERT_EQ(g_nPage, PAGE_PROVISION);
+  ASSERT_EQ(g_nPage, texts::PAGE_PROVISION);
   EXPECT_EQ(MisfitsOnEveryLanguage(ids), "");
 }
 
@@ -193,7 +195,7 @@ TEST_F(TextFitTest, HelpLinesOfEveryPageFit) {
   std::string misfits;
   for (int language = 0; language < texts::kLanguageCount; ++language) {
     dialog->OnSelLanguage(language);
-    for (int page = 0; page < kDlgPageCount; ++page) {
+    for (int page = 0; page < texts::kDlgPageCount; ++page) {
       for (const texts::LoginHelp login :
            {texts::LoginHelp::kPin, texts::LoginHelp::kSoftKey, texts::LoginHelp::kAdministrator}) {
         for (const texts::HelpLabel& line : texts::HelpLabels(page, language, login)) {

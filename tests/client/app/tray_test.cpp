@@ -23,10 +23,10 @@
 namespace client_test {
 namespace {
 
-using client::MenuItem;
-using client::MenuState;
-using client::TrayChange;
-using client::TrayUpdate;
+using vexakey::app::MenuItem;
+using vexakey::app::MenuState;
+using vexakey::app::TrayChange;
+using vexakey::app::TrayUpdate;
 
 TEST(TrayIcon, EveryOperationWithItsIconTipAndBalloon) {
   struct Case {
@@ -35,27 +35,28 @@ TEST(TrayIcon, EveryOperationWithItsIconTipAndBalloon) {
     TrayUpdate expected;
   };
   const Case cases[] = {
-      {client::TRAY_ADD, 0, {TrayChange::kAdd, 198, "Status: Disconnected", std::nullopt}},
-      {client::TRAY_ADD, 1, {TrayChange::kAdd, 198, "状态: 未连线", std::nullopt}},
-      {client::TRAY_ADD, 2, {TrayChange::kAdd, 198, "狀態: 未連線", std::nullopt}},
-      {client::TRAY_DELETE, 0, {TrayChange::kDelete, 0, "", std::nullopt}},
-      {client::TRAY_CONNECTED, 0, {TrayChange::kModify, 196, "Status: Connected", "Status: Connected"}},
-      {client::TRAY_DISCONNECTED, 1, {TrayChange::kModify, 198, "状态: 未连线", "状态: 未连线"}},
-      {client::TRAY_IDLE, 2, {TrayChange::kModify, 198, "狀態: 未連線", std::nullopt}},  // no balloon
-      {client::TRAY_LINK_FAIL, 2, {TrayChange::kModify, 198, "狀態: 未連線", "狀態: 連線失敗"}},
+      {vexakey::app::TRAY_ADD, 0, {TrayChange::kAdd, 198, "Status: Disconnected", std::nullopt}},
+      {vexakey::app::TRAY_ADD, 1, {TrayChange::kAdd, 198, "状态: 未连线", std::nullopt}},
+      {vexakey::app::TRAY_ADD, 2, {TrayChange::kAdd, 198, "狀態: 未連線", std::nullopt}},
+      {vexakey::app::TRAY_DELETE, 0, {TrayChange::kDelete, 0, "", std::nullopt}},
+      {vexakey::app::TRAY_CONNECTED, 0, {TrayChange::kModify, 196, "Status: Connected", "Status: Connected"}},
+      {vexakey::app::TRAY_DISCONNECTED, 1, {TrayChange::kModify, 198, "状态: 未连线", "状态: 未连线"}},
+      {vexakey::app::TRAY_IDLE, 2, {TrayChange::kModify, 198, "狀態: 未連線", std::nullopt}},  // no balloon
+      {vexakey::app::TRAY_LINK_FAIL, 2, {TrayChange::kModify, 198, "狀態: 未連線", "狀態: 連線失敗"}},
       {7, 0, {TrayChange::kNone, 0, "", std::nullopt}},
   };
-  for (const Case& c : cases) EXPECT_EQ(client::TrayUpdateFor(c.operation, c.language), c.expected) << c.operation;
+  for (const Case& c : cases)
+    EXPECT_EQ(vexakey::app::TrayUpdateFor(c.operation, c.language), c.expected) << c.operation;
 }
 
 // Each picture is drawn once and kept: the kept one must be the picture asked for.
 TEST(TrayIcon, TheWindowIconIsTheNotConnectedPictureAndConnectedIsAnother) {
-  const QImage window = client::WindowIcon().pixmap(32).toImage();
+  const QImage window = vexakey::app::WindowIcon().pixmap(32).toImage();
   for (int round = 0; round < 2; ++round) {  // drawn, then kept
-    EXPECT_EQ(client::TrayIcon(client::kTrayIconNormal).pixmap(32).toImage(), window) << round;
-    EXPECT_NE(client::TrayIcon(client::kTrayIconConnected).pixmap(32).toImage(), window) << round;
+    EXPECT_EQ(vexakey::app::TrayIcon(vexakey::app::kTrayIconNormal).pixmap(32).toImage(), window) << round;
+    EXPECT_NE(vexakey::app::TrayIcon(vexakey::app::kTrayIconConnected).pixmap(32).toImage(), window) << round;
   }
-  EXPECT_EQ(client::TrayIcon(client::kTrayIconConnected).availableSizes().size(), 6);
+  EXPECT_EQ(vexakey::app::TrayIcon(vexakey::app::kTrayIconConnected).availableSizes().size(), 6);
 }
 
 // The menu as "id:text" lines, "-" for a separator, "[x]" for a check mark, "(grey)" for
@@ -76,9 +77,9 @@ std::vector<std::string> Lines(const std::vector<MenuItem>& menu) {
 }
 
 TEST(TrayMenu, TheConnectionPageWithAutoConnectTicked) {
-  const MenuState state{.language = 0, .action_caption = "Disconnect", .page = client::PAGE_CONNECTION,
+  const MenuState state{.language = 0, .action_caption = "Disconnect", .page = vexakey::texts::PAGE_CONNECTION,
                         .auto_connect = true};
-  EXPECT_EQ(Lines(client::TrayMenu(state)),
+  EXPECT_EQ(Lines(vexakey::app::TrayMenu(state)),
             (std::vector<std::string>{"32775:About", "32796:Show log", "-", "32793:Disable Auto Connect",
                                       "32776:Start with login", "32774:Open",
                                       "32777:Return to Main Page", "32778:Disconnect", "-", "32773:Exit"}));
@@ -92,39 +93,39 @@ TEST(TrayMenu, PreparationRulesByState) {
   };
   const Case cases[] = {
       {"page 0: OK reads Connect, return greyed with its re-login form",
-       {.language = 0, .action_caption = "OK", .page = client::PAGE_LOGIN},
+       {.language = 0, .action_caption = "OK", .page = vexakey::texts::PAGE_LOGIN},
        {"32776:Start with login", "32774:Open", "0:Return to Main Page and re-login (grey)",
         "32778:Connect"}},
       {"a worker running: Connect and return greyed",
        {.language = 2, .action_caption = "連線", .action_enabled = false, .back_enabled = false,
-        .page = client::PAGE_CONNECTION},
+        .page = vexakey::texts::PAGE_CONNECTION},
        {"32788:登入時啟動", "32792:開啟", "0:重新登錄 (grey)", "0:連線 (grey)"}},
       {"start with login on: checked",
-       {.language = 1, .action_caption = "进行连结", .page = client::PAGE_CONNECTION, .auto_run = true},
+       {.language = 1, .action_caption = "进行连结", .page = vexakey::texts::PAGE_CONNECTION, .auto_run = true},
        {"32782:登录时启动 [x]", "32783:打开", "32784:重新登录", "32785:进行连结"}},
       {"page 2 of the administrator edition",
-       {.language = 0, .action_caption = "Export", .page = client::PAGE_PROVISION},
+       {.language = 0, .action_caption = "Export", .page = vexakey::texts::PAGE_PROVISION},
        {"32776:Start with login", "32774:Open", "32777:Return to Privilege Mode",
         "32778:Export"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = Lines(client::TrayMenu(c.state));
+    std::vector<std::string> lines = Lines(vexakey::app::TrayMenu(c.state));
     const auto after_separator = std::find(lines.begin(), lines.end(), "-") + 1;
     EXPECT_EQ(std::vector<std::string>(after_separator, lines.end() - 2), c.changed) << c.name;
   }
 }
 
 TEST(TrayMenu, EveryIdOfBothMenusRunsItsCommandInAnyLanguage) {
-  using client::MenuCommand;
-  EXPECT_EQ(client::CommandOf(32780), MenuCommand::kAbout);  // window menu, Simplified
-  EXPECT_EQ(client::CommandOf(65535), MenuCommand::kAbout);  // window menu, English and Traditional
-  EXPECT_EQ(client::CommandOf(32794), MenuCommand::kDisableAutoConnect);
-  EXPECT_EQ(client::CommandOf(32790), MenuCommand::kConnect);
-  EXPECT_EQ(client::CommandOf(32791), MenuCommand::kExit);
-  for (const int show_log : {32796, 32797, 32798}) EXPECT_EQ(client::CommandOf(show_log), MenuCommand::kShowLog);
-  EXPECT_EQ(client::CommandOf(0), std::nullopt);  // a greyed item
-  EXPECT_EQ(client::WindowMenu(1, true), (std::vector<MenuItem>{{32780, "关于"}, {32797, "显示日志"}}));
-  EXPECT_EQ(client::WindowMenu(1, false), (std::vector<MenuItem>{{32780, "关于"}}));  // no log to show
+  using vexakey::app::MenuCommand;
+  EXPECT_EQ(vexakey::app::CommandOf(32780), MenuCommand::kAbout);  // window menu, Simplified
+  EXPECT_EQ(vexakey::app::CommandOf(65535), MenuCommand::kAbout);  // window menu, English and Traditional
+  EXPECT_EQ(vexakey::app::CommandOf(32794), MenuCommand::kDisableAutoConnect);
+  EXPECT_EQ(vexakey::app::CommandOf(32790), MenuCommand::kConnect);
+  EXPECT_EQ(vexakey::app::CommandOf(32791), MenuCommand::kExit);
+  for (const int show_log : {32796, 32797, 32798}) EXPECT_EQ(vexakey::app::CommandOf(show_log), MenuCommand::kShowLog);
+  EXPECT_EQ(vexakey::app::CommandOf(0), std::nullopt);  // a greyed item
+  EXPECT_EQ(vexakey::app::WindowMenu(1, true), (std::vector<MenuItem>{{32780, "关于"}, {32797, "显示日志"}}));
+  EXPECT_EQ(vexakey::app::WindowMenu(1, false), (std::vector<MenuItem>{{32780, "关于"}}));  // no log to show
 }
 
 TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
@@ -134,7 +135,7 @@ TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
       {2, "VPN 客戶端版本 3.0-RC8", "確認"},
   };
   for (const auto& [language, version, ok] : cases) {
-    const auto box = client::MakeAboutBox(nullptr, language);
+    const auto box = vexakey::app::MakeAboutBox(nullptr, language);
     EXPECT_EQ(box->windowTitle(), "About VPN Client");
     EXPECT_EQ(box->findChild<QLabel*>("1051")->text().toStdString(), version);
     EXPECT_NE(box->findChild<QLabel*>("1052")->text().toStdString().find("VexaKey"), std::string::npos);
@@ -143,14 +144,14 @@ TEST(AboutBox, VersionRightsAndOkInEachLanguage) {
 }
 
 TEST(MessageBoxes, ButtonsSpeakTheLanguageInUseAndFailuresWarn) {
-  using client::BoxKind;
-  const auto question = client::MakeMessageBox(nullptr, "?", BoxKind::kQuestion, 2);
+  using vexakey::app::BoxKind;
+  const auto question = vexakey::app::MakeMessageBox(nullptr, "?", BoxKind::kQuestion, 2);
   EXPECT_EQ(question->button(QMessageBox::Yes)->text().toStdString(), "是");
   EXPECT_EQ(question->button(QMessageBox::No)->text().toStdString(), "否");
-  const auto failure = client::MakeMessageBox(nullptr, "!", BoxKind::kFailure, 1);
+  const auto failure = vexakey::app::MakeMessageBox(nullptr, "!", BoxKind::kFailure, 1);
   EXPECT_EQ(failure->button(QMessageBox::Ok)->text().toStdString(), "确定");
   EXPECT_EQ(failure->icon(), QMessageBox::Warning);
-  const auto notice = client::MakeMessageBox(nullptr, "!", BoxKind::kNotice, 0);
+  const auto notice = vexakey::app::MakeMessageBox(nullptr, "!", BoxKind::kNotice, 0);
   EXPECT_EQ(notice->button(QMessageBox::Ok)->text().toStdString(), "OK");
   EXPECT_EQ(notice->icon(), QMessageBox::Information);
 }
@@ -159,8 +160,8 @@ TEST_F(DialogTest, TheTrayMenuFollowsTheWindowAndRunsItsCommands) {
   Start();
   ASSERT_NE(features.tray_host, nullptr);
   Tick(1094, true);
-  const client::MenuState state = features.tray_host->TrayMenuState();
-  EXPECT_EQ(state.page, client::PAGE_LOGIN);
+  const vexakey::app::MenuState state = features.tray_host->TrayMenuState();
+  EXPECT_EQ(state.page, vexakey::texts::PAGE_LOGIN);
   EXPECT_TRUE(state.auto_connect);
   EXPECT_EQ(state.action_caption, Text(1025));
   features.tray_host->RunMenuCommand(32794);  // "Disable Auto Connect", Traditional Chinese
@@ -201,11 +202,11 @@ TEST_F(NoTrayTest, WithoutATrayAnAutomaticStartStaysMinimisedAndSaysWhyOnce) {
 
 TEST_F(NoTrayTest, WithoutATrayRestoringTheMinimisedWindowEndsAutomaticMode) {
   StartAutomaticallyWithoutATray();
-  ASSERT_TRUE(client::g_szCmdLine.Automatic());
+  ASSERT_TRUE(vexakey::state::g_szCmdLine.Automatic());
   dialog->showNormal();  // as the task bar's button does
   dialog->activateWindow();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(client::g_szCmdLine.Automatic());
+  EXPECT_FALSE(vexakey::state::g_szCmdLine.Automatic());
   EXPECT_FALSE(dialog->isHidden());
 }
 

@@ -7,28 +7,29 @@
 namespace {
 
 TEST(VersionLabel, TextWidthAndPlace) {
-  EXPECT_EQ(client::VersionText(), "v3.0.8");
-  EXPECT_EQ(client::TextPixelWidth("v3.0.8"), 6 + 6 + 3 + 6 + 3 + 6);
-  EXPECT_EQ(client::VersionLabelRect("v3.0.8"), (client::texts::Rect{463 - 30, 345, 30, 12}));
+  EXPECT_EQ(vexakey::app::VersionText(), "v3.0.8");
+  EXPECT_EQ(vexakey::app::TextPixelWidth("v3.0.8"), 6 + 6 + 3 + 6 + 3 + 6);
+  EXPECT_EQ(vexakey::app::VersionLabelRect("v3.0.8"), (vexakey::texts::Rect{463 - 30, 345, 30, 12}));
 }
 
 // The label and the About box tell one version: each number of it stands in both texts.
 TEST(Version, TheLabelAndTheAboutLineInEachLanguageComeFromOneVersion) {
-  const std::string numbers[] = {std::to_string(client::kVersionMajor), std::to_string(client::kVersionMinor),
-                                 std::to_string(client::kVersionBuild)};
-  EXPECT_EQ(client::VersionText(), "v" + numbers[0] + "." + numbers[1] + "." + numbers[2]);
+  const std::string numbers[] = {std::to_string(vexakey::app::kVersionMajor),
+                                 std::to_string(vexakey::app::kVersionMinor),
+                                 std::to_string(vexakey::app::kVersionBuild)};
+  EXPECT_EQ(vexakey::app::VersionText(), "v" + numbers[0] + "." + numbers[1] + "." + numbers[2]);
   const std::string about = numbers[0] + "." + numbers[1] + "-RC" + numbers[2];
   const std::pair<int, std::string> lines[] = {
       {0, "VPN Client Version " + about}, {1, "VPN 客户端版本 " + about}, {2, "VPN 客戶端版本 " + about}};
-  for (const auto& [language, line] : lines) EXPECT_EQ(client::AboutVersionText(language), line) << language;
-  EXPECT_EQ(client::AboutVersionText(0), "VPN Client Version 3.0-RC8");
+  for (const auto& [language, line] : lines) EXPECT_EQ(vexakey::app::AboutVersionText(language), line) << language;
+  EXPECT_EQ(vexakey::app::AboutVersionText(0), "VPN Client Version 3.0-RC8");
 }
 
 TEST(VersionLabel, CharPixelWidthTable) {
   const std::pair<char, int> cases[] = {{'\'', 2}, {'i', 3}, {' ', 3}, {',', 3}, {'f', 4}, {'-', 4}, {'J', 4},
                                         {'a', 5}, {'"', 5}, {'b', 6}, {'9', 6}, {'_', 6}, {'#', 6}, {'E', 7},
                                         {'Z', 7}, {'w', 8}, {'Y', 8}, {'m', 9}, {'M', 10}, {'W', 11}};
-  for (const auto& [c, pixels] : cases) EXPECT_EQ(client::CharPixelWidth(c), pixels) << c;
+  for (const auto& [c, pixels] : cases) EXPECT_EQ(vexakey::app::CharPixelWidth(c), pixels) << c;
 }
 
 TEST(OsClass, ByPlatformAndVersion) {

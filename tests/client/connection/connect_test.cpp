@@ -48,8 +48,8 @@ TEST_F(ConnectTest, AKeyForTheRouterEndsConnectedWithTheEchoStarted) {
     ASSERT_NE(at, dialog.lines.end()) << "missing or out of order: " << line << "\n" << router->LogText();
   }
   EXPECT_TRUE(tunnel::g_bIpsecApplied);  // the result handler takes it from here
-  EXPECT_FALSE(client::g_szCmdLine.Automatic());  // automatic mode is over
-  EXPECT_EQ(client::g_szCmdLine.Get(), "");
+  EXPECT_FALSE(state::g_szCmdLine.Automatic());  // automatic mode is over
+  EXPECT_EQ(state::g_szCmdLine.Get(), "");
   EXPECT_EQ(g_szLanIp, router->address());
   for (const std::string& line : dialog.lines) {
     EXPECT_EQ(line.find("TunnelPsk42"), std::string::npos) << line;
@@ -71,7 +71,7 @@ TEST_F(ConnectTest, WanSlotsOneAndThreeSkipTheEmptySecond) {
 
 TEST_F(ConnectTest, ProfilePort8443FallsBackTo443) {
   StartRouter();
-  g_AccountProfile.port = "8443";
+  key::g_AccountProfile.port = "8443";
   ConnectWorker(host, dialog);
   EXPECT_EQ(dialog.Details().front(), "Try link by port 443.");
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
@@ -100,22 +100,22 @@ TEST_F(ConnectTest, ARefusedRouterLoginSaysSoInsteadOfTheHttpsFailure) {
   StartRouter();
   const struct {
     bool soft_key;
-    const client::texts::Triple* text;
-  } cases[] = {{false, &client::texts::kKeyRouterLoginRefused}, {true, &client::texts::kRouterLoginRefused}};
+    const texts::Triple* text;
+  } cases[] = {{false, &texts::kKeyRouterLoginRefused}, {true, &texts::kRouterLoginRefused}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.soft_key ? "soft key" : "USB key");
     dialog.lines.clear();
     ResetRetryState();
     UseProfile();
-    g_AccountProfile.password = "Wr0ngPass";
-    client::g_bSoftKey = c.soft_key;
+    key::g_AccountProfile.password = "Wr0ngPass";
+    state::g_bSoftKey = c.soft_key;
     if (c.soft_key) {
-      g_AccountProfile.group_name = "101";
-      g_szKeySerial = "softkey_admin_Wr0ngPass";
+      key::g_AccountProfile.group_name = "101";
+      key::g_szKeySerial = "softkey_admin_Wr0ngPass";
     }
     const int before = Requests("start");
     ConnectWorker(host, dialog);
-    client::g_bSoftKey = false;
+    state::g_bSoftKey = false;
     EXPECT_EQ(RequestsArrived("start", before + 6) - before, 6);  // three tries on each port
     EXPECT_EQ(dialog.Details(), std::vector<std::string>{"Try link by port 10443."});
     EXPECT_TRUE(dialog.Has("progress 2 " + std::string(c.text->en))) << router->LogText();
@@ -206,11 +206,11 @@ TEST_F(ConnectTest, AStolenKeyToBeClearedIsErasedReportedAndTheClientEnds) {
 
 TEST_F(ConnectTest, SoftKeySendsAnEmptyResponseWithoutAskingTheToken) {
   StartRouter();
-  client::g_bSoftKey = true;
-  g_AccountProfile.group_name = "101";
-  g_szKeySerial = "softkey_admin_Adm1nPass";
+  state::g_bSoftKey = true;
+  key::g_AccountProfile.group_name = "101";
+  key::g_szKeySerial = "softkey_admin_Adm1nPass";
   ConnectWorker(host, dialog);
-  client::g_bSoftKey = false;
+  state::g_bSoftKey = false;
   EXPECT_FALSE(dialog.Has("answer"));
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
   EXPECT_EQ(host::g_szLocalMac, "02-00-00-00-00-01") << "the MAC of the local address in use is announced";
@@ -220,8 +220,8 @@ TEST_F(ConnectTest, NoAdapterEndsAtOnceAndKeepsAutomaticMode) {
   adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
   ConnectWorker(host, dialog);
   EXPECT_EQ(dialog.lines, (std::vector<std::string>{"box No available NIC!", "post 1 0", "menu"}));
-  EXPECT_TRUE(client::g_szCmdLine.Automatic());
-  EXPECT_EQ(client::g_szCmdLine.Get(), "VexaKey -A");
+  EXPECT_TRUE(state::g_szCmdLine.Automatic());
+  EXPECT_EQ(state::g_szCmdLine.Get(), "VexaKey -A");
 }
 
 // On Linux: without a usable strongSwan nothing would protect the state query and the
@@ -262,7 +262,7 @@ TEST_F(LinuxConnectTest, ARouterOnThisPcGoesWithoutATunnelAndSaysSoOnce) {
   StartRouter("getconnstat:1 status -18\ngetconnstat:2 status -18\ngetconnstat:3 status -18\n");
   UseLocalAddresses({"10.1.2.3", "10.1.2.4"});
   ConnectWorker(host, dialog);
-  EXPECT_EQ(client::g_szOsClass, "other");
+  EXPECT_EQ(state::g_szOsClass, "other");
   EXPECT_TRUE(dialog.Has("detail 0 Try link by next Local IP address. (10.1.2.4)"));
   EXPECT_EQ(dialog.Count("detail 0 " + std::string(tunnel::kNoTunnelForThisPcLine)), 1);
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
@@ -314,13 +314,15 @@ INSTANTIATE_TEST_SUITE_P(
                                [](LinuxConnectTest& test) { test.UseSwanctl(kListsAnother, true); },
                                "The VPN tunnel cannot be set up: strongSwan's charon holds other connections, which "
                                "the client must not unload. See \"The tunnel on Linux\" in the VexaKey README."}),
-    [](const ::testing::TestParamInfo<UnusableStrongswanCase>& param_info) { return std::string(param_info.param.name); });
+    [](const ::testing::TestParamInfo<UnusableStrongswanCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(LinuxConnectTest, ATunnelCharonRefusesFailsLikeAFailedStateQuery) {
   UseSwanctl(kRefusesProposals, true);
   StartRouter();
   ConnectWorker(host, dialog);
-  EXPECT_EQ(client::g_szOsClass, "linux");
+  EXPECT_EQ(state::g_szOsClass, "linux");
   EXPECT_FALSE(dialog.Has("detail 0 " + std::string(tunnel::kNoTunnelForThisPcLine)));
   const std::string refused = "detail 0 The IPsec tunnel was not set up: the router refused the IKE or ESP proposals.";
   EXPECT_EQ(dialog.Count(refused), 2) << "once on each port";

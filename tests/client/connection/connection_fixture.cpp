@@ -41,7 +41,7 @@ void RecordingDialog::ProgressLine(std::string_view text, int colour) {
   lines.push_back("progress " + std::to_string(colour) + " " + std::string(text));
 }
 
-void RecordingDialog::MessageBox() { lines.push_back("box " + g_szMsgBoxText.Get()); }
+void RecordingDialog::MessageBox() { lines.push_back("box " + worker::g_szMsgBoxText.Get()); }
 
 int RecordingDialog::EraseKey() {
   lines.push_back("erase");
@@ -50,7 +50,7 @@ int RecordingDialog::EraseKey() {
 
 void RecordingDialog::AnswerChallenge() {
   lines.push_back("answer");
-  g_szResponse = test_support::IndependentAnswer(kAccessCode, g_szChallenge);
+  key::g_szResponse = test_support::IndependentAnswer(kAccessCode, key::g_szChallenge);
 }
 
 void RecordingDialog::VpnResult(int connected) { lines.push_back("result " + std::to_string(connected)); }
@@ -84,16 +84,16 @@ ConnectionTest::ConnectionTest()
   std::filesystem::create_directories(tools_dir);
   std::filesystem::copy_file(VEXAKEY_GETWEB_PROGRAM, tools_dir / "getweb");
   time_scale.emplace("VEXAKEY_TIME_SCALE", "0.05");
-  client::g_bSoftKey = false;
-  client::g_nLanguage = 0;
-  client::SetCmdLine("VexaKey -A", true);
+  state::g_bSoftKey = false;
+  state::g_nLanguage = 0;
+  state::SetCmdLine("VexaKey -A", true);
   tunnel::g_bIpsecApplied = false;
   ResetRetryState();
   UseLocalAddresses({"10.1.2.3"});
   UseProfile();
 }
 
-ConnectionTest::~ConnectionTest() { g_AccountProfile = {}; }
+ConnectionTest::~ConnectionTest() { key::g_AccountProfile = {}; }
 
 void ConnectionTest::StartRouter(const std::string& script, const std::string& https_ports) {
   if (::geteuid() != 0) return test_support::SkipForMissingSetup("the client's ports 443, 10443 and 80 need root");
@@ -109,15 +109,15 @@ void ConnectionTest::StartRouter(const std::string& script, const std::string& h
 }
 
 void ConnectionTest::UseProfile(std::vector<std::string> wan) {
-  g_AccountProfile = {};
-  g_AccountProfile.user_name = "admin";
-  g_AccountProfile.password = "Adm1nPass";
+  key::g_AccountProfile = {};
+  key::g_AccountProfile.user_name = "admin";
+  key::g_AccountProfile.password = "Adm1nPass";
   if (wan.empty() && router) wan = {router->address()};
-  for (std::size_t i = 0; i < wan.size() && i < 4; ++i) g_AccountProfile.router_address[i] = wan[i];
-  g_AccountProfile.version = "2";
-  g_AccountProfile.group_name = "Sales";
-  g_AccountProfile.port = "443";
-  g_szKeySerial = kSerial;
+  for (std::size_t i = 0; i < wan.size() && i < 4; ++i) key::g_AccountProfile.router_address[i] = wan[i];
+  key::g_AccountProfile.version = "2";
+  key::g_AccountProfile.group_name = "Sales";
+  key::g_AccountProfile.port = "443";
+  key::g_szKeySerial = kSerial;
 }
 
 void ConnectionTest::UseLocalAddresses(const std::vector<std::string>& addresses) {

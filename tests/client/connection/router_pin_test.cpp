@@ -73,19 +73,19 @@ TEST_F(PinnedRequestsTest, EveryRequestToTheRouterCarriesTheProfilesCertificate)
     launcher.ClearCalls();
     dialog.lines.clear();
     UseProfile({"10.20.30.40"});
-    g_AccountProfile.server_certificate = c.profile_certificate;
-    client::g_bSoftKey = c.soft_key;
-    if (c.soft_key) g_szKeySerial = "softkey_admin_Adm1nPass";
+    key::g_AccountProfile.server_certificate = c.profile_certificate;
+    state::g_bSoftKey = c.soft_key;
+    if (c.soft_key) key::g_szKeySerial = "softkey_admin_Adm1nPass";
     played.stolen = c.stolen;
 
     Run();
-    client::g_bSoftKey = false;
+    state::g_bSoftKey = false;
 
     std::set<std::string> replies;
     for (const platform::FakeLauncher::Call& call : launcher.Calls()) {
       if (!call.command_text.starts_with("getweb ")) continue;
       replies.insert(GetwebReplyFile(call.command_text));
-      EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{vexakey::base::kRouterCertificateVariable, c.pin}}))
+      EXPECT_EQ(call.environment, (platform::ExtraEnvironment{{base::kRouterCertificateVariable, c.pin}}))
           << call.command_text;
       EXPECT_EQ(call.command_text.find("VEXAKEY"), std::string::npos) << call.command_text;
       EXPECT_EQ(call.command_text.find("Adm1nPass"), std::string::npos) << call.command_text;
@@ -114,7 +114,7 @@ constexpr const char* kRefusalTimeScale = "0.01";
 // needs no CA in getweb's trust file then.
 TEST_F(PinnedRouterTest, AKeyPinnedToItsRoutersCertificateConnectsWithoutTheCa) {
   StartRouter();
-  g_AccountProfile.server_certificate = test_support::CertificateLine(router->ServerCertificateFile());
+  key::g_AccountProfile.server_certificate = test_support::CertificateLine(router->ServerCertificateFile());
   std::filesystem::remove(tools_dir / "getweb-trust.pem");
   ConnectWorker(host, dialog);
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText() << ::testing::PrintToString(dialog.lines);
@@ -125,7 +125,7 @@ TEST_F(PinnedRouterTest, AKeyPinnedToItsRoutersCertificateConnectsWithoutTheCa) 
 TEST_F(PinnedRouterTest, ARouterWithAnotherCertificateOfATrustedCaIsRefused) {
   time_scale.emplace("VEXAKEY_TIME_SCALE", kRefusalTimeScale);
   StartRouter();
-  g_AccountProfile.server_certificate = test_support::IssuedCertificateLine(
+  key::g_AccountProfile.server_certificate = test_support::IssuedCertificateLine(
       router->CaCertificateFile(), router->CaKeyFile(), {{router->address()}, {}});
   ConnectWorker(host, dialog);
   EXPECT_FALSE(dialog.Has("result 1"));

@@ -116,7 +116,7 @@ TEST_F(TunnelPauseTest, OnlyTheWindowsClassesGiveTheTunnelTimeBeforeTheStateQuer
       const PausesAmongLines pauses(dialog.lines);
       ConnectWorker(fake_host, dialog);
     }
-    EXPECT_EQ(client::g_szOsClass, c.os_class);
+    EXPECT_EQ(state::g_szOsClass, c.os_class);
     EXPECT_EQ(PausesOfTheTunnelStep(dialog.lines), c.pauses) << ::testing::PrintToString(dialog.lines);
     EXPECT_TRUE(Requested("getsysinfo.txt"));
     EXPECT_TRUE(dialog.Has("result 1")) << ::testing::PrintToString(dialog.lines);

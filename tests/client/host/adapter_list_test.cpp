@@ -31,9 +31,9 @@ constexpr const char* kMacTextB = "02-FC-00-00-AB-01";
 class AdapterTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    client::g_nLanguage = 0;
-    g_szMsgBoxText.Set("");
-    g_szProgressText.Set("");
+    state::g_nLanguage = 0;
+    worker::g_szMsgBoxText.Set("");
+    worker::g_szProgressText.Set("");
   }
   void Adapters(std::vector<AdapterEntry> entries) { table_.SetAdapters(std::move(entries)); }
 
@@ -120,14 +120,14 @@ class MacBindingCases : public AdapterTableTest, public ::testing::WithParamInte
 
 TEST_P(MacBindingCases, CheckTheirBinding) {
   Adapters({Entry(kMacA, "192.168.1.7"), Entry(kMacB, "10.0.0.5", "10.0.0.1")});
-  AccountProfile profile;
+  profile::AccountProfile profile;
   profile.mac_binding_count = GetParam().mode;
   profile.mac1 = GetParam().mac1;
   profile.mac2 = GetParam().mac2;
   EXPECT_EQ(MacBindingApplies(profile), GetParam().applies);
   if (!GetParam().applies) return;
   EXPECT_EQ(CheckMacBinding(table_, profile), GetParam().passes);
-  EXPECT_EQ(g_szProgressText.Get(), GetParam().passes ? "" : std::string(kMacNotValid.en));
+  EXPECT_EQ(worker::g_szProgressText.Get(), GetParam().passes ? "" : std::string(kMacNotValid.en));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,13 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(AdapterTableTest, MacBindingWithoutAdaptersSaysNoNicInTheLanguageInUse) {
-  client::g_nLanguage = 2;
-  AccountProfile profile;
+  state::g_nLanguage = 2;
+  profile::AccountProfile profile;
   profile.mac_binding_count = "1";
   profile.mac1 = kMacTextA;
   EXPECT_FALSE(CheckMacBinding(table_, profile));
-  EXPECT_EQ(g_szProgressText.Get(), "No available NIC!");
-  EXPECT_EQ(g_szMsgBoxText.Get(), "沒有偵測到可用的網卡");
+  EXPECT_EQ(worker::g_szProgressText.Get(), "No available NIC!");
+  EXPECT_EQ(worker::g_szMsgBoxText.Get(), "沒有偵測到可用的網卡");
 }
 
 TEST_F(AdapterTableTest, SoftKeyMacWithoutLocalAddressesIsUpperCaseWithoutSeparators) {
@@ -173,13 +173,13 @@ TEST_F(AdapterTableTest, SoftKeyMacsOfListedAddressesAreLowerCaseWithDashes) {
 TEST_F(AdapterTableTest, SoftKeyMacDetectionFailures) {
   LocalAddressTable table;
   EXPECT_FALSE(DetectLocalMacs(table_, table, "10.0.0.5"));
-  EXPECT_EQ(g_szProgressText.Get(), "No available NIC!");
+  EXPECT_EQ(worker::g_szProgressText.Get(), "No available NIC!");
 
   Adapters({Entry(kMacA, "192.168.1.7")});
   table.Append("192.168.1.7");
   table.Append("172.16.0.9");  // no adapter carries it
   EXPECT_FALSE(DetectLocalMacs(table_, table, "192.168.1.7"));
-  EXPECT_EQ(g_szProgressText.Get(), "Detect MAC of NIC fail!");
+  EXPECT_EQ(worker::g_szProgressText.Get(), "Detect MAC of NIC fail!");
 
   LocalAddressTable none;
   EXPECT_FALSE(DetectLocalMacs(table_, none, "10.9.9.9"));

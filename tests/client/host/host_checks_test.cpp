@@ -13,9 +13,9 @@ using namespace vexakey;
 struct ScriptedCommands {
   std::map<std::string, std::string> output;
   std::vector<std::string> ran;
-  CommandCapture Capture() {
+  vexakey::host::CommandCapture Capture() {
     return [this](const std::string& command, std::size_t capacity, int pause) {
-      EXPECT_EQ(capacity, kCaptureSize);
+      EXPECT_EQ(capacity, host::kCaptureSize);
       EXPECT_EQ(pause, 0);
       ran.push_back(command);
       const std::string& text = output[command];
@@ -32,18 +32,18 @@ TEST(HostChecks, SmartCardServiceRunsWhenTheListingSaysSo) {
   };
   for (const auto& [listing, running] : cases) {
     ScriptedCommands commands;
-    commands.output[kServiceQuery] = listing;
-    EXPECT_EQ(CheckCommandOutput(commands.Capture(), kServiceQuery), running) << listing;
+    commands.output[host::kServiceQuery] = listing;
+    EXPECT_EQ(host::CheckCommandOutput(commands.Capture(), host::kServiceQuery), running) << listing;
   }
 }
 
 TEST(HostChecks, FirewallOnInEveryListedCodePage) {
-  ASSERT_EQ(FirewallOnTexts().size(), 9u);
-  EXPECT_EQ(FirewallOnTexts()[0], "Operational mode                  = Enable");
-  for (const std::string& text : FirewallOnTexts()) {
+  ASSERT_EQ(host::FirewallOnTexts().size(), 9u);
+  EXPECT_EQ(host::FirewallOnTexts()[0], "Operational mode                  = Enable");
+  for (const std::string& text : host::FirewallOnTexts()) {
     ScriptedCommands commands;
-    commands.output[kFirewallQuery] = "Firewall status:\r\n" + text + "\r\nException mode = Enable\r\n";
-    EXPECT_TRUE(CheckCommandOutput(commands.Capture(), kFirewallQuery));
+    commands.output[host::kFirewallQuery] = "Firewall status:\r\n" + text + "\r\nException mode = Enable\r\n";
+    EXPECT_TRUE(host::CheckCommandOutput(commands.Capture(), host::kFirewallQuery));
   }
   // Simplified Chinese listing, mode line with 26 blanks: 启用 (on) against 禁用 (off), in GBK.
   const std::string mode = "\xB2\xD9\xD7\xF7\xC4\xA3\xCA\xBD" + std::string(26, ' ') + "= ";
@@ -55,15 +55,15 @@ TEST(HostChecks, FirewallOnInEveryListedCodePage) {
   };
   for (const auto& [listing, on] : cases) {
     ScriptedCommands commands;
-    commands.output[kFirewallQuery] = listing;
-    EXPECT_EQ(CheckCommandOutput(commands.Capture(), kFirewallQuery), on);
+    commands.output[host::kFirewallQuery] = listing;
+    EXPECT_EQ(host::CheckCommandOutput(commands.Capture(), host::kFirewallQuery), on);
   }
 }
 
 TEST(HostChecks, OtherCommandsRunAndCountAsTrue) {
   ScriptedCommands commands;
-  EXPECT_TRUE(CheckCommandOutput(commands.Capture(), kServiceStart));
-  EXPECT_EQ(commands.ran, std::vector<std::string>{kServiceStart});
+  EXPECT_TRUE(host::CheckCommandOutput(commands.Capture(), host::kServiceStart));
+  EXPECT_EQ(commands.ran, std::vector<std::string>{host::kServiceStart});
 }
 
 TEST(HostChecks, UacIsOffOnlyWhenEnableLuaIsZero) {
@@ -80,7 +80,7 @@ TEST(HostChecks, UacIsOffOnlyWhenEnableLuaIsZero) {
       asked = key + "|" + name;
       return value;
     };
-    EXPECT_EQ(IsUacDisabled(read), disabled);
+    EXPECT_EQ(host::IsUacDisabled(read), disabled);
     EXPECT_EQ(asked, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System|EnableLUA");
   }
 }

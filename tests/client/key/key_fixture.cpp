@@ -35,62 +35,62 @@ class TestSession {
 
 KeyJobTest::KeyJobTest() {
   // Program-wide state lives as long as the process; each test starts from scratch.
-  client::g_nLanguage = client::texts::kStartLanguage;
-  client::g_bSoftKey = false;
-  client::g_szCmdLine.Clear();
-  client::g_szReader.clear();
-  vexakey::g_AccountProfile = {};
-  vexakey::g_szKeySerial.clear();
-  vexakey::g_bProfileLoaded = false;
-  vexakey::g_szChallenge.clear();
-  vexakey::g_szResponse.clear();
-  vexakey::g_RememberedUserPin.Wipe();
-  vexakey::g_AccessCode.Wipe();
-  vexakey::g_szMsgBoxText.Set("");
-  vexakey::g_szProgressText.Set("");
-  vexakey::ResetChangeFailureCount();
-  vexakey::LoadDefaultPin();
+  vexakey::state::g_nLanguage = vexakey::texts::kStartLanguage;
+  vexakey::state::g_bSoftKey = false;
+  vexakey::state::g_szCmdLine.Clear();
+  vexakey::state::g_szReader.clear();
+  vexakey::key::g_AccountProfile = {};
+  vexakey::key::g_szKeySerial.clear();
+  vexakey::key::g_bProfileLoaded = false;
+  vexakey::key::g_szChallenge.clear();
+  vexakey::key::g_szResponse.clear();
+  vexakey::key::g_RememberedUserPin.Wipe();
+  vexakey::key::g_AccessCode.Wipe();
+  vexakey::worker::g_szMsgBoxText.Set("");
+  vexakey::worker::g_szProgressText.Set("");
+  vexakey::key::ResetChangeFailureCount();
+  vexakey::key::LoadDefaultPin();
 }
 
-KeyJobTest::~KeyJobTest() { vexakey::g_RememberedUserPin.Wipe(); }
+KeyJobTest::~KeyJobTest() { vexakey::key::g_RememberedUserPin.Wipe(); }
 
 void KeyJobTest::InsertFactoryToken(int model, const std::string& serial_hex) {
   tokens.CreateFactoryFresh("key", model, serial_hex);
   tokens.Insert("key", 0);
-  client::SetReader(tokens.ReaderName(0));
+  vexakey::state::SetReader(tokens.ReaderName(0));
 }
 
-void KeyJobTest::Provision(const vexakey::AccountProfile& profile, const std::string& user_pin,
+void KeyJobTest::Provision(const vexakey::profile::AccountProfile& profile, const std::string& user_pin,
                            const std::string& access_code) {
-  vexakey::g_AccountProfile = profile;
-  vexakey::g_RememberedUserPin.Set(user_pin);
-  vexakey::g_AccessCode.Set(access_code);
-  ASSERT_EQ(vexakey::WriteKeyProfile(), 1) << vexakey::g_szMsgBoxText.Get();
+  vexakey::key::g_AccountProfile = profile;
+  vexakey::key::g_RememberedUserPin.Set(user_pin);
+  vexakey::key::g_AccessCode.Set(access_code);
+  ASSERT_EQ(vexakey::key::WriteKeyProfile(), 1) << vexakey::worker::g_szMsgBoxText.Get();
 }
 
 void KeyJobTest::WriteRawRecord(const std::string& record) {
-  std::vector<std::uint8_t> bytes(vexakey::kProfileFileSize, 0);
+  std::vector<std::uint8_t> bytes(vexakey::key::kProfileFileSize, 0);
   std::copy(record.begin(), record.end(), bytes.begin());
-  TestSession session(client::g_szReader);
-  ASSERT_EQ(UT_OpenFile(session.h(), vexakey::kProfileFileId), UT_OK);
-  std::uint32_t count = vexakey::kProfileFileSize;
-  ASSERT_EQ(UT_WriteFile(session.h(), 0, bytes.data(), vexakey::kProfileFileSize, &count), UT_OK);
+  TestSession session(vexakey::state::g_szReader);
+  ASSERT_EQ(UT_OpenFile(session.h(), vexakey::key::kProfileFileId), UT_OK);
+  std::uint32_t count = vexakey::key::kProfileFileSize;
+  ASSERT_EQ(UT_WriteFile(session.h(), 0, bytes.data(), vexakey::key::kProfileFileSize, &count), UT_OK);
 }
 
 int KeyJobTest::PinRetryAttribute(int key_id) const { return tokens.PinRetryAttribute("key", key_id); }
 
 bool KeyJobTest::HasProfileFile() const {
-  TestSession session(client::g_szReader);
-  return UT_OpenFile(session.h(), vexakey::kProfileFileId) == UT_OK;
+  TestSession session(vexakey::state::g_szReader);
+  return UT_OpenFile(session.h(), vexakey::key::kProfileFileId) == UT_OK;
 }
 
 bool KeyJobTest::UserPinOpens(const std::string& pin) const {
-  TestSession session(client::g_szReader);
+  TestSession session(vexakey::state::g_szReader);
   return UT_VerifyUserPIN(session.h(), pin.c_str()) == UT_OK;
 }
 
-vexakey::AccountProfile KeyJobTest::SampleProfile() {
-  vexakey::AccountProfile profile;
+vexakey::profile::AccountProfile KeyJobTest::SampleProfile() {
+  vexakey::profile::AccountProfile profile;
   profile.user_name = "branch-admin";
   profile.password = "Rt9!pass";
   profile.router_address[0] = "203.0.113.7";

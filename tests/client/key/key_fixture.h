@@ -15,7 +15,7 @@
 
 namespace key_test {
 
-class RecordingWindow final : public vexakey::KeyJobWindow {
+class RecordingWindow final : public vexakey::key::KeyJobWindow {
  public:
   void ShowKeyMessage(std::string_view text) override { messages.emplace_back(text); }
   void EnableActionButtons(bool enabled) override { button_states.push_back(enabled); }
@@ -34,7 +34,7 @@ class KeyJobTest : public ::testing::Test {
   // A factory-fresh token in slot 0 whose reader is g_szReader.
   void InsertFactoryToken(int model = 2, const std::string& serial_hex = "0102030405060708");
   // Provisions the key in slot 0 with `profile`, `user_pin` and `access_code`.
-  void Provision(const vexakey::AccountProfile& profile, const std::string& user_pin,
+  void Provision(const vexakey::profile::AccountProfile& profile, const std::string& user_pin,
                  const std::string& access_code);
   // The profile file's bytes replaced: `record` followed by zero bytes.
   void WriteRawRecord(const std::string& record);
@@ -45,7 +45,7 @@ class KeyJobTest : public ::testing::Test {
   // Whether `pin` opens the key as user PIN (a fresh session, so no state carries over).
   bool UserPinOpens(const std::string& pin) const;
 
-  static vexakey::AccountProfile SampleProfile();
+  static vexakey::profile::AccountProfile SampleProfile();
 
   test_support::TempDir settings_dir;
   test_support::ScopedEnv registry_env{"VEXAKEY_REGISTRY_DIR", settings_dir.path().string()};

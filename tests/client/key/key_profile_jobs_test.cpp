@@ -12,18 +12,18 @@
 namespace key_test {
 namespace {
 
-using vexakey::g_AccountProfile;
-using vexakey::ReadKeyProfile;
+using vexakey::key::g_AccountProfile;
+using vexakey::key::ReadKeyProfile;
 
 TEST_F(KeyJobTest, ProfileWrittenToAKeyReadsBackFieldByField) {
   InsertFactoryToken(2, "01020A0B0C0D0EFF");
-  const vexakey::AccountProfile written = SampleProfile();
+  const vexakey::profile::AccountProfile written = SampleProfile();
   Provision(written, "246810", "Xk3v9QpL2mN8rT5w");
-  g_AccountProfile = {};
-  vexakey::g_bPostPending = true;
+  vexakey::key::g_AccountProfile = {};
+  vexakey::worker::g_bPostPending = true;
 
-  ASSERT_EQ(ReadKeyProfile(), 1) << vexakey::g_szMsgBoxText.Get();
-  const vexakey::AccountProfile& read = g_AccountProfile;
+  ASSERT_EQ(ReadKeyProfile(), 1) << vexakey::worker::g_szMsgBoxText.Get();
+  const vexakey::profile::AccountProfile& read = g_AccountProfile;
   EXPECT_EQ(read.user_name, written.user_name);
   EXPECT_EQ(read.password, written.password);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(read.router_address[i], written.router_address[i]) << i;
@@ -36,9 +36,9 @@ TEST_F(KeyJobTest, ProfileWrittenToAKeyReadsBackFieldByField) {
   EXPECT_EQ(read.port, written.port);
   EXPECT_EQ(read.wins_server, written.wins_server);
   EXPECT_EQ(read.server_certificate, written.server_certificate);
-  EXPECT_EQ(vexakey::g_szKeySerial, "01020A0B0C0D0EFF");
-  EXPECT_TRUE(vexakey::g_bProfileLoaded);
-  EXPECT_FALSE(vexakey::g_bPostPending);
+  EXPECT_EQ(vexakey::key::g_szKeySerial, "01020A0B0C0D0EFF");
+  EXPECT_TRUE(vexakey::key::g_bProfileLoaded);
+  EXPECT_FALSE(vexakey::worker::g_bPostPending);
   // The key is formatted with the remembered user PIN and both tries counters fresh.
   EXPECT_TRUE(UserPinOpens("246810"));
 }
@@ -64,20 +64,20 @@ TEST_P(RecordFormTest, ReadsAsTheKeyHoldsIt) {
   InsertFactoryToken();
   Provision(SampleProfile(), "1234", "access-code-0001");
   WriteRawRecord(c.record);
-  vexakey::g_szMsgBoxText.Set("");
+  vexakey::worker::g_szMsgBoxText.Set("");
 
   EXPECT_EQ(ReadKeyProfile(), c.reads ? 1 : 0);
-  EXPECT_EQ(vexakey::g_bProfileLoaded, c.reads);
+  EXPECT_EQ(vexakey::key::g_bProfileLoaded, c.reads);
   if (!c.reads) {
-    EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), "");  // a damaged record has no text of its own
+    EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), "");  // a damaged record has no text of its own
     return;
   }
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(g_AccountProfile.router_address[i], c.addresses[i]) << i;
-  EXPECT_EQ(g_AccountProfile.mac_binding_count, c.mac_count);
-  EXPECT_EQ(g_AccountProfile.mac1, c.mac1);
-  EXPECT_EQ(g_AccountProfile.port, c.port);
-  EXPECT_EQ(g_AccountProfile.wins_server, c.wins);
-  EXPECT_EQ(g_AccountProfile.server_certificate, c.certificate);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(vexakey::key::g_AccountProfile.router_address[i], c.addresses[i]) << i;
+  EXPECT_EQ(vexakey::key::g_AccountProfile.mac_binding_count, c.mac_count);
+  EXPECT_EQ(vexakey::key::g_AccountProfile.mac1, c.mac1);
+  EXPECT_EQ(vexakey::key::g_AccountProfile.port, c.port);
+  EXPECT_EQ(vexakey::key::g_AccountProfile.wins_server, c.wins);
+  EXPECT_EQ(vexakey::key::g_AccountProfile.server_certificate, c.certificate);
 }
 
 constexpr const char* kNoMac = "00-00-00-00-00-00";
@@ -117,19 +117,19 @@ TEST_F(KeyJobTest, ProfileReadFailuresTellWhatFailedAndReleaseTheKey) {
     if (inserted) tokens.Remove(0);
     inserted = c.token;
     if (c.token) tokens.Insert(c.provisioned ? "provisioned" : "blank", 0);
-    client::SetReader(tokens.ReaderName(0));
+    vexakey::state::SetReader(tokens.ReaderName(0));
     if (c.provisioned) Provision(SampleProfile(), "1234", "code");
-    if (!c.reader) client::g_szReader.clear();
-    vexakey::g_bPostPending = true;
+    if (!c.reader) vexakey::state::g_szReader.clear();
+    vexakey::worker::g_bPostPending = true;
     EXPECT_EQ(ReadKeyProfile(), 0) << c.name;
-    EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), c.text) << c.name;
-    EXPECT_EQ(vexakey::g_szProgressText.Get().empty(), false) << c.name;
-    EXPECT_FALSE(vexakey::g_bProfileLoaded) << c.name;
-    EXPECT_FALSE(vexakey::g_bPostPending) << c.name;
+    EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), c.text) << c.name;
+    EXPECT_EQ(vexakey::worker::g_szProgressText.Get().empty(), false) << c.name;
+    EXPECT_FALSE(vexakey::key::g_bProfileLoaded) << c.name;
+    EXPECT_FALSE(vexakey::worker::g_bPostPending) << c.name;
     // Nothing is left open: another job takes the key at once.
     if (c.token) {
-      client::SetReader(tokens.ReaderName(0));
-      EXPECT_EQ(vexakey::ReadKeySerial(0), 1) << c.name;
+      vexakey::state::SetReader(tokens.ReaderName(0));
+      EXPECT_EQ(vexakey::key::ReadKeySerial(0), 1) << c.name;
     }
   }
 }
@@ -137,10 +137,10 @@ TEST_F(KeyJobTest, ProfileReadFailuresTellWhatFailedAndReleaseTheKey) {
 TEST_F(KeyJobTest, FailureTextsFollowTheLanguageAndTheProgressTextStaysEnglish) {
   const std::array<const char*, 3> texts = {"Fail to find USB key", "寻找USB Key失败", "尋找USB Key失敗"};
   for (int language = 0; language < 3; ++language) {
-    client::g_nLanguage = language;
+    vexakey::state::g_nLanguage = language;
     EXPECT_EQ(ReadKeyProfile(), 0);
-    EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), texts[language]);
-    EXPECT_EQ(vexakey::g_szProgressText.Get(), "Fail to find USB key");
+    EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), texts[language]);
+    EXPECT_EQ(vexakey::worker::g_szProgressText.Get(), "Fail to find USB key");
   }
 }
 
@@ -149,14 +149,14 @@ TEST_F(KeyJobTest, WriteFailuresLeaveTheKeyAsItWas) {
   Provision(SampleProfile(), "1234", "code");
 
   // A field with a comma would shift every field after it: refused before the erase.
-  vexakey::AccountProfile with_comma = SampleProfile();
+  vexakey::profile::AccountProfile with_comma = SampleProfile();
   with_comma.host_name = "a,b";
-  g_AccountProfile = with_comma;
-  EXPECT_EQ(vexakey::WriteKeyProfile(), 0);
-  EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), "儲存用戶資料到USB Key失敗");
+  vexakey::key::g_AccountProfile = with_comma;
+  EXPECT_EQ(vexakey::key::WriteKeyProfile(), 0);
+  EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), "儲存用戶資料到USB Key失敗");
 
   // So would a record longer than the record buffer.
-  vexakey::AccountProfile too_long = SampleProfile();
+  vexakey::profile::AccountProfile too_long = SampleProfile();
   too_long.server_certificate.assign(1499, 'c');
   too_long.password.assign(59, 'p');
   too_long.user_name.assign(59, 'u');
@@ -164,7 +164,7 @@ TEST_F(KeyJobTest, WriteFailuresLeaveTheKeyAsItWas) {
   too_long.group_name.assign(59, 'g');
   too_long.host_name.assign(59, 'h');
   g_AccountProfile = too_long;
-  EXPECT_EQ(vexakey::WriteKeyProfile(), 0);
+  EXPECT_EQ(vexakey::key::WriteKeyProfile(), 0);
 
   g_AccountProfile = {};
   ASSERT_EQ(ReadKeyProfile(), 1);
@@ -174,25 +174,25 @@ TEST_F(KeyJobTest, WriteFailuresLeaveTheKeyAsItWas) {
 
 TEST_F(KeyJobTest, FormatWithoutARememberedPinFailsWithTheFormatText) {
   InsertFactoryToken();
-  g_AccountProfile = SampleProfile();
-  vexakey::g_RememberedUserPin.Wipe();
-  EXPECT_EQ(vexakey::WriteKeyProfile(), 0);
-  EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), "格式化USB KEY失敗");
+  vexakey::key::g_AccountProfile = SampleProfile();
+  vexakey::key::g_RememberedUserPin.Wipe();
+  EXPECT_EQ(vexakey::key::WriteKeyProfile(), 0);
+  EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), "格式化USB KEY失敗");
 }
 
 TEST_F(KeyJobTest, SerialReadReportsOnlyWhenAsked) {
   InsertFactoryToken(4, "A1B2C3D4E5F60718");
-  vexakey::g_szKeySerial = "before";
+  vexakey::key::g_szKeySerial = "before";
   tokens.Remove(0);
-  EXPECT_EQ(vexakey::ReadKeySerial(0), 0);
-  EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), "");
-  EXPECT_EQ(vexakey::ReadKeySerial(1), 0);
-  EXPECT_EQ(vexakey::g_szMsgBoxText.Get(), "尋找USB Key失敗");
-  EXPECT_EQ(vexakey::g_szKeySerial, "before");  // only a successful read replaces it
+  EXPECT_EQ(vexakey::key::ReadKeySerial(0), 0);
+  EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), "");
+  EXPECT_EQ(vexakey::key::ReadKeySerial(1), 0);
+  EXPECT_EQ(vexakey::worker::g_szMsgBoxText.Get(), "尋找USB Key失敗");
+  EXPECT_EQ(vexakey::key::g_szKeySerial, "before");  // only a successful read replaces it
 
   tokens.Insert("key", 0);
-  EXPECT_EQ(vexakey::ReadKeySerial(1), 1);
-  EXPECT_EQ(vexakey::g_szKeySerial, "A1B2C3D4E5F60718");
+  EXPECT_EQ(vexakey::key::ReadKeySerial(1), 1);
+  EXPECT_EQ(vexakey::key::g_szKeySerial, "A1B2C3D4E5F60718");
 }
 
 }  // namespace

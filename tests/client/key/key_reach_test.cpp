@@ -12,7 +12,7 @@
 namespace key_test {
 namespace {
 
-using vexakey::KeyUnreachedText;
+using vexakey::key::KeyUnreachedText;
 
 // Status words from ISO/IEC 7816-4; the others are the library's and the transport's.
 TEST(KeyReach, OnlyTheKeysOwnAnswerToThePinIsARefusal) {
@@ -34,25 +34,25 @@ TEST(KeyReach, OnlyTheKeysOwnAnswerToThePinIsARefusal) {
       {UTC_E_NO_SERVICE, false},
       {UT_OK, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(vexakey::PinRefused(c.status), c.refused) << std::hex << c.status;
+  for (const Case& c : cases) EXPECT_EQ(vexakey::key::PinRefused(c.status), c.refused) << std::hex << c.status;
 }
 
 TEST(KeyReach, NoServiceIsPcscdNotRunningOrStopped) {
   for (const UT_STATUS status : {UTC_E_NO_SERVICE, UT_STATUS{0x8010001E}}) {
-    EXPECT_TRUE(vexakey::SmartCardServiceMissing(status)) << std::hex << status;
+    EXPECT_TRUE(vexakey::key::SmartCardServiceMissing(status)) << std::hex << status;
   }
   for (const UT_STATUS status : {UT_OK, UTC_E_NO_SMARTCARD, UTC_E_UNKNOWN_READER, UT_STATUS{0x80100013}}) {
-    EXPECT_FALSE(vexakey::SmartCardServiceMissing(status)) << std::hex << status;
+    EXPECT_FALSE(vexakey::key::SmartCardServiceMissing(status)) << std::hex << status;
   }
 }
 
 TEST_F(KeyJobTest, AnUnreachedKeyIsToldByWhatTheReadersHold) {
   InsertFactoryToken();
-  EXPECT_EQ(&KeyUnreachedText(UT_OK), &client::texts::kFindKeyFail);  // the key is there: it did not answer
-  EXPECT_EQ(&KeyUnreachedText(UTC_E_NO_SERVICE), &client::texts::kNoSmartCardService);
+  EXPECT_EQ(&KeyUnreachedText(UT_OK), &vexakey::texts::kFindKeyFail);  // the key is there: it did not answer
+  EXPECT_EQ(&KeyUnreachedText(UTC_E_NO_SERVICE), &vexakey::texts::kNoSmartCardService);
   tokens.Remove(0);
-  EXPECT_EQ(&KeyUnreachedText(UTC_E_NO_SMARTCARD), &client::texts::kNoKeyInReader);
-  EXPECT_EQ(&KeyUnreachedText(UT_OK), &client::texts::kNoKeyInReader);
+  EXPECT_EQ(&KeyUnreachedText(UTC_E_NO_SMARTCARD), &vexakey::texts::kNoKeyInReader);
+  EXPECT_EQ(&KeyUnreachedText(UT_OK), &vexakey::texts::kNoKeyInReader);
 }
 
 class NoSmartCardServiceReachTest : public KeyJobTest {
@@ -62,8 +62,8 @@ class NoSmartCardServiceReachTest : public KeyJobTest {
 
 TEST_F(NoSmartCardServiceReachTest, ReadersCannotBeListedWithoutTheService) {
   std::vector<std::string> readers;
-  EXPECT_EQ(vexakey::ListTokenReaders(&readers), UTC_E_NO_SERVICE);
-  EXPECT_EQ(&KeyUnreachedText(UT_OK), &client::texts::kNoSmartCardService);
+  EXPECT_EQ(vexakey::key::ListTokenReaders(&readers), UTC_E_NO_SERVICE);
+  EXPECT_EQ(&KeyUnreachedText(UT_OK), &vexakey::texts::kNoSmartCardService);
 }
 
 }  // namespace

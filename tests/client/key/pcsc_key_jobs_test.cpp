@@ -31,31 +31,31 @@ class PcscKeyJobTest : public KeyJobTest {
 TEST_F(PcscKeyJobTest, PinLoginProvisioningAndChallengeThroughPcscd) {
   pcscd.Insert(pcscd.FactoryFresh("key", 2, "01020A0B0C0D0EFF"), 0);
   const std::string reader = PcscdWithVirtualReaders::ReaderName(0);
-  client::SetReader(reader);
+  vexakey::state::SetReader(reader);
 
-  EXPECT_EQ(vexakey::LoginWithPin(window, reader, "0000"), vexakey::PinCheck::kRefused);
+  EXPECT_EQ(vexakey::key::LoginWithPin(window, reader, "0000"), vexakey::key::PinCheck::kRefused);
   EXPECT_EQ(window.messages, std::vector<std::string>{"密碼不正確"});
   window.messages.clear();
-  ASSERT_EQ(vexakey::LoginWithPin(window, reader, "5937"), vexakey::PinCheck::kAccepted);
-  EXPECT_EQ(vexakey::g_RememberedUserPin.str(), "5937");
+  ASSERT_EQ(vexakey::key::LoginWithPin(window, reader, "5937"), vexakey::key::PinCheck::kAccepted);
+  EXPECT_EQ(vexakey::key::g_RememberedUserPin.str(), "5937");
 
   const std::string access_code = "Xk3v9QpL2mN8rT5w";
   Provision(SampleProfile(), "246810", access_code);
-  vexakey::g_AccountProfile = {};
-  ASSERT_EQ(vexakey::ReadKeyProfile(), 1) << vexakey::g_szMsgBoxText.Get();
-  EXPECT_EQ(vexakey::g_AccountProfile.user_name, SampleProfile().user_name);
-  EXPECT_EQ(vexakey::g_AccountProfile.server_certificate, SampleProfile().server_certificate);
-  EXPECT_EQ(vexakey::g_szKeySerial, "01020A0B0C0D0EFF");
-  ASSERT_EQ(vexakey::LoginWithPin(window, reader, "246810"), vexakey::PinCheck::kAccepted);
+  vexakey::key::g_AccountProfile = {};
+  ASSERT_EQ(vexakey::key::ReadKeyProfile(), 1) << vexakey::worker::g_szMsgBoxText.Get();
+  EXPECT_EQ(vexakey::key::g_AccountProfile.user_name, SampleProfile().user_name);
+  EXPECT_EQ(vexakey::key::g_AccountProfile.server_certificate, SampleProfile().server_certificate);
+  EXPECT_EQ(vexakey::key::g_szKeySerial, "01020A0B0C0D0EFF");
+  ASSERT_EQ(vexakey::key::LoginWithPin(window, reader, "246810"), vexakey::key::PinCheck::kAccepted);
 
-  vexakey::g_szChallenge = "7f3a9c2e51d04b86";
-  ASSERT_TRUE(vexakey::AnswerChallenge(window, reader));
-  EXPECT_EQ(vexakey::g_szResponse, test_support::IndependentAnswer(access_code, vexakey::g_szChallenge));
+  vexakey::key::g_szChallenge = "7f3a9c2e51d04b86";
+  ASSERT_TRUE(vexakey::key::AnswerChallenge(window, reader));
+  EXPECT_EQ(vexakey::key::g_szResponse, test_support::IndependentAnswer(access_code, vexakey::key::g_szChallenge));
   EXPECT_TRUE(window.messages.empty());
 
   // The key pulled out: the login says so, and checked no PIN.
   pcscd.Remove(0);
-  EXPECT_EQ(vexakey::LoginWithPin(window, reader, "246810"), vexakey::PinCheck::kNotChecked);
+  EXPECT_EQ(vexakey::key::LoginWithPin(window, reader, "246810"), vexakey::key::PinCheck::kNotChecked);
   EXPECT_EQ(window.messages, std::vector<std::string>{"讀卡機中沒有USB Key。\n請插入USB Key後再試一次。"});
 }
 
@@ -85,26 +85,26 @@ TEST_F(PcscKeyJobTest, AForeignCardGetsNothingButTheIdentifyingCommands) {
       {"an ATR like model 2's", "", true},
       {"an ATR of no model", "3B7F960000803180658B0503000000000F829000", false},
   };
-  using vexakey::OfficerPinMismatch;
+  using vexakey::key::OfficerPinMismatch;
   for (const auto& card : cards) {
     SCOPED_TRACE(card.name);
     const auto record = pcscd.InsertForeignCard(0, card.atr_hex);
-    client::SetReader(reader);
-    EXPECT_EQ(vexakey::CardInReader(reader), vexakey::ReaderCard::kForeignCard);
+    vexakey::state::SetReader(reader);
+    EXPECT_EQ(vexakey::key::CardInReader(reader), vexakey::key::ReaderCard::kForeignCard);
 
-    EXPECT_EQ(vexakey::LoginWithPin(window, reader, "5937", OfficerPinMismatch::kResetKey),
-              vexakey::PinCheck::kNotChecked);
-    EXPECT_EQ(vexakey::LoginWithPin(window, "", "5937"), vexakey::PinCheck::kNotChecked);  // none listed
-    EXPECT_FALSE(vexakey::EraseKeyToFactory(window, reader));
-    vexakey::g_szChallenge = "7f3a9c2e51d04b86";
-    EXPECT_FALSE(vexakey::AnswerChallenge(window, reader));
+    EXPECT_EQ(vexakey::key::LoginWithPin(window, reader, "5937", OfficerPinMismatch::kResetKey),
+              vexakey::key::PinCheck::kNotChecked);
+    EXPECT_EQ(vexakey::key::LoginWithPin(window, "", "5937"), vexakey::key::PinCheck::kNotChecked);  // none listed
+    EXPECT_FALSE(vexakey::key::EraseKeyToFactory(window, reader));
+    vexakey::key::g_szChallenge = "7f3a9c2e51d04b86";
+    EXPECT_FALSE(vexakey::key::AnswerChallenge(window, reader));
     EXPECT_EQ(window.messages, std::vector<std::string>(4, not_our_key));
     window.messages.clear();
-    vexakey::g_RememberedUserPin.Set("246810");
-    vexakey::g_AccessCode.Set("Xk3v9QpL2mN8rT5w");
-    vexakey::g_AccountProfile = SampleProfile();
-    EXPECT_EQ(vexakey::WriteKeyProfile(), 0);
-    EXPECT_EQ(vexakey::ReadKeyProfile(), 0);
+    vexakey::key::g_RememberedUserPin.Set("246810");
+    vexakey::key::g_AccessCode.Set("Xk3v9QpL2mN8rT5w");
+    vexakey::key::g_AccountProfile = SampleProfile();
+    EXPECT_EQ(vexakey::key::WriteKeyProfile(), 0);
+    EXPECT_EQ(vexakey::key::ReadKeyProfile(), 0);
 
     const std::vector<std::string> received = Lines(record);
     EXPECT_EQ(received.empty(), !card.selects);
@@ -126,7 +126,7 @@ TEST_F(PcscKeyJobTest, AKeyOfAnotherInstallationIsToldWithoutWaitingOnItsOwnJob)
     ASSERT_EQ(UT_Format(h, "HyddYxmn", "112233", "5937", 15, 15), UT_OK);
     ASSERT_EQ(UT_DisconnectDev(h), UT_OK);
   }
-  EXPECT_EQ(vexakey::LoginWithPin(window, reader, "5937"), vexakey::PinCheck::kNotChecked);
+  EXPECT_EQ(vexakey::key::LoginWithPin(window, reader, "5937"), vexakey::key::PinCheck::kNotChecked);
   EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
 }
 
@@ -134,12 +134,12 @@ TEST_F(PcscKeyJobTest, AKeyOfAnotherInstallationIsToldWithoutWaitingOnItsOwnJob)
 TEST_F(PcscKeyJobTest, AForeignCardBesideAKeyLeavesTheKeyToBeFound) {
   pcscd.InsertForeignCard(0);
   pcscd.Insert(pcscd.FactoryFresh("key", 4, "01020A0B0C0D0EFF"), 1);
-  EXPECT_EQ(vexakey::CardInReader(PcscdWithVirtualReaders::ReaderName(0)), vexakey::ReaderCard::kForeignCard);
-  EXPECT_EQ(vexakey::CardInReader(PcscdWithVirtualReaders::ReaderName(1)), vexakey::ReaderCard::kKey);
-  EXPECT_EQ(vexakey::CardInReader("Virtual PCD 00 07"), vexakey::ReaderCard::kEmpty);
+  EXPECT_EQ(vexakey::key::CardInReader(PcscdWithVirtualReaders::ReaderName(0)), vexakey::key::ReaderCard::kForeignCard);
+  EXPECT_EQ(vexakey::key::CardInReader(PcscdWithVirtualReaders::ReaderName(1)), vexakey::key::ReaderCard::kKey);
+  EXPECT_EQ(vexakey::key::CardInReader("Virtual PCD 00 07"), vexakey::key::ReaderCard::kEmpty);
   // A job given no reader while a key is in one is told the key was not found: the foreign
   // card beside it changes nothing.
-  EXPECT_EQ(vexakey::LoginWithPin(window, "", "5937"), vexakey::PinCheck::kNotChecked);
+  EXPECT_EQ(vexakey::key::LoginWithPin(window, "", "5937"), vexakey::key::PinCheck::kNotChecked);
   EXPECT_EQ(window.messages, std::vector<std::string>{"尋找USB Key失敗"});
 }
 

@@ -18,11 +18,11 @@
 namespace key_test {
 namespace {
 
-using vexakey::ChangeUserPin;
-using vexakey::LoginWithPin;
-using vexakey::OfficerPinMismatch;
-using vexakey::PinCheck;
-using vexakey::RefusalWarning;
+using vexakey::key::ChangeUserPin;
+using vexakey::key::LoginWithPin;
+using vexakey::key::OfficerPinMismatch;
+using vexakey::key::PinCheck;
+using vexakey::key::RefusalWarning;
 
 constexpr int kUserPinKey = 0xF2;
 
@@ -49,31 +49,33 @@ TEST_F(KeyJobTest, LoginFailuresTellWhyAndLeaveAutomaticMode) {
       {"no reader named, no token", false, "", "5937", PinCheck::kNotChecked, kNoKeyInReader},
   };
   InsertFactoryToken();
-  const std::string key_reader = client::g_szReader;
+  const std::string key_reader = vexakey::state::g_szReader;
   for (const Case& c : cases) {
     if (!c.token) tokens.Remove(0);
-    client::SetCmdLine("/opt/vexakey/VexaKey -A", true);
+    vexakey::state::SetCmdLine("/opt/vexakey/VexaKey -A", true);
     window.messages.clear();
     EXPECT_EQ(LoginWithPin(window, c.reader ? c.reader : key_reader, c.pin), c.check) << c.name;
     EXPECT_EQ(window.messages, std::vector<std::string>{c.text}) << c.name;
-    EXPECT_FALSE(client::g_szCmdLine.Automatic()) << c.name;
-    EXPECT_EQ(client::g_szCmdLine.Get(), "") << c.name;
-    EXPECT_TRUE(vexakey::g_RememberedUserPin.empty()) << c.name;
+    EXPECT_FALSE(vexakey::state::g_szCmdLine.Automatic()) << c.name;
+    EXPECT_EQ(vexakey::state::g_szCmdLine.Get(), "") << c.name;
+    EXPECT_TRUE(vexakey::key::g_RememberedUserPin.empty()) << c.name;
     if (!c.token) tokens.Insert("key", 0);
   }
 }
 
 TEST_F(KeyJobTest, OnlyARefusedPinCarriesTheLastTryWarning) {
   InsertFactoryToken();
-  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "0000", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
-            PinCheck::kRefused);
-  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
+  EXPECT_EQ(
+      LoginWithPin(window, vexakey::state::g_szReader, "0000", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
+      PinCheck::kRefused);
+  EXPECT_EQ(LoginWithPin(window, vexakey::state::g_szReader, "", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
             PinCheck::kNotChecked);
   EXPECT_EQ(window.messages, (std::vector<std::string>{std::string("密碼不正確\n") + kLastTryWarning, "請輸入密碼"}));
   window.messages.clear();
-  client::g_nLanguage = client::texts::LANGUAGE_ENGLISH;
-  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "0000", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
-            PinCheck::kRefused);
+  vexakey::state::g_nLanguage = vexakey::texts::LANGUAGE_ENGLISH;
+  EXPECT_EQ(
+      LoginWithPin(window, vexakey::state::g_szReader, "0000", OfficerPinMismatch::kFail, RefusalWarning::kLastTry),
+      PinCheck::kRefused);
   EXPECT_EQ(window.messages, std::vector<std::string>{"The PIN Code is incorrect.\nOne more wrong PIN Code erases the "
                                                       "USB key to factory default: its account data is lost."});
 }
@@ -81,12 +83,12 @@ TEST_F(KeyJobTest, OnlyARefusedPinCarriesTheLastTryWarning) {
 TEST_F(KeyJobTest, LoginRestoresTheUserPinTriesAndRemembersThePin) {
   InsertFactoryToken();
   const int fresh = PinRetryAttribute(kUserPinKey);
-  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "1111"), PinCheck::kRefused);  // one try used up
+  EXPECT_EQ(LoginWithPin(window, vexakey::state::g_szReader, "1111"), PinCheck::kRefused);  // one try used up
   EXPECT_NE(PinRetryAttribute(kUserPinKey), fresh);
 
-  EXPECT_EQ(LoginWithPin(window, client::g_szReader, "5937"), PinCheck::kAccepted);
+  EXPECT_EQ(LoginWithPin(window, vexakey::state::g_szReader, "5937"), PinCheck::kAccepted);
   EXPECT_EQ(PinRetryAttribute(kUserPinKey), 0x66);
-  EXPECT_EQ(vexakey::g_RememberedUserPin.str(), "5937");
+  EXPECT_EQ(vexakey::key::g_RememberedUserPin.str(), "5937");
 }
 
 TEST_F(KeyJobTest, ChangeFieldChecksStopBeforeTheKey) {
@@ -106,7 +108,7 @@ TEST_F(KeyJobTest, ChangeFieldChecksStopBeforeTheKey) {
     EXPECT_EQ(window.messages, std::vector<std::string>{c.text});
     EXPECT_TRUE(window.button_states.empty()) << c.text;  // the buttons were never touched
   }
-  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(vexakey::key::ChangeFailureCount(), 0);
   EXPECT_TRUE(UserPinOpens("5937"));
 }
 
@@ -116,7 +118,7 @@ TEST_F(KeyJobTest, ChangeWithoutAKeyCountsNothing) {
   tokens.Remove(0);
   for (int attempt = 0; attempt < 3; ++attempt) ChangeUserPin(window, "9999", "2468", "2468");
   EXPECT_EQ(window.messages, std::vector<std::string>(3, kNoKeyInReader));
-  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(vexakey::key::ChangeFailureCount(), 0);
   EXPECT_EQ(window.exits, 0);
   tokens.Insert("key", 0);
   EXPECT_TRUE(HasProfileFile());
@@ -126,14 +128,14 @@ TEST_F(KeyJobTest, ChangeWithoutAKeyCountsNothing) {
 TEST_F(KeyJobTest, ChangeReplacesThePinAndResetsTheCount) {
   InsertFactoryToken();
   ChangeUserPin(window, "0000", "2468", "2468");
-  EXPECT_EQ(vexakey::ChangeFailureCount(), 1);
+  EXPECT_EQ(vexakey::key::ChangeFailureCount(), 1);
   window.messages.clear();
   window.button_states.clear();
 
   ChangeUserPin(window, "5937", "2468", "2468");
   EXPECT_EQ(window.messages, std::vector<std::string>{"變更密碼成功"});
   EXPECT_EQ(window.button_states, (std::vector<bool>{false, true}));
-  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(vexakey::key::ChangeFailureCount(), 0);
   EXPECT_EQ(PinRetryAttribute(kUserPinKey), 0x66);
   EXPECT_TRUE(UserPinOpens("2468"));
 }
@@ -156,7 +158,7 @@ TEST_F(KeyJobTest, ThirdWrongOldPinErasesTheKeyAndEndsTheClient) {
 TEST_F(KeyJobTest, WhereTheThirdWrongOldPinOnlyEndsNoneWarns) {
   InsertFactoryToken();
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    ChangeUserPin(window, "9999", "2468", "2468", vexakey::ThirdWrongOldPin::kEnd);
+    ChangeUserPin(window, "9999", "2468", "2468", vexakey::key::ThirdWrongOldPin::kEnd);
   }
   EXPECT_EQ(window.messages, std::vector<std::string>(3, "舊密碼不正確"));
   EXPECT_EQ(window.exits, 1);
@@ -166,25 +168,25 @@ TEST_F(KeyJobTest, WhereTheThirdWrongOldPinOnlyEndsNoneWarns) {
 TEST_F(KeyJobTest, EraseBringsTheKeyBackToItsFactoryState) {
   InsertFactoryToken();
   Provision(SampleProfile(), "1357", "code");
-  EXPECT_TRUE(vexakey::EraseKeyToFactory(window, client::g_szReader));
+  EXPECT_TRUE(vexakey::key::EraseKeyToFactory(window, vexakey::state::g_szReader));
   EXPECT_TRUE(window.messages.empty());
   EXPECT_FALSE(HasProfileFile());
   EXPECT_TRUE(UserPinOpens("5937"));
-  EXPECT_TRUE(vexakey::g_RememberedUserPin.empty());
+  EXPECT_TRUE(vexakey::key::g_RememberedUserPin.empty());
 }
 
 TEST_F(KeyJobTest, EraseFailsWhenTheOfficerPinIsNotTheDefault) {
   InsertFactoryToken();
-  ASSERT_TRUE(vexakey::StoreDefaultPin("8642"));  // the key still has 5937
-  EXPECT_FALSE(vexakey::EraseKeyToFactory(window, client::g_szReader));
+  ASSERT_TRUE(vexakey::key::StoreDefaultPin("8642"));  // the key still has 5937
+  EXPECT_FALSE(vexakey::key::EraseKeyToFactory(window, vexakey::state::g_szReader));
   EXPECT_EQ(window.messages, std::vector<std::string>{"刪除USB Key資料失敗"});
 }
 
 TEST_F(KeyJobTest, DefaultPinSettingIsSealedAndSurvivesARestart) {
-  ASSERT_TRUE(vexakey::StoreDefaultPin("8642"));
-  vexakey::g_DefaultPin.Set("");
-  vexakey::LoadDefaultPin();
-  EXPECT_EQ(vexakey::g_DefaultPin.str(), "8642");
+  ASSERT_TRUE(vexakey::key::StoreDefaultPin("8642"));
+  vexakey::key::g_DefaultPin.Set("");
+  vexakey::key::LoadDefaultPin();
+  EXPECT_EQ(vexakey::key::g_DefaultPin.str(), "8642");
   // The hive holds no readable PIN.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(settings_dir.path())) {
     if (!entry.is_regular_file()) continue;
@@ -192,8 +194,8 @@ TEST_F(KeyJobTest, DefaultPinSettingIsSealedAndSurvivesARestart) {
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content.find("8642"), std::string::npos) << entry.path();
   }
-  ASSERT_TRUE(vexakey::StoreDefaultPin(""));
-  EXPECT_EQ(vexakey::g_DefaultPin.str(), "5937");
+  ASSERT_TRUE(vexakey::key::StoreDefaultPin(""));
+  EXPECT_EQ(vexakey::key::g_DefaultPin.str(), "5937");
 }
 
 // Declared after the simulated readers of KeyJobTest: the transport is pcscd's.
@@ -203,15 +205,15 @@ class NoSmartCardServiceTest : public KeyJobTest {
 };
 
 TEST_F(NoSmartCardServiceTest, KeyJobsSayHowToStartItAndCountNothing) {
-  client::g_nLanguage = client::texts::LANGUAGE_ENGLISH;
+  vexakey::state::g_nLanguage = vexakey::texts::LANGUAGE_ENGLISH;
   const std::string reader = "Virtual PCD 00 00";
-  client::SetReader(reader);
+  vexakey::state::SetReader(reader);
   EXPECT_EQ(LoginWithPin(window, reader, "5937"), PinCheck::kNotChecked);
   EXPECT_EQ(LoginWithPin(window, "", ""), PinCheck::kNotChecked);
   for (int attempt = 0; attempt < 3; ++attempt) ChangeUserPin(window, "9999", "2468", "2468");
-  EXPECT_EQ(vexakey::ChangeFailureCount(), 0);
+  EXPECT_EQ(vexakey::key::ChangeFailureCount(), 0);
   EXPECT_EQ(window.exits, 0);
-  EXPECT_FALSE(vexakey::EraseKeyToFactory(window, reader));
+  EXPECT_FALSE(vexakey::key::EraseKeyToFactory(window, reader));
   const std::string no_service =
       "pcscd is not running: VexaKey needs this smart-card service to reach the USB key.\n"
       "Start it with \"sudo systemctl start pcscd\", then try again.";
@@ -223,21 +225,22 @@ class ChallengeTest : public KeyJobTest, public ::testing::WithParamInterface<in
 // On model 1 the library computes the DES; on the others the key does.
 TEST_P(ChallengeTest, AnswerIsTheLowerCaseHexOfTheKeysDes) {
   const auto vectors = test_support::LoadDesVectors();
-  const auto vector = std::find_if(vectors.begin(), vectors.end(), [](const auto& v) { return v.key_text.size() == 16; });
+  const auto vector =
+      std::find_if(vectors.begin(), vectors.end(), [](const auto& v) { return v.key_text.size() == 16; });
   ASSERT_NE(vector, vectors.end());
   InsertFactoryToken(GetParam());
   Provision(SampleProfile(), "1234", vector->key_text);
-  vexakey::g_szChallenge = vector->challenge_text;
+  vexakey::key::g_szChallenge = vector->challenge_text;
 
-  EXPECT_TRUE(vexakey::AnswerChallenge(window, client::g_szReader));
-  EXPECT_EQ(vexakey::g_szResponse, vector->answer_hex);
-  EXPECT_EQ(vexakey::g_szResponse.size(), 32u);
+  EXPECT_TRUE(vexakey::key::AnswerChallenge(window, vexakey::state::g_szReader));
+  EXPECT_EQ(vexakey::key::g_szResponse, vector->answer_hex);
+  EXPECT_EQ(vexakey::key::g_szResponse.size(), 32u);
   EXPECT_TRUE(window.messages.empty());
 
-  vexakey::g_szChallenge = vector->challenge_text.substr(0, 15);
-  EXPECT_FALSE(vexakey::AnswerChallenge(window, client::g_szReader));
+  vexakey::key::g_szChallenge = vector->challenge_text.substr(0, 15);
+  EXPECT_FALSE(vexakey::key::AnswerChallenge(window, vexakey::state::g_szReader));
   EXPECT_EQ(window.messages, std::vector<std::string>{"從USB Key取出資料失敗"});
-  EXPECT_EQ(vexakey::g_szResponse, vector->answer_hex);  // kept after a failure
+  EXPECT_EQ(vexakey::key::g_szResponse, vector->answer_hex);  // kept after a failure
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ChallengeTest, ::testing::Values(1, 2, 4));

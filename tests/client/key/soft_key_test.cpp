@@ -10,7 +10,7 @@
 namespace key_test {
 namespace {
 
-using vexakey::CheckSoftKeyLogin;
+using vexakey::key::CheckSoftKeyLogin;
 
 TEST_F(KeyJobTest, SoftKeyChecksInTheirOrder) {
   const std::string u32(32, 'u'), p32(32, 'p');
@@ -25,39 +25,39 @@ TEST_F(KeyJobTest, SoftKeyChecksInTheirOrder) {
       {"192.0.2.1", u32, p32 + "p", "Password too long."},
       {"192.0.2.1", "user@branch", p32, ""},  // the user name may hold any character
       {"192.0.2.1", "user", "pass!word", ""},
-      {"192.0.2.1", "user", "pass@word", client::texts::RefusedPasswordMessage(0)},
+      {"192.0.2.1", "user", "pass@word", vexakey::texts::RefusedPasswordMessage(0)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckSoftKeyLogin(c.ip, c.user, c.password, client::texts::LANGUAGE_ENGLISH), c.text)
+    EXPECT_EQ(CheckSoftKeyLogin(c.ip, c.user, c.password, vexakey::texts::LANGUAGE_ENGLISH), c.text)
         << c.ip << " " << c.user << " " << c.password;
   }
-  for (const char refused : client::texts::kRefusedPasswordCharacters) {
+  for (const char refused : vexakey::texts::kRefusedPasswordCharacters) {
     EXPECT_NE(CheckSoftKeyLogin("192.0.2.1", "user", std::string("pw") + refused, 0), "") << refused;
   }
 }
 
 TEST(RefusedPasswordMessage, IsTheFourLinesInEachLanguage) {
-  EXPECT_EQ(client::texts::RefusedPasswordMessage(0),
+  EXPECT_EQ(vexakey::texts::RefusedPasswordMessage(0),
             "The VexaKey utility cannot work normally\nIf router`s login password contains the following "
             "characters:\n\" ` @ ? # ; / \" & ~ % ^ \\ | { } < > \".\nPlease change your router`s login password "
             "without those characters.");
-  EXPECT_EQ(client::texts::RefusedPasswordMessage(1),
+  EXPECT_EQ(vexakey::texts::RefusedPasswordMessage(1),
             "若是路由器的登入口令含有以下特殊字符\n\" ` @ ? # ; / \" & ~ % ^ \\ | { } < > \"，\n"
             "会导致VexaKey Utility无法正常使用，\n请修改路由器的登入口令为不含这些特殊字符");
-  EXPECT_EQ(client::texts::RefusedPasswordMessage(2),
+  EXPECT_EQ(vexakey::texts::RefusedPasswordMessage(2),
             "若是路由器的登入密碼含有以下特殊字元\n\" ` @ ? # ; / \" & ~ % ^ \\ | { } < > \"，\n"
             "會導致VexaKey Utility無法正常使用，\n請修改路由器的登入密碼為不含這些特殊字元");
 }
 
 TEST_F(KeyJobTest, SoftKeyProfileTakesFixedValuesAndNeverTouchesAKey) {
-  client::g_bSoftKey = true;
-  client::g_szReader.clear();  // no key anywhere
-  vexakey::g_AccountProfile = SampleProfile();
+  vexakey::state::g_bSoftKey = true;
+  vexakey::state::g_szReader.clear();  // no key anywhere
+  vexakey::key::g_AccountProfile = SampleProfile();
   ASSERT_EQ(CheckSoftKeyLogin("192.0.2.44", "alice", "s3cret!", 0), "");
-  vexakey::g_bPostPending = true;
+  vexakey::worker::g_bPostPending = true;
 
-  EXPECT_EQ(vexakey::ReadKeyProfile(), 1);
-  const vexakey::AccountProfile& p = vexakey::g_AccountProfile;
+  EXPECT_EQ(vexakey::key::ReadKeyProfile(), 1);
+  const vexakey::profile::AccountProfile& p = vexakey::key::g_AccountProfile;
   EXPECT_EQ(p.router_address[0], "192.0.2.44");
   EXPECT_EQ(p.user_name, "alice");
   EXPECT_EQ(p.password, "s3cret!");
@@ -70,9 +70,9 @@ TEST_F(KeyJobTest, SoftKeyProfileTakesFixedValuesAndNeverTouchesAKey) {
   EXPECT_EQ(p.port, "443");
   EXPECT_EQ(p.wins_server, "");
   EXPECT_EQ(p.server_certificate, "");
-  EXPECT_EQ(vexakey::g_szKeySerial, "softkey_alice_s3cret!");
-  EXPECT_TRUE(vexakey::g_bProfileLoaded);
-  EXPECT_FALSE(vexakey::g_bPostPending);
+  EXPECT_EQ(vexakey::key::g_szKeySerial, "softkey_alice_s3cret!");
+  EXPECT_TRUE(vexakey::key::g_bProfileLoaded);
+  EXPECT_FALSE(vexakey::worker::g_bPostPending);
 }
 
 }  // namespace

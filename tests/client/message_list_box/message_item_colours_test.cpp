@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-namespace client {
+namespace vexakey::message_list_box {
 namespace {
 
-using messages::ItemColour;
-using messages::Rgb;
+using vexakey::messages::ItemColour;
+using vexakey::messages::Rgb;
 
 // A palette whose roles are all different, so a wrong role shows.
 QPalette DistinctPalette() {
@@ -32,43 +32,43 @@ const QColor kGray(10, 11, 12);
 
 TEST(ItemFillColour, SelectedLinesAreFilledWithTheirColourOthersWithTheBackground) {
   struct Case {
-    ItemColour colour;
+    messages::ItemColour colour;
     bool selected;
     QColor expected;
   };
   const Case cases[] = {
-      {Rgb(0, 0, 255), true, QColor(0, 0, 255)},
-      {Rgb(255, 0, 0), true, QColor(255, 0, 0)},
+      {messages::Rgb(0, 0, 255), true, QColor(0, 0, 255)},
+      {messages::Rgb(255, 0, 0), true, QColor(255, 0, 0)},
       {0, true, QColor(0, 0, 0)},  // system-colour lines select black
-      {Rgb(0, 0, 255), false, kBase},
+      {messages::Rgb(0, 0, 255), false, kBase},
       {0, false, kBase},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ItemFillColour(c.colour, c.selected, DistinctPalette()), c.expected)
+    EXPECT_EQ(message_list_box::ItemFillColour(c.colour, c.selected, DistinctPalette()), c.expected)
         << std::hex << c.colour << (c.selected ? " selected" : "");
 }
 
 TEST(ItemTextColour, FollowsTheItemDataAndTheState) {
   struct Case {
-    ItemColour colour;
+    messages::ItemColour colour;
     bool selected;
     bool enabled;
     QColor expected;
   };
   const Case cases[] = {
-      {Rgb(0, 0, 255), true, true, QColor(255, 255, 0)},  // inverse
-      {Rgb(255, 0, 0), true, false, QColor(0, 255, 255)},  // selected comes before disabled
-      {Rgb(0, 0, 255), false, false, kGray},
-      {Rgb(255, 0, 0), false, true, QColor(255, 0, 0)},
+      {messages::Rgb(0, 0, 255), true, true, QColor(255, 255, 0)},  // inverse
+      {messages::Rgb(255, 0, 0), true, false, QColor(0, 255, 255)},  // selected comes before disabled
+      {messages::Rgb(0, 0, 255), false, false, kGray},
+      {messages::Rgb(255, 0, 0), false, true, QColor(255, 0, 0)},
       {0, true, true, kHighlightedText},
       {0, true, false, kHighlightedText},
       {0, false, false, kGray},
       {0, false, true, kText},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ItemTextColour(c.colour, c.selected, c.enabled, DistinctPalette()), c.expected)
+    EXPECT_EQ(message_list_box::ItemTextColour(c.colour, c.selected, c.enabled, DistinctPalette()), c.expected)
         << std::hex << c.colour << (c.selected ? " selected" : "") << (c.enabled ? " enabled" : " disabled");
 }
 
 }  // namespace
-}  // namespace client
+}  // namespace vexakey::message_list_box

@@ -19,17 +19,17 @@
 #include "vexakey/messages/append_message.h"
 #include "temp_dir.h"
 
-namespace client {
+namespace vexakey::message_list_box {
 namespace {
 
-using messages::ItemColour;
-using messages::Rgb;
+using vexakey::messages::ItemColour;
+using vexakey::messages::Rgb;
 
-constexpr ItemColour kBlue = Rgb(0, 0, 255);
-constexpr ItemColour kRed = Rgb(255, 0, 0);
+constexpr messages::ItemColour kBlue = messages::Rgb(0, 0, 255);
+constexpr messages::ItemColour kRed = messages::Rgb(255, 0, 0);
 
 // Shows the list offscreen, a few lines high, and lets it lay out its items.
-void ShowSmall(CMessageListBox& list) {
+void ShowSmall(message_list_box::CMessageListBox& list) {
   list.resize(320, 120);
   list.show();
   QApplication::processEvents();
@@ -38,11 +38,11 @@ void ShowSmall(CMessageListBox& list) {
 TEST(CMessageListBox, AddLineKeepsTheTextAndTheColourAsItemData) {
   struct Line {
     std::string text;
-    ItemColour colour;
+    messages::ItemColour colour;
   };
   const std::vector<Line> lines = {
       {"[12:34:56] Connecting", 0}, {"VPN connection OK.", kBlue}, {"Connect failed.", kRed}, {"中文", 0}, {"", kBlue}};
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   for (const Line& line : lines) list.AddLine(line.text, line.colour);
 
   ASSERT_EQ(list.count(), static_cast<int>(lines.size()));
@@ -55,7 +55,7 @@ TEST(CMessageListBox, AddLineKeepsTheTextAndTheColourAsItemData) {
 }
 
 TEST(CMessageListBox, SelectLastItemSelectsItAloneAndScrollsToTheEnd) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   ShowSmall(list);
   for (int i = 0; i < 100; ++i) list.AddLine("line " + std::to_string(i), kBlue);
   list.setCurrentRow(3);
@@ -71,7 +71,7 @@ TEST(CMessageListBox, SelectLastItemSelectsItAloneAndScrollsToTheEnd) {
 }
 
 TEST(CMessageListBox, SelectLastItemOnAnEmptyListDoesNothing) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   list.SelectLastItem();
   EXPECT_EQ(list.currentRow(), -1);
 }
@@ -79,7 +79,7 @@ TEST(CMessageListBox, SelectLastItemOnAnEmptyListDoesNothing) {
 TEST(CMessageListBox, EveryItemHasTheFixedHeight) {
   // A tiny font leaves the indicator height; a large one needs a whole font line.
   for (int pixelSize : {4, 40}) {
-    CMessageListBox list;
+    message_list_box::CMessageListBox list;
     QFont font = list.font();
     font.setPixelSize(pixelSize);
     list.setFont(font);
@@ -101,7 +101,7 @@ TEST(CMessageListBox, EveryItemHasTheFixedHeight) {
 }
 
 // The rows of the list joined: the lines as they were added, without the separators.
-std::string JoinedRows(const CMessageListBox& list) {
+std::string JoinedRows(const message_list_box::CMessageListBox& list) {
   QString joined;
   for (int row = 0; row < list.count(); ++row) joined += list.item(row)->text();
   return joined.toStdString();
@@ -113,14 +113,14 @@ const std::string kChineseLine = "[12:34:56] 连接路由器失败，请检查�
 
 TEST(CMessageListBox, WrapsALongLineAtWordsInsideTheVisibleWidth) {
   for (const std::string& line : {kLongLine, kChineseLine}) {
-    CMessageListBox list;
+    message_list_box::CMessageListBox list;
     ShowSmall(list);
     list.AddLine(line, kRed);
     QApplication::processEvents();
 
     // The visible width: the viewport, which the always-present scroll bar leaves.
     EXPECT_TRUE(list.verticalScrollBar()->isVisible());
-    EXPECT_EQ(list.WrapWidth(), list.viewport()->width() - 2 * kMessageTextMargin);
+    EXPECT_EQ(list.WrapWidth(), list.viewport()->width() - 2 * message_list_box::kMessageTextMargin);
     ASSERT_GT(list.count(), 1) << line;
     EXPECT_EQ(JoinedRows(list), line);
     for (int row = 0; row < list.count(); ++row) {
@@ -136,7 +136,7 @@ TEST(CMessageListBox, WrapsALongLineAtWordsInsideTheVisibleWidth) {
 }
 
 TEST(CMessageListBox, KnowsItsVisibleWidthBeforeItIsShown) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   list.setGeometry(20, 188, 430, 110);  // as the dialog places it, before the window shows
   list.AddLine(kLongLine, 0);
   QStringList before;
@@ -144,14 +144,14 @@ TEST(CMessageListBox, KnowsItsVisibleWidthBeforeItIsShown) {
   list.show();
   QApplication::processEvents();
 
-  EXPECT_EQ(list.WrapWidth(), list.viewport()->width() - 2 * kMessageTextMargin);
+  EXPECT_EQ(list.WrapWidth(), list.viewport()->width() - 2 * message_list_box::kMessageTextMargin);
   QStringList after;
   for (int row = 0; row < list.count(); ++row) after << list.item(row)->text();
   EXPECT_EQ(after, before);
 }
 
 TEST(CMessageListBox, WrapsItsLinesAgainAtANewWidthOrFont) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   list.resize(600, 120);
   list.show();
   QApplication::processEvents();
@@ -177,13 +177,13 @@ TEST(CMessageListBox, WrapsItsLinesAgainAtANewWidthOrFont) {
 }
 
 TEST(CMessageListBox, KeepsTheSeparatorOnOneRowWhateverTheWidth) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   list.resize(120, 120);
   list.AddLine(std::string(99, '-'), 0);
   EXPECT_EQ(list.count(), 1);
 }
 
-QImage Render(CMessageListBox& list) {
+QImage Render(message_list_box::CMessageListBox& list) {
   QImage image(list.size(), QImage::Format_RGB32);
   image.fill(Qt::magenta);
   list.render(&image);
@@ -191,7 +191,7 @@ QImage Render(CMessageListBox& list) {
 }
 
 // The rectangle of `row` in the list's own coordinates.
-QRect RowRect(CMessageListBox& list, int row) {
+QRect RowRect(message_list_box::CMessageListBox& list, int row) {
   const QRect inViewport = list.visualItemRect(list.item(row));
   return inViewport.translated(list.viewport()->mapTo(&list, QPoint(0, 0)));
 }
@@ -205,7 +205,7 @@ bool RowContains(const QImage& image, const QRect& rect, const QColor& colour) {
 
 TEST(CMessageListBox, PaintsTheSelectedLineInItsColourWithTheTextInverse) {
   struct Case {
-    ItemColour colour;
+    messages::ItemColour colour;
     QColor fill;
     QColor text;  // only for lines in a colour; system-colour lines use the palette
   };
@@ -215,7 +215,7 @@ TEST(CMessageListBox, PaintsTheSelectedLineInItsColourWithTheTextInverse) {
       {0, QColor(0, 0, 0), QColor()},
   };
   for (const Case& c : cases) {
-    CMessageListBox list;
+    message_list_box::CMessageListBox list;
     QFont font = list.font();
     font.setStyleStrategy(QFont::NoAntialias);  // glyph pixels in the pen colour exactly
     list.setFont(font);
@@ -230,14 +230,15 @@ TEST(CMessageListBox, PaintsTheSelectedLineInItsColourWithTheTextInverse) {
     const QRect other = RowRect(list, 0);
     const int right = selected.right() - 4;  // right of the text, inside the item
     EXPECT_EQ(image.pixelColor(right, selected.center().y()), c.fill) << std::hex << c.colour;
-    EXPECT_EQ(image.pixelColor(right, other.center().y()), list.palette().color(QPalette::Base)) << std::hex << c.colour;
+    EXPECT_EQ(image.pixelColor(right, other.center().y()), list.palette().color(QPalette::Base))
+        << std::hex << c.colour;
     const QColor text = c.text.isValid() ? c.text : list.palette().color(QPalette::HighlightedText);
     EXPECT_TRUE(RowContains(image, selected, text)) << std::hex << c.colour;
   }
 }
 
 TEST(CMessageListBox, PaintsTheSelectedSeparatorAsNotSelected) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   QFont font = list.font();
   font.setStyleStrategy(QFont::NoAntialias);  // the dashes in the pen colour exactly
   list.setFont(font);
@@ -258,7 +259,7 @@ TEST(CMessageListBox, PaintsTheSelectedSeparatorAsNotSelected) {
 }
 
 TEST(CMessageListBox, DrawsNothingForAnInvalidItem) {
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   QImage image(40, 20, QImage::Format_RGB32);
   image.fill(Qt::magenta);
   QStyleOptionViewItem option;
@@ -275,11 +276,13 @@ TEST(CMessageListBox, DrawsNothingForAnInvalidItem) {
 
 TEST(CMessageListBox, ShowsWhatAppendMessageSendsOnTheConnectionPage) {
   test_support::TempDir dir;
-  CMessageListBox list;
+  message_list_box::CMessageListBox list;
   int repaints = 0;
-  const messages::MessageReporter reporter([] { return int{PAGE_CONNECTION}; }, list, [&repaints] { ++repaints; },
-                                           messages::MessageLog(dir.path()),
-                                           [] { return messages::TimeOfDay{12, 34, 56}; });
+  const messages::MessageReporter reporter([] { return int{texts::PAGE_CONNECTION}; }, list,
+                                           [&repaints] { ++repaints; }, messages::MessageLog(dir.path()),
+                                           [] {
+                                             return messages::TimeOfDay{12, 34, 56};
+                                           });
   reporter.AppendMessage("VPN connection OK.", messages::MESSAGE_SUCCESS);
   reporter.AppendMessage("Connect failed.", messages::MESSAGE_FAILURE);
 
@@ -294,4 +297,4 @@ TEST(CMessageListBox, ShowsWhatAppendMessageSendsOnTheConnectionPage) {
 }
 
 }  // namespace
-}  // namespace client
+}  // namespace vexakey::message_list_box

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace client {
+namespace vexakey::message_list_box {
 namespace {
 
 // A font of fixed cells: one unit for a Latin character, two for a Chinese one, as
@@ -42,7 +42,7 @@ TEST(WrapLines, BreaksBetweenWordsAndChineseCharactersAndJoinsBackToTheText) {
       {"no width at all", "ab", 0, {"a", "b"}},
   };
   for (const Case& c : cases) {
-    const QStringList rows = WrapLines(c.text, c.width, CellWidth);
+    const QStringList rows = message_list_box::WrapLines(c.text, c.width, CellWidth);
     EXPECT_EQ(rows, c.rows) << c.name << ": " << rows.join(u'|').toStdString();
     EXPECT_EQ(rows.join(QString()), c.text) << c.name;
   }
@@ -56,7 +56,7 @@ TEST(WrapLines, EveryRowFitsTheWidthInARealFont) {
       "[12:34:56] Connection fail from program to router with a reply the client could not read: "
       "连接路由器失败，请检查路由器的地址 and try again");
   for (const int width : {60, 150, 300}) {
-    const QStringList rows = WrapLines(text, width, metrics);
+    const QStringList rows = message_list_box::WrapLines(text, width, metrics);
     EXPECT_GT(rows.size(), 1) << width;
     for (const QString& row : rows) EXPECT_LE(metrics.horizontalAdvance(row.trimmed()), width) << row.toStdString();
     EXPECT_EQ(rows.join(QString()), text) << width;
@@ -64,4 +64,4 @@ TEST(WrapLines, EveryRowFitsTheWidthInARealFont) {
 }
 
 }  // namespace
-}  // namespace client
+}  // namespace vexakey::message_list_box

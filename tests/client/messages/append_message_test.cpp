@@ -13,7 +13,7 @@
 #include "vexakey/messages/display_lines.h"
 #include "temp_dir.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,7 +46,7 @@ class AppendMessageTest : public ::testing::Test {
 
   test_support::TempDir dir;
   RecordingList list;
-  int page = PAGE_CONNECTION;
+  int page = texts::PAGE_CONNECTION;
 };
 
 const DisplayLine kSeparatorLine = {std::string(99, '-'), 0};
@@ -61,7 +61,13 @@ TEST_F(AppendMessageTest, OnTheConnectionPageLogsShowsSelectsTheLastItemAndRepai
 }
 
 TEST_F(AppendMessageTest, OnEveryOtherPageReachesTheLogOnly) {
-  const int others[] = {PAGE_LOGIN, PAGE_ROUTER_LOGIN, PAGE_PROVISION, PAGE_CHANGE_PIN, PAGE_SOFTKEY_LOGIN, -1, 6};
+  const int others[] = {texts::PAGE_LOGIN,
+                        texts::PAGE_ROUTER_LOGIN,
+                        texts::PAGE_PROVISION,
+                        texts::PAGE_CHANGE_PIN,
+                        texts::PAGE_SOFTKEY_LOGIN,
+                        -1,
+                        6};
   for (int other : others) {
     page = other;
     list.events.clear();
@@ -92,9 +98,9 @@ TEST_F(AppendMessageTest, AnUnknownColourValueIsLoggedAndShowsTheSeparatorOnly) 
 
 TEST_F(AppendMessageTest, ReadsThePageAtEveryCall) {
   const MessageReporter reporter = Reporter();
-  page = PAGE_LOGIN;
+  page = texts::PAGE_LOGIN;
   reporter.AppendMessage("before", MESSAGE_ORDINARY);
-  page = PAGE_CONNECTION;
+  page = texts::PAGE_CONNECTION;
   reporter.AppendMessage("after", MESSAGE_ORDINARY);
   const std::vector<DisplayLine> expected = {{"[12:34:56] after", 0}, kSeparatorLine};
   EXPECT_EQ(list.lines, expected);
@@ -102,7 +108,7 @@ TEST_F(AppendMessageTest, ReadsThePageAtEveryCall) {
 
 TEST_F(AppendMessageTest, ALogThatCannotBeOpenedStillShowsTheLines) {
   std::ofstream(dir.path() / "a file") << "in the folder's place\n";
-  const MessageReporter reporter([] { return int{PAGE_CONNECTION}; }, list, nullptr,
+  const MessageReporter reporter([] { return int{texts::PAGE_CONNECTION}; }, list, nullptr,
                                  MessageLog(dir.path() / "a file"), [] { return TimeOfDay{1, 2, 3}; });
   EXPECT_NO_THROW(reporter.AppendMessage("still shown", MESSAGE_ORDINARY));
   const std::vector<DisplayLine> expected = {{"[01:02:03] still shown", 0}, kSeparatorLine};
@@ -111,4 +117,4 @@ TEST_F(AppendMessageTest, ALogThatCannotBeOpenedStillShowsTheLines) {
 }
 
 }  // namespace
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 constexpr std::string_view kStamp = "[12:34:56] ";
@@ -63,4 +63,4 @@ TEST(DisplayLines, SeparatorIs99DashesInTheSystemColours) {
 }
 
 }  // namespace
-}  // namespace client::messages
+}  // namespace vexakey::messages

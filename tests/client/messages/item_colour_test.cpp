@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 TEST(ItemColourOf, MapsTheThreeColourValuesAndNothingElse) {
@@ -43,4 +43,4 @@ TEST(ItemColour, ComponentsComeBackOut) {
 }
 
 }  // namespace
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -12,7 +12,7 @@
 
 #include "temp_dir.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,4 +164,4 @@ TEST(MessageLog, WithoutAStateFolderWritesNothing) {
 }
 
 }  // namespace
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace client::messages {
+namespace vexakey::messages {
 namespace {
 
 TEST(TimeStamp, IsElevenBytesWithTwoDigitsPerField) {
@@ -39,4 +39,4 @@ TEST(LocalTimeOfDay, IsATimeOfDay) {
 }
 
 }  // namespace
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -5,9 +5,9 @@
 
 namespace {
 
-using vexakey::AccountProfile;
-using vexakey::BuildProfileRecord;
-using vexakey::ParseProfileRecord;
+using vexakey::profile::AccountProfile;
+using vexakey::profile::BuildProfileRecord;
+using vexakey::profile::ParseProfileRecord;
 
 AccountProfile Sample() {
   AccountProfile p;
@@ -56,13 +56,14 @@ TEST(ProfileRecord, EdgeCases) {
     bool ok;
     std::string address1 = {}, address2 = {}, mac_count = {}, port = {}, wins = {}, certificate = {};
   } cases[] = {
-      {"empty WAN fields packed", "u,p,,,10.1.1.1,,3,g,h,0,a,b,port=443,winserip=1.2.3.4,c,", true, "10.1.1.1", "",
-       "0", "443", "1.2.3.4", "c"},
+      {"empty WAN fields packed", "u,p,,,10.1.1.1,,3,g,h,0,a,b,port=443,winserip=1.2.3.4,c,", true, "10.1.1.1", "", "0",
+       "443", "1.2.3.4", "c"},
       {"no WINS server", "u,p,r1,,,,3,g,h,0,a,b,port=443,winserip=,c,", true, "r1", "", "0", "443", "", "c"},
       {"older ten-field form", "u,p,r1,r2,,,3,g,h,CERTIFICATE,", true, "r1", "r2", "0", "443", "", "CERTIFICATE"},
       {"port= empty", "u,p,r1,,,,3,g,h,1,m1,m2,port=,winserip=1.2.3.4,c,", false},
       {"field 10 of \"2\"", "u,p,r1,,,,3,g,h,2,m1,m2,port=8443,c,", true, "r1", "", "2", "8443", "", "c"},
-      {"no port field", "u,p,r1,,,,3,g,h,1,m1,m2,certificate text,", true, "r1", "", "1", "443", "", "certificate text"},
+      {"no port field", "u,p,r1,,,,3,g,h,1,m1,m2,certificate text,", true, "r1", "", "1", "443", "",
+       "certificate text"},
       {"last field without its comma", "u,p,r1,,,,3,g,h,1,m1,m2,port=1,winserip=w,cert", true, "r1", "", "1", "1", "w",
        "cert"},
       {"nine fields only", "u,p,r1,,,,3,g,", false},

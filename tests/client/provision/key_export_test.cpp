@@ -19,7 +19,7 @@
 namespace vexakey::provision {
 namespace {
 
-namespace texts = client::texts;
+namespace texts = vexakey::texts;
 
 // The router's certificate as it hands it out.
 const std::string& Certificate() {
@@ -47,15 +47,16 @@ GroupPageValues PageValues() {
 TEST(ProvisionedProfile, EachValueFillsItsField) {
   const router::UserConfReply reply = router::InterpretUserConfReply(Reply(), "2");
   ASSERT_EQ(reply.outcome, router::PrivilegeReplyOutcome::kAccepted);
-  const AccountProfile profile = ProvisionedProfile({"192.168.1.1", "admin", "Adm1nPass"}, reply, PageValues());
-  EXPECT_EQ(BuildProfileRecord(profile),
+  const profile::AccountProfile profile =
+      ProvisionedProfile({"192.168.1.1", "admin", "Adm1nPass"}, reply, PageValues());
+  EXPECT_EQ(profile::BuildProfileRecord(profile),
             "admin,Adm1nPass,203.0.113.1,203.0.113.2,,203.0.113.4,2,Sales,alice,1,00-1A-2B-3C-4D-5F,"
             "00-00-00-00-00-00,port=10443,winserip=10.0.0.9," +
                 Certificate() + ",");
 }
 
 // The user edition's window for the PIN login: it only collects the texts shown.
-class RecordingWindow final : public KeyJobWindow {
+class RecordingWindow final : public key::KeyJobWindow {
  public:
   void ShowKeyMessage(std::string_view text) override { shown.emplace_back(text); }
   void EnableActionButtons(bool) override {}
@@ -66,8 +67,8 @@ class RecordingWindow final : public KeyJobWindow {
 class KeyExportTest : public ::testing::Test {
  protected:
   KeyExportTest() {
-    client::g_nLanguage = texts::LANGUAGE_ENGLISH;
-    g_DefaultPin.Wipe();  // the write loads it as start-up would
+    state::g_nLanguage = texts::LANGUAGE_ENGLISH;
+    key::g_DefaultPin.Wipe();  // the write loads it as start-up would
     tokens.CreateFactoryFresh("fresh", 2, "0102030405060708");
     tokens.Insert("fresh", 0);
   }
@@ -85,29 +86,30 @@ TEST_F(KeyExportTest, WrittenKeyReadsBackAndTakesTheGivenPin) {
   EXPECT_EQ(serial.serial, "0102030405060708");
 
   const router::UserConfReply reply = router::InterpretUserConfReply(Reply(), "2");
-  const AccountProfile profile = ProvisionedProfile({"192.168.1.1", "admin", "Adm1nPass"}, reply, PageValues());
+  const profile::AccountProfile profile =
+      ProvisionedProfile({"192.168.1.1", "admin", "Adm1nPass"}, reply, PageValues());
   const KeyWriteResult written = WriteProfileToKey(reader, profile, reply.access_code, "8642");
   ASSERT_EQ(written.outcome, Outcome::kDone) << (written.message ? written.message->en : "");
-  EXPECT_EQ(g_AccountProfile.password, "");  // not kept in the program-wide profile
-  EXPECT_EQ(g_AccessCode.bytes()[0], 0);
+  EXPECT_EQ(key::g_AccountProfile.password, "");  // not kept in the program-wide profile
+  EXPECT_EQ(key::g_AccessCode.bytes()[0], 0);
 
-  client::SetReader(reader);
-  ASSERT_EQ(ReadKeyProfile(), 1);
-  EXPECT_EQ(BuildProfileRecord(g_AccountProfile), BuildProfileRecord([&] {
-              AccountProfile packed = profile;  // the reader packs the addresses it finds
+  state::SetReader(reader);
+  ASSERT_EQ(key::ReadKeyProfile(), 1);
+  EXPECT_EQ(profile::BuildProfileRecord(key::g_AccountProfile), BuildProfileRecord([&] {
+              profile::AccountProfile packed = profile;  // the reader packs the addresses it finds
               packed.router_address[2] = packed.router_address[3];
               packed.router_address[3].clear();
               return packed;
             }()));
 
   RecordingWindow window;
-  EXPECT_EQ(LoginWithPin(window, reader, "5937"), PinCheck::kRefused);
+  EXPECT_EQ(key::LoginWithPin(window, reader, "5937"), key::PinCheck::kRefused);
   EXPECT_EQ(window.shown, std::vector<std::string>{std::string(texts::kPinIncorrect.en)});
-  EXPECT_EQ(LoginWithPin(window, reader, "8642"), PinCheck::kAccepted);
+  EXPECT_EQ(key::LoginWithPin(window, reader, "8642"), key::PinCheck::kAccepted);
 }
 
 TEST_F(KeyExportTest, KeyFailuresComeBackAsMessages) {
-  const AccountProfile profile;
+  const profile::AccountProfile profile;
   const KeyWriteResult no_key = WriteProfileToKey("VexaKey Virtual Reader 1", profile, "Xk3v9QpL2mN8rT5w", "8642");
   EXPECT_EQ(no_key.outcome, Outcome::kKeyFailed);
   EXPECT_EQ(no_key.message, Message::Of(texts::kFindKeyFail));

@@ -12,7 +12,7 @@
 namespace vexakey::provision {
 namespace {
 
-namespace texts = client::texts;
+namespace texts = vexakey::texts;
 
 struct LoginCase {
   const char* name;

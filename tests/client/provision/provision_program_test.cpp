@@ -40,7 +40,7 @@ constexpr const char* kKnownAccessCode = "Xk3v9QpL2mN8rT5w";
 
 using test_support::ProgramRun;
 
-class KeyWindow final : public KeyJobWindow {
+class KeyWindow final : public key::KeyJobWindow {
  public:
   void ShowKeyMessage(std::string_view text) override { shown.emplace_back(text); }
   void EnableActionButtons(bool) override {}
@@ -52,8 +52,8 @@ class ProvisionProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) return test_support::SkipForMissingSetup("the router ports 443 and 10443 need root");
-    client::g_nLanguage = 0;
-    LoadDefaultPin();  // as the user edition's start-up does
+    state::g_nLanguage = 0;
+    key::LoadDefaultPin();  // as the user edition's start-up does
     LayOutBaseDirectory();
     tokens.CreateFactoryFresh("fresh", 2, kSerial);
     tokens.Insert("fresh", 0);
@@ -98,11 +98,11 @@ class ProvisionProgramTest : public ::testing::Test {
   // answer.
   bool UserEditionAnswersTheRouter() {
     const std::string reader = tokens.ReaderName(0);
-    client::SetReader(reader);
-    if (ReadKeyProfile() != 1) return false;
+    state::SetReader(reader);
+    if (key::ReadKeyProfile() != 1) return false;
     KeyWindow window;
-    if (LoginWithPin(window, reader, kPin) != PinCheck::kAccepted) return false;
-    const AccountProfile& profile = g_AccountProfile;
+    if (key::LoginWithPin(window, reader, kPin) != key::PinCheck::kAccepted) return false;
+    const profile::AccountProfile& profile = key::g_AccountProfile;
     const router::RouterAccount account{profile.user_name, profile.password};
     const router::WanEndpoint endpoint{profile.router_address[0], profile.port};
     // As the client does: getweb from the tools folder, run in the user's work folder.
@@ -112,16 +112,16 @@ class ProvisionProgramTest : public ::testing::Test {
     router::WebRequestRunner runner(platform::SystemLauncher(), work_folder);
     runner.PinRouterCertificate(profile.server_certificate);
     const auto start_url = router::StartConnectionUrl(
-        {account, endpoint, {profile.version, profile.group_name, g_szKeySerial}, "other", std::nullopt});
+        {account, endpoint, {profile.version, profile.group_name, key::g_szKeySerial}, "other", std::nullopt});
     if (!start_url) return false;
     const auto started = runner.Run(*router::ComposeGetwebCommand(router::WebRequest::kStart, *start_url), {1, 1, 30});
     if (!started.reply) return false;
     const router::StartReply start = router::InterpretStartReply(*started.reply, profile.version);
     if (start.outcome != router::StartReplyOutcome::kChallenge) return false;
-    g_szChallenge = start.challenge;
-    if (!AnswerChallenge(window, reader)) return false;
+    key::g_szChallenge = start.challenge;
+    if (!key::AnswerChallenge(window, reader)) return false;
     const auto response_url = router::ResponseUrl(
-        {account, endpoint, profile.group_name, g_szKeySerial, g_szResponse, "127.0.0.1"});
+        {account, endpoint, profile.group_name, key::g_szKeySerial, key::g_szResponse, "127.0.0.1"});
     if (!response_url) return false;
     const auto answered =
         runner.Run(*router::ComposeGetwebCommand(router::WebRequest::kResponse, *response_url), {1, 1, 45});
@@ -182,12 +182,12 @@ TEST_F(ProvisionProgramTest, ProvisionedKeyAnswersTheRouterThatIssuedItsAccessCo
   EXPECT_NE(run.out.find("Successed in exporting account data to USB key."), std::string::npos) << run.out;
   ExpectNothingWrittenButTheTrustFile();
 
-  client::SetReader(tokens.ReaderName(0));
-  ASSERT_EQ(ReadKeyProfile(), 1);
-  EXPECT_EQ(BuildProfileRecord(g_AccountProfile).value_or(""),
+  state::SetReader(tokens.ReaderName(0));
+  ASSERT_EQ(key::ReadKeyProfile(), 1);
+  EXPECT_EQ(profile::BuildProfileRecord(key::g_AccountProfile).value_or(""),
             "admin,Adm1nPass," + address + ",,,,2,Sales,alice,1,00-1A-2B-3C-4D-5F,00-00-00-00-00-00,port=443,"
-            "winserip=10.0.0.9," + g_AccountProfile.server_certificate + ",");
-  EXPECT_EQ(g_AccountProfile.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));
+            "winserip=10.0.0.9," + key::g_AccountProfile.server_certificate + ",");
+  EXPECT_EQ(key::g_AccountProfile.server_certificate, test_support::CertificateLine(router->ServerCertificateFile()));
   EXPECT_TRUE(UserEditionAnswersTheRouter()) << router->LogText();
   ExpectNoSecretIn(run.All(), "the program's output");
   ExpectNoSecretIn(router->LogText(), "the router's log");

@@ -24,7 +24,7 @@
 namespace vexakey::provision {
 namespace {
 
-namespace texts = client::texts;
+namespace texts = vexakey::texts;
 
 constexpr const char* kSerial = "0102030405060708";
 constexpr const char* kAdmin = "admin admin Adm1nPass\n";

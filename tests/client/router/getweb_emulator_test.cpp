@@ -132,7 +132,7 @@ TEST_F(GetwebEmulatorTest, OnlyTheSavedLineOfTheAwaitedFileEndsTheWait) {
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
   EXPECT_EQ(getweb->ExitCode(), 0);
   EXPECT_EQ(WaitForGetweb("stopvpn.txt", 1, 1, 1, tools_dir, getweb.get()), 0);
-  EXPECT_EQ(g_szProgressText.Get(), "Connection fail from program to router with HTTPS.");
+  EXPECT_EQ(worker::g_szProgressText.Get(), "Connection fail from program to router with HTTPS.");
 }
 
 TEST_F(GetwebEmulatorTest, MissingGetwebIsToldOnlyOnTheLastTry) {
@@ -140,13 +140,13 @@ TEST_F(GetwebEmulatorTest, MissingGetwebIsToldOnlyOnTheLastTry) {
   std::filesystem::remove(tools_dir / "getweb");
   const auto start = StartCommand();
   ASSERT_TRUE(start);
-  client::g_nLanguage = 0;
+  state::g_nLanguage = 0;
   EXPECT_FALSE(runner.Run(*start, {1, 3, 1}).wait_succeeded);
-  EXPECT_EQ(g_szMsgBoxText.Get(), "");
-  EXPECT_EQ(g_szProgressText.Get(), "");
+  EXPECT_EQ(worker::g_szMsgBoxText.Get(), "");
+  EXPECT_EQ(worker::g_szProgressText.Get(), "");
   EXPECT_FALSE(runner.Run(*start, {3, 3, 1}).wait_succeeded);
-  EXPECT_EQ(g_szMsgBoxText.Get(), "The necessary driver or file didn't exist.");
-  EXPECT_EQ(g_szProgressText.Get(), "The necessary driver or file didn't exist.");
+  EXPECT_EQ(worker::g_szMsgBoxText.Get(), "The necessary driver or file didn't exist.");
+  EXPECT_EQ(worker::g_szProgressText.Get(), "The necessary driver or file didn't exist.");
 }
 
 TEST_F(GetwebEmulatorTest, ThreadedWaitBeforeTheLastTryEndsWithResultOne) {

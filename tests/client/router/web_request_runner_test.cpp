@@ -28,10 +28,10 @@ namespace {
 
 using namespace vexakey::router;
 namespace fs = std::filesystem;
-using client::texts::kDriverMissing;
-using client::texts::Pick;
-using vexakey::g_szMsgBoxText;
-using vexakey::g_szProgressText;
+using vexakey::texts::kDriverMissing;
+using vexakey::texts::Pick;
+using vexakey::worker::g_szMsgBoxText;
+using vexakey::worker::g_szProgressText;
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -84,7 +84,7 @@ class ScriptedPauses {
 class WaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    client::g_nLanguage = client::texts::LANGUAGE_ENGLISH;
+    vexakey::state::g_nLanguage = vexakey::texts::LANGUAGE_ENGLISH;
     g_szMsgBoxText.Set("stale");
     g_szProgressText.Set("stale");
   }
@@ -179,7 +179,7 @@ struct FailureCase {
   int last_attempt;
   std::optional<std::string> log;  // nothing: no log at all
   int result;
-  const client::texts::Triple* text;  // nullptr: both texts empty
+  const vexakey::texts::Triple* text;  // nullptr: both texts empty
 };
 
 // The same outcome whether getweb is still running at the tenth poll or ended (with
@@ -259,15 +259,15 @@ TEST_F(WaitTest, AGetwebThatEndsDuringTheWaitEndsItAtOnce) {
 }
 
 TEST_F(WaitTest, TextsInTheLanguageOfTheVariant) {
-  for (int language = 0; language < client::texts::kLanguageCount; ++language) {
+  for (int language = 0; language < vexakey::texts::kLanguageCount; ++language) {
     platform::PauseRecorder pauses;
-    client::g_nLanguage = language;
+    vexakey::state::g_nLanguage = language;
     EXPECT_EQ(WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path(), nullptr), 0);
     EXPECT_EQ(g_szMsgBoxText.Get(), Pick(kDriverMissing, language));
     EXPECT_EQ(g_szProgressText.Get(), kDriverMissing.en);
 
     // The thread takes its language from the record, not from the program's.
-    client::g_nLanguage = (language + 1) % client::texts::kLanguageCount;
+    vexakey::state::g_nLanguage = (language + 1) % vexakey::texts::kLanguageCount;
     WaitRequest request;
     request.SetReplyFile("getconninfo.txt");
     request.attempt = 6;
@@ -344,7 +344,7 @@ TEST(WaitRequest, ReplyFileIsCutTo31Characters) {
 // directory it was started in.
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override { client::g_nLanguage = client::texts::LANGUAGE_ENGLISH; }
+  void SetUp() override { vexakey::state::g_nLanguage = vexakey::texts::LANGUAGE_ENGLISH; }
 
   void PlayGetweb(std::string reply_file, std::string reply) {
     launcher_.OnStart([reply_file, reply](const platform::FakeLauncher::Call& call) {

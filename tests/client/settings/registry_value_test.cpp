@@ -24,17 +24,17 @@ TEST_F(RegistryValueTest, PathsSplitTheSameWithOrWithoutExtraBackslashes) {
       {"\\\\Software\\Vexa\\VexaKey\\\\softkey", {"Software\\Vexa\\VexaKey", "softkey"}},
   };
   for (const auto& [path, expected] : cases) {
-    CRegistry value(path, "");
+    vexakey::settings::CRegistry value(path, "");
     EXPECT_EQ(value.subkey(), expected.first) << path;
     EXPECT_EQ(value.value_name(), expected.second) << path;
   }
 }
 
 TEST_F(RegistryValueTest, MissingValueGivesTheDefaultAndIsReadAgainLater) {
-  CRegistry value(std::string(kRun) + "\\VexaKey_U", "none");
+  vexakey::settings::CRegistry value(std::string(kRun) + "\\VexaKey_U", "none");
   EXPECT_EQ(static_cast<std::string>(value), "none");
   EXPECT_FALSE(value.was_read());
-  CRegistry writer(std::string(kRun) + "\\VexaKey_U", "");
+  vexakey::settings::CRegistry writer(std::string(kRun) + "\\VexaKey_U", "");
   writer = "/opt/vexakey/VexaKey";
   EXPECT_EQ(static_cast<std::string>(value), "/opt/vexakey/VexaKey");  // read afresh: it was never read
   EXPECT_TRUE(value.was_read());
@@ -42,38 +42,40 @@ TEST_F(RegistryValueTest, MissingValueGivesTheDefaultAndIsReadAgainLater) {
 
 TEST_F(RegistryValueTest, AssignmentWritesOnlyChangesUnlessForced) {
   const std::string path = std::string(kRun) + "\\VexaKey_AUTOSTART";
-  CRegistry cached(path, "");
+  vexakey::settings::CRegistry cached(path, "");
   cached = "on";
-  CRegistry other(path, "");
+  vexakey::settings::CRegistry other(path, "");
   other = "off";
   cached = "on";  // the same as its cache: nothing is written
-  EXPECT_EQ(static_cast<std::string>(CRegistry(path, "")), "off");
+  EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry(path, "")), "off");
   cached.Write();  // callers write explicitly afterwards
-  EXPECT_EQ(static_cast<std::string>(CRegistry(path, "")), "on");
+  EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry(path, "")), "on");
 
-  CRegistry forced(path, "", /*force=*/true);
-  CRegistry fresh(path, "");
+  vexakey::settings::CRegistry forced(path, "", /*force=*/true);
+  vexakey::settings::CRegistry fresh(path, "");
   fresh = "off";
   EXPECT_EQ(static_cast<std::string>(forced), "off");  // force reads afresh
   forced = "off";                                       // and writes even the same text
-  EXPECT_EQ(static_cast<std::string>(CRegistry(path, "")), "off");
+  EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry(path, "")), "off");
 }
 
 TEST_F(RegistryValueTest, EmptyTextIsAValueNotADeletion) {
   const std::string path = std::string(kRun) + "\\VexaKey_Close";
-  CRegistry value(path, "");
+  vexakey::settings::CRegistry value(path, "");
   value = "x";
   value = "";
-  CRegistry again(path, "default");
+  vexakey::settings::CRegistry again(path, "default");
   EXPECT_EQ(static_cast<std::string>(again), "");
   EXPECT_TRUE(again.was_read());
 }
 
 TEST_F(RegistryValueTest, MachineRootIsSeparate) {
-  CRegistry machine("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "", false, platform::RegistryRoot::kLocalMachine);
+  vexakey::settings::CRegistry machine("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "", false,
+                                       platform::RegistryRoot::kLocalMachine);
   machine = "1";
-  EXPECT_EQ(static_cast<std::string>(CRegistry("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "user")), "user");
-  EXPECT_EQ(static_cast<std::string>(CRegistry("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "", false,
+  EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "user")),
+            "user");
+  EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "", false,
                                                platform::RegistryRoot::kLocalMachine)),
             "1");
 }

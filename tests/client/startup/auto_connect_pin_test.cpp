@@ -29,17 +29,18 @@ struct StoredValue {
 
 StoredValue ReadStoredValue() {
   StoredValue stored;
-  platform::RegistryStore& store = TheRegistryStore();
+  platform::RegistryStore& store = vexakey::settings::TheRegistryStore();
   platform::RegistryKey key;
-  if (store.OpenKey(platform::RegistryRoot::kCurrentUser, client::kAutoConnectPinKey, platform::RegistryAccess::kRead,
-                    &key) != platform::kErrorSuccess) {
+  if (store.OpenKey(platform::RegistryRoot::kCurrentUser, vexakey::startup::kAutoConnectPinKey,
+                    platform::RegistryAccess::kRead, &key) != platform::kErrorSuccess) {
     return stored;
   }
   std::uint32_t size = 0;
-  stored.status = store.QueryValue(key, client::kAutoConnectPinValue, &stored.type, nullptr, &size);
+  stored.status = store.QueryValue(key, vexakey::startup::kAutoConnectPinValue, &stored.type, nullptr, &size);
   if (stored.status == platform::kErrorSuccess) {
     stored.bytes.resize(size);
-    stored.status = store.QueryValue(key, client::kAutoConnectPinValue, &stored.type, stored.bytes.data(), &size);
+    stored.status =
+        store.QueryValue(key, vexakey::startup::kAutoConnectPinValue, &stored.type, stored.bytes.data(), &size);
   }
   return stored;
 }
@@ -50,7 +51,7 @@ bool Contains(const std::vector<std::uint8_t>& bytes, std::string_view part) {
 
 TEST(AutoConnectPin, KeptSealedAsBinaryAndGivenBackToTheSameUser) {
   StartupWorld world;
-  ASSERT_TRUE(client::KeepAutoConnectPin(kPin));
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kPin));
   const StoredValue stored = ReadStoredValue();
   ASSERT_EQ(stored.status, platform::kErrorSuccess);
   EXPECT_EQ(stored.type, platform::kRegBinary);
@@ -59,70 +60,72 @@ TEST(AutoConnectPin, KeptSealedAsBinaryAndGivenBackToTheSameUser) {
   EXPECT_EQ(FileText(world.Hive()).find(kPin), std::string::npos);
 
   std::string pin = "untouched";
-  ASSERT_TRUE(client::StoredAutoConnectPin(&pin));
+  ASSERT_TRUE(vexakey::startup::StoredAutoConnectPin(&pin));
   EXPECT_EQ(pin, kPin);
 
-  ASSERT_TRUE(client::KeepAutoConnectPin("1234"));  // a new PIN replaces the old one
-  ASSERT_TRUE(client::StoredAutoConnectPin(&pin));
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin("1234"));  // a new PIN replaces the old one
+  ASSERT_TRUE(vexakey::startup::StoredAutoConnectPin(&pin));
   EXPECT_EQ(pin, "1234");
 }
 
 TEST(AutoConnectPin, NothingKeptOrNothingReadableGivesNoPin) {
   StartupWorld world;
   std::string pin = "untouched";
-  EXPECT_FALSE(client::StoredAutoConnectPin(&pin));
-  EXPECT_FALSE(client::KeepAutoConnectPin(""));
-  EXPECT_FALSE(client::StoredAutoConnectPin(&pin));
+  EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
+  EXPECT_FALSE(vexakey::startup::KeepAutoConnectPin(""));
+  EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
 
-  ASSERT_TRUE(client::KeepAutoConnectPin(kPin));
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kPin));
   {
     // Another user's key (or a key made anew) cannot unseal it.
     const test_support::ScopedEnv other("VEXAKEY_DATA_PROTECTION_DIR", (world.dir.path() / "other-key").string());
-    EXPECT_FALSE(client::StoredAutoConnectPin(&pin));
+    EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
   }
   // Bytes that are not what was sealed are refused, not read as a PIN.
   StoredValue stored = ReadStoredValue();
   stored.bytes.back() ^= 0x01;
   platform::RegistryKey key;
-  ASSERT_EQ(TheRegistryStore().OpenKey(platform::RegistryRoot::kCurrentUser, client::kAutoConnectPinKey,
-                                       platform::RegistryAccess::kWrite, &key),
+  ASSERT_EQ(vexakey::settings::TheRegistryStore().OpenKey(platform::RegistryRoot::kCurrentUser,
+                                                          vexakey::startup::kAutoConnectPinKey,
+                                                          platform::RegistryAccess::kWrite, &key),
             platform::kErrorSuccess);
-  ASSERT_EQ(TheRegistryStore().SetValue(key, client::kAutoConnectPinValue, platform::kRegBinary, stored.bytes.data(),
-                                        static_cast<std::uint32_t>(stored.bytes.size())),
+  ASSERT_EQ(vexakey::settings::TheRegistryStore().SetValue(key, vexakey::startup::kAutoConnectPinValue,
+                                                           platform::kRegBinary, stored.bytes.data(),
+                                                           static_cast<std::uint32_t>(stored.bytes.size())),
             platform::kErrorSuccess);
-  EXPECT_FALSE(client::StoredAutoConnectPin(&pin));
+  EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
   EXPECT_EQ(pin, "untouched");
 }
 
 TEST(AutoConnectPin, ForgetDeletesTheValueAndIsQuietWhenNoneIsKept) {
   StartupWorld world;
-  EXPECT_TRUE(client::ForgetAutoConnectPin());  // neither key nor value there yet
-  ASSERT_TRUE(client::KeepAutoConnectPin(kPin));
-  EXPECT_TRUE(client::ForgetAutoConnectPin());
+  EXPECT_TRUE(vexakey::startup::ForgetAutoConnectPin());  // neither key nor value there yet
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kPin));
+  EXPECT_TRUE(vexakey::startup::ForgetAutoConnectPin());
   EXPECT_EQ(ReadStoredValue().status, platform::kErrorFileNotFound);
-  EXPECT_TRUE(client::ForgetAutoConnectPin());
+  EXPECT_TRUE(vexakey::startup::ForgetAutoConnectPin());
 }
 
 TEST(AutoConnectPin, GoesWithTheAutoConnectValueAndNowhereElse) {
   StartupWorld world;
-  const std::string auto_start = "/opt/vexakey" + std::string(client::kAutoStartCommand);
-  client::WriteRunValue(client::kAutoStartValue, auto_start);
-  ASSERT_TRUE(client::KeepAutoConnectPin(kPin));
+  const std::string auto_start = "/opt/vexakey" + std::string(vexakey::startup::kAutoStartCommand);
+  vexakey::startup::WriteRunValue(vexakey::startup::kAutoStartValue, auto_start);
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kPin));
 
   // Writing the value again, or any other value, keeps the PIN.
-  client::WriteRunValue(client::kAutoStartValue, auto_start);
-  client::WriteRunValue(client::kUserStartValue, "");
-  client::WriteRunValue(client::kCloseValue, "");
+  vexakey::startup::WriteRunValue(vexakey::startup::kAutoStartValue, auto_start);
+  vexakey::startup::WriteRunValue(vexakey::startup::kUserStartValue, "");
+  vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue, "");
   std::string pin;
-  EXPECT_TRUE(client::StoredAutoConnectPin(&pin));
+  EXPECT_TRUE(vexakey::startup::StoredAutoConnectPin(&pin));
   for (const auto& file : std::filesystem::directory_iterator(world.Autostart())) {
     EXPECT_EQ(FileText(file.path()).find(kPin), std::string::npos) << file.path();
   }
-  EXPECT_EQ(client::ReadRunValue(client::kAutoStartValue).find(kPin), std::string::npos);
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kAutoStartValue).find(kPin), std::string::npos);
 
-  client::WriteRunValue(client::kAutoStartValue, "");
+  vexakey::startup::WriteRunValue(vexakey::startup::kAutoStartValue, "");
   EXPECT_EQ(ReadStoredValue().status, platform::kErrorFileNotFound);
-  EXPECT_FALSE(client::StoredAutoConnectPin(&pin));
+  EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
 }
 
 }  // namespace

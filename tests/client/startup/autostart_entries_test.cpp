@@ -14,7 +14,7 @@
 
 namespace {
 
-using client::autostart::LinuxCommand;
+using vexakey::startup::LinuxCommand;
 using startup_test::FileText;
 using startup_test::ReadExec;
 using startup_test::StartupWorld;
@@ -38,7 +38,7 @@ TEST(AutostartCommand, RunTextsBecomeProgramsOfThisSystem) {
       {"/opt/a\nb/VexaKey", std::nullopt},            // a line break would end Exec=
       {"/", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(client::autostart::LinuxCommandOf(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(vexakey::startup::LinuxCommandOf(c.text), c.expected) << c.text;
 }
 
 TEST(AutostartCommand, ExecQuotesEveryArgumentSoItReadsBackUnchanged) {
@@ -49,13 +49,13 @@ TEST(AutostartCommand, ExecQuotesEveryArgumentSoItReadsBackUnchanged) {
       {"/home/ann/back\\slash/VexaKey", {}},
   };
   for (const LinuxCommand& command : commands) {
-    const std::string value = client::autostart::ExecValue(command);
+    const std::string value = vexakey::startup::ExecValue(command);
     std::vector<std::string> expected{command.program};
     expected.insert(expected.end(), command.arguments.begin(), command.arguments.end());
     EXPECT_EQ(ReadExec(value), expected) << value;
     EXPECT_EQ(value.front(), '"') << value;  // reserved characters never stand unquoted
   }
-  EXPECT_EQ(client::autostart::ExecValue({"/a b/c$%", {"-A"}}), "\"/a b/c\\\\$%%\" \"-A\"");
+  EXPECT_EQ(vexakey::startup::ExecValue({"/a b/c$%", {"-A"}}), "\"/a b/c\\\\$%%\" \"-A\"");
 }
 
 struct Entry {
@@ -69,15 +69,15 @@ TEST(AutostartEntries, TheThreeValuesAreWrittenAndClearedInRegistryAndAutostartF
   StartupWorld world;
   const std::string base = (world.dir.path() / "base dir").string();
   const Entry entries[] = {
-      {client::kUserStartValue, "vexakey-u.desktop", base + "/VexaKey", "\"" + base + "/VexaKey\""},
-      {client::kAutoStartValue, "vexakey-autostart.desktop", base + std::string(client::kAutoStartCommand),
-       "\"" + base + "/AutoStart\" \"-A\""},
-      {client::kCloseValue, "vexakey-close.desktop", base + std::string(client::kIpsecCloseCommand),
+      {vexakey::startup::kUserStartValue, "vexakey-u.desktop", base + "/VexaKey", "\"" + base + "/VexaKey\""},
+      {vexakey::startup::kAutoStartValue, "vexakey-autostart.desktop",
+       base + std::string(vexakey::startup::kAutoStartCommand), "\"" + base + "/AutoStart\" \"-A\""},
+      {vexakey::startup::kCloseValue, "vexakey-close.desktop", base + std::string(vexakey::startup::kIpsecCloseCommand),
        "\"" + base + "/ipseclose\" \"-c\""},
   };
-  for (const Entry& entry : entries) client::WriteRunValue(entry.run_value, entry.text);
+  for (const Entry& entry : entries) vexakey::startup::WriteRunValue(entry.run_value, entry.text);
   for (const Entry& entry : entries) {
-    EXPECT_EQ(client::ReadRunValue(entry.run_value), entry.text);
+    EXPECT_EQ(vexakey::startup::ReadRunValue(entry.run_value), entry.text);
     const std::string desktop = FileText(world.Autostart() / entry.file);
     EXPECT_NE(desktop.find("[Desktop Entry]\n"), std::string::npos) << desktop;
     EXPECT_NE(desktop.find("\nType=Application\n"), std::string::npos) << desktop;
@@ -86,8 +86,8 @@ TEST(AutostartEntries, TheThreeValuesAreWrittenAndClearedInRegistryAndAutostartF
     EXPECT_NE(desktop.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << desktop;
   }
   for (const Entry& entry : entries) {
-    client::WriteRunValue(entry.run_value, "");
-    EXPECT_EQ(client::ReadRunValue(entry.run_value), "");
+    vexakey::startup::WriteRunValue(entry.run_value, "");
+    EXPECT_EQ(vexakey::startup::ReadRunValue(entry.run_value), "");
     EXPECT_FALSE(std::filesystem::exists(world.Autostart() / entry.file)) << entry.file;
   }
   // Only the values' entries were ever there: no temporary file is left behind.
@@ -102,23 +102,23 @@ TEST(AutostartEntries, ASymbolicLinkInPlaceOfAnEntryIsReplacedNotWrittenThrough)
   const std::filesystem::path entry = world.Autostart() / "vexakey-u.desktop";
   std::filesystem::create_symlink(victim, entry);
 
-  client::WriteRunValue(client::kUserStartValue, "/opt/vexakey/VexaKey");
+  vexakey::startup::WriteRunValue(vexakey::startup::kUserStartValue, "/opt/vexakey/VexaKey");
   EXPECT_EQ(FileText(victim), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(entry));
   EXPECT_NE(FileText(entry).find("Exec=\"/opt/vexakey/VexaKey\""), std::string::npos);
 
   std::filesystem::remove(entry);
   std::filesystem::create_symlink(victim, entry);
-  client::WriteRunValue(client::kUserStartValue, "");
+  vexakey::startup::WriteRunValue(vexakey::startup::kUserStartValue, "");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(entry)));
   EXPECT_EQ(FileText(victim), "keep me");
 }
 
 TEST(AutostartEntries, ATextThatStartsNothingHereLeavesNoOlderEntry) {
   StartupWorld world;
-  client::WriteRunValue(client::kUserStartValue, "/opt/vexakey/VexaKey");
+  vexakey::startup::WriteRunValue(vexakey::startup::kUserStartValue, "/opt/vexakey/VexaKey");
   ASSERT_TRUE(std::filesystem::exists(world.Autostart() / "vexakey-u.desktop"));
-  EXPECT_FALSE(client::autostart::MirrorRunValue(client::kUserStartValue, "VexaKey"));
+  EXPECT_FALSE(vexakey::startup::MirrorRunValue(vexakey::startup::kUserStartValue, "VexaKey"));
   EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-u.desktop"));
 }
 
@@ -127,19 +127,19 @@ TEST(AutostartEntries, TheFolderFollowsXdgConfigHomeOnlyWhenItIsAbsolute) {
   const test_support::ScopedEnv home_env("HOME", home.path().string());
   {
     const test_support::ScopedEnv config("XDG_CONFIG_HOME", "/somewhere/config");
-    EXPECT_EQ(client::autostart::AutostartFolder(), std::filesystem::path("/somewhere/config/autostart"));
+    EXPECT_EQ(vexakey::startup::AutostartFolder(), std::filesystem::path("/somewhere/config/autostart"));
   }
   for (const char* config : {"", "relative/config"}) {
     const test_support::ScopedEnv config_env("XDG_CONFIG_HOME", config);
-    EXPECT_EQ(client::autostart::AutostartFolder(), home.path() / ".config" / "autostart") << config;
+    EXPECT_EQ(vexakey::startup::AutostartFolder(), home.path() / ".config" / "autostart") << config;
   }
 }
 
 TEST(AutostartEntries, OtherRunValuesHaveNoEntry) {
   StartupWorld world;
-  EXPECT_EQ(client::autostart::EntryFileName("SomethingElse"), std::nullopt);
-  EXPECT_EQ(client::autostart::EntryFileName(client::kAdminStartValue), "vexakey-p.desktop");
-  client::WriteRunValue("SomethingElse", "/opt/other/Program");
+  EXPECT_EQ(vexakey::startup::EntryFileName("SomethingElse"), std::nullopt);
+  EXPECT_EQ(vexakey::startup::EntryFileName(vexakey::startup::kAdminStartValue), "vexakey-p.desktop");
+  vexakey::startup::WriteRunValue("SomethingElse", "/opt/other/Program");
   EXPECT_FALSE(std::filesystem::exists(world.Autostart()));
 }
 

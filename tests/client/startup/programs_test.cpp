@@ -130,7 +130,8 @@ bool HoldsPipeOf(pid_t pid, int fd) {
 
 // The command the auto-connect entry starts once the client wrote its Run value.
 std::vector<std::string> AutoConnectEntryCommand(const StartupWorld& world, const std::filesystem::path& base) {
-  client::WriteRunValue(client::kAutoStartValue, base.string() + std::string(client::kAutoStartCommand));
+  vexakey::startup::WriteRunValue(vexakey::startup::kAutoStartValue,
+                                  base.string() + std::string(vexakey::startup::kAutoStartCommand));
   const std::string entry = FileText(world.Autostart() / "vexakey-autostart.desktop");
   const auto exec = entry.find("\nExec=");
   if (exec == std::string::npos) return {};
@@ -142,7 +143,7 @@ TEST(AutoStartProgram, StartsTheClientBesideItWithOnlyTheAutomaticSwitch) {
   StartupWorld world;
   const std::filesystem::path base = MakeBase(world, "base dir", {"AutoStart"});
   WriteStandInClient(base);
-  ASSERT_TRUE(client::KeepAutoConnectPin(e2e::kUserPin));
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(e2e::kUserPin));
 
   const std::vector<std::string> command = AutoConnectEntryCommand(world, base);
   ASSERT_EQ(command, (std::vector<std::string>{(base / "AutoStart").string(), "-A"}));
@@ -207,7 +208,7 @@ TEST(AutoStartProgram, TheClientItStartsLogsInWithTheKeptPinOnASimulatedKey) {
   test_support::SimTokens tokens{1};
   const std::filesystem::path base = ProvisionedBase(world, tokens);
   ASSERT_FALSE(testing::Test::HasFailure());
-  ASSERT_TRUE(client::KeepAutoConnectPin(e2e::kUserPin));
+  ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(e2e::kUserPin));
 
   const std::vector<std::string> command = AutoConnectEntryCommand(world, base);
   ASSERT_EQ(command, (std::vector<std::string>{(base / "AutoStart").string(), "-A"}));
@@ -283,7 +284,8 @@ TEST(IpsecloseProgram, RemovesTheLeftOverPolicyWithTheClientsToolAndEmptiesItsRu
   const test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "5.1");
   const test_support::ScopedEnv scale("VEXAKEY_TIME_SCALE", "2");  // each removal command ends within its pause
   const std::filesystem::path base = MakeBase(world, "base", {"ipseclose"});
-  client::WriteRunValue(client::kCloseValue, base.string() + std::string(client::kIpsecCloseCommand));
+  vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue,
+                                  base.string() + std::string(vexakey::startup::kIpsecCloseCommand));
   const std::string entry = FileText(world.Autostart() / "vexakey-close.desktop");
   const auto exec = entry.find("\nExec=");
   ASSERT_NE(exec, std::string::npos) << entry;
@@ -300,7 +302,7 @@ TEST(IpsecloseProgram, RemovesTheLeftOverPolicyWithTheClientsToolAndEmptiesItsRu
   EXPECT_EQ(calls, "SetIPSec\t-w\tREG\t-p\tTo_Router\t-y\nSetIPSec\t-w\tREG\t-p\tTo_Router\t-o\n") << calls;
   EXPECT_FALSE(std::filesystem::exists(work_folder / "SetIPSec.exe"));
   EXPECT_TRUE(std::filesystem::is_empty(base / "tools"));
-  EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), "");
   EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-close.desktop"));
 }
 
@@ -309,14 +311,15 @@ TEST(IpsecloseProgram, OnASystemWithoutAPolicyToolItOnlyEmptiesTheRunValue) {
   const test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "");
   const std::filesystem::path base = MakeBase(world, "base", {"ipseclose"});
   const std::string program = (base / "ipseclose").string();
-  client::WriteRunValue(client::kCloseValue, base.string() + std::string(client::kIpsecCloseCommand));
+  vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue,
+                                  base.string() + std::string(vexakey::startup::kIpsecCloseCommand));
 
   const Finished finished = RunToEnd({program, "-c"}, world.dir.path());
   EXPECT_EQ(finished.exit_code, 0) << finished.err;
   EXPECT_NE(finished.err.find("nothing to remove"), std::string::npos) << finished.err;
   EXPECT_TRUE(std::filesystem::is_empty(base / "tools"));
   EXPECT_TRUE(std::filesystem::is_empty(world.user_folders.WorkFolder()));
-  EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), "");
   EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-close.desktop"));
 
   EXPECT_EQ(RunToEnd({program, "--help"}, world.dir.path()).exit_code, 0);
@@ -335,7 +338,8 @@ TEST(IpsecloseProgram, RefusesAWorkFolderOthersMayUseAndSaysWhy) {
   std::filesystem::create_directories(work_folder);
   std::filesystem::permissions(work_folder.parent_path(), std::filesystem::perms::owner_all);
   std::filesystem::permissions(work_folder, std::filesystem::perms::owner_all | std::filesystem::perms::others_all);
-  client::WriteRunValue(client::kCloseValue, base.string() + std::string(client::kIpsecCloseCommand));
+  vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue,
+                                  base.string() + std::string(vexakey::startup::kIpsecCloseCommand));
 
   const Finished finished = RunToEnd({(base / "ipseclose").string(), "-c"}, world.dir.path());
   EXPECT_EQ(finished.exit_code, 1) << finished.err;

@@ -16,15 +16,15 @@
 
 namespace {
 
-using client::texts::Pick;
+using vexakey::texts::Pick;
 using startup_test::StartupWorld;
 
 constexpr const char* kProgram = "/opt/vexakey/VexaKey";
-const std::string kAutoStart = std::string("/opt/vexakey") + std::string(client::kAutoStartCommand);
-constexpr client::StartupEdition kUser{client::kUserStartValue, false};
-constexpr client::StartupEdition kAdmin{client::kAdminStartValue, true};
+const std::string kAutoStart = std::string("/opt/vexakey") + std::string(vexakey::startup::kAutoStartCommand);
+constexpr vexakey::startup::StartupEdition kUser{vexakey::startup::kUserStartValue, false};
+constexpr vexakey::startup::StartupEdition kAdmin{vexakey::startup::kAdminStartValue, true};
 
-class FakeDialog final : public client::StartupSettingsHost {
+class FakeDialog final : public vexakey::startup::StartupSettingsHost {
  public:
   bool AskYesNo(std::string_view text) override {
     asked.emplace_back(text);
@@ -39,7 +39,7 @@ class FakeDialog final : public client::StartupSettingsHost {
   std::string ProgramPath() const override { return kProgram; }
 
   bool answer_yes = true;
-  int language = client::texts::LANGUAGE_ENGLISH;
+  int language = vexakey::texts::LANGUAGE_ENGLISH;
   bool ticked = false;
   bool auto_run = false;
   std::vector<std::string> asked;
@@ -55,16 +55,16 @@ struct Settings {
 void Arrange(FakeDialog& dialog, const Settings& settings) {
   dialog.auto_run = settings.auto_run;
   dialog.ticked = settings.ticked;
-  client::WriteRunValue(client::kUserStartValue, settings.auto_run ? kProgram : "");
-  client::WriteRunValue(client::kAutoStartValue, settings.ticked ? kAutoStart : "");
+  vexakey::startup::WriteRunValue(vexakey::startup::kUserStartValue, settings.auto_run ? kProgram : "");
+  vexakey::startup::WriteRunValue(vexakey::startup::kAutoStartValue, settings.ticked ? kAutoStart : "");
   if (settings.ticked) {
-    ASSERT_TRUE(client::KeepAutoConnectPin("246810"));
+    ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin("246810"));
   }
 }
 
 bool PinKept() {
   std::string pin;
-  return client::StoredAutoConnectPin(&pin);
+  return vexakey::startup::StoredAutoConnectPin(&pin);
 }
 
 struct Outcome {
@@ -78,8 +78,8 @@ struct Outcome {
 };
 
 Outcome Observe(const FakeDialog& dialog) {
-  return {dialog.auto_run, dialog.ticked, client::ReadRunValue(client::kUserStartValue),
-          client::ReadRunValue(client::kAutoStartValue), PinKept(), dialog.asked, dialog.shown};
+  return {dialog.auto_run, dialog.ticked, vexakey::startup::ReadRunValue(vexakey::startup::kUserStartValue),
+          vexakey::startup::ReadRunValue(vexakey::startup::kAutoStartValue), PinKept(), dialog.asked, dialog.shown};
 }
 
 void ExpectOutcome(const Outcome& actual, const Outcome& expected, const std::string& label) {
@@ -92,9 +92,9 @@ void ExpectOutcome(const Outcome& actual, const Outcome& expected, const std::st
   EXPECT_EQ(actual.shown, expected.shown) << label;
 }
 
-const std::string kAskAutoRun(Pick(client::texts::kConfirmAutoRunOverAutoConnect, 0));
-const std::string kAskAutoConnect(Pick(client::texts::kConfirmAutoConnectOverAutoRun, 0));
-const std::string kNextLogin(Pick(client::texts::kNextLoginNotice, 0));
+const std::string kAskAutoRun(Pick(vexakey::texts::kConfirmAutoRunOverAutoConnect, 0));
+const std::string kAskAutoConnect(Pick(vexakey::texts::kConfirmAutoConnectOverAutoRun, 0));
+const std::string kNextLogin(Pick(vexakey::texts::kNextLoginNotice, 0));
 
 TEST(StartupSettings, AutoRunTurnsAutoConnectOffInEitherDirection) {
   struct Case {
@@ -117,7 +117,7 @@ TEST(StartupSettings, AutoRunTurnsAutoConnectOffInEitherDirection) {
     FakeDialog dialog;
     dialog.answer_yes = c.answer_yes;
     Arrange(dialog, c.before);
-    client::OnAutoRun(dialog, kUser);
+    vexakey::startup::OnAutoRun(dialog, kUser);
     ExpectOutcome(Observe(dialog), c.expected, c.label);
     EXPECT_EQ(std::filesystem::exists(world.Autostart() / "vexakey-autostart.desktop"),
               !c.expected.auto_start_value.empty())
@@ -147,7 +147,7 @@ TEST(StartupSettings, TheAutoConnectBoxOnlyTurnsStartWithLoginOff) {
     dialog.answer_yes = c.answer_yes;
     Arrange(dialog, c.before);
     dialog.ticked = c.box_after_click;
-    client::OnChkAutoConnect(dialog, kUser);
+    vexakey::startup::OnChkAutoConnect(dialog, kUser);
     ExpectOutcome(Observe(dialog), c.expected, c.label);
     EXPECT_EQ(std::filesystem::exists(world.Autostart() / "vexakey-u.desktop"), c.expected.auto_run) << c.label;
   }
@@ -158,7 +158,7 @@ TEST(StartupSettings, DisableAutoConnectActsOnlyWhileTheBoxIsTicked) {
     StartupWorld world;
     FakeDialog dialog;
     Arrange(dialog, {false, true});
-    client::OnDisableAutoConnect(dialog);
+    vexakey::startup::OnDisableAutoConnect(dialog);
     ExpectOutcome(Observe(dialog), {false, false, "", "", false, {}, {kNextLogin}}, "ticked");
     EXPECT_FALSE(std::filesystem::exists(world.Autostart() / "vexakey-autostart.desktop"));
   }
@@ -166,23 +166,24 @@ TEST(StartupSettings, DisableAutoConnectActsOnlyWhileTheBoxIsTicked) {
     StartupWorld world;
     FakeDialog dialog;
     Arrange(dialog, {true, false});
-    client::OnDisableAutoConnect(dialog);
+    vexakey::startup::OnDisableAutoConnect(dialog);
     ExpectOutcome(Observe(dialog), {true, false, kProgram, "", false, {}, {}}, "not ticked");
   }
 }
 
 TEST(StartupSettings, MessagesComeInTheDialogsLanguage) {
-  for (const int language : {client::texts::LANGUAGE_SIMPLIFIED_CHINESE, client::texts::LANGUAGE_TRADITIONAL_CHINESE}) {
+  for (const int language :
+       {vexakey::texts::LANGUAGE_SIMPLIFIED_CHINESE, vexakey::texts::LANGUAGE_TRADITIONAL_CHINESE}) {
     StartupWorld world;
     FakeDialog dialog;
     dialog.language = language;
-    client::OnAutoRun(dialog, kUser);
+    vexakey::startup::OnAutoRun(dialog, kUser);
     dialog.ticked = true;
-    client::OnChkAutoConnect(dialog, kUser);
-    const std::vector<std::string> asked{std::string(Pick(client::texts::kConfirmAutoRunOverAutoConnect, language)),
-                                         std::string(Pick(client::texts::kConfirmAutoConnectOverAutoRun, language))};
+    vexakey::startup::OnChkAutoConnect(dialog, kUser);
+    const std::vector<std::string> asked{std::string(Pick(vexakey::texts::kConfirmAutoRunOverAutoConnect, language)),
+                                         std::string(Pick(vexakey::texts::kConfirmAutoConnectOverAutoRun, language))};
     EXPECT_EQ(dialog.asked, asked);
-    EXPECT_EQ(dialog.shown, std::vector<std::string>{std::string(Pick(client::texts::kNextLoginNotice, language))});
+    EXPECT_EQ(dialog.shown, std::vector<std::string>{std::string(Pick(vexakey::texts::kNextLoginNotice, language))});
   }
 }
 
@@ -190,16 +191,16 @@ TEST(StartupSettings, TheAdministratorEditionTogglesItsOwnValueAtOnce) {
   StartupWorld world;
   FakeDialog dialog;
   Arrange(dialog, {false, true});
-  client::OnAutoRun(dialog, kAdmin);
+  vexakey::startup::OnAutoRun(dialog, kAdmin);
   EXPECT_TRUE(dialog.auto_run);
-  EXPECT_EQ(client::ReadRunValue(client::kAdminStartValue), kProgram);
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kAdminStartValue), kProgram);
   EXPECT_TRUE(std::filesystem::exists(world.Autostart() / "vexakey-p.desktop"));
-  client::OnAutoRun(dialog, kAdmin);
+  vexakey::startup::OnAutoRun(dialog, kAdmin);
   EXPECT_FALSE(dialog.auto_run);
-  EXPECT_EQ(client::ReadRunValue(client::kAdminStartValue), "");
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kAdminStartValue), "");
   EXPECT_TRUE(dialog.asked.empty());
   // The user edition's settings are not the administrator edition's business.
-  EXPECT_EQ(client::ReadRunValue(client::kAutoStartValue), kAutoStart);
+  EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kAutoStartValue), kAutoStart);
   EXPECT_TRUE(dialog.ticked);
   EXPECT_TRUE(PinKept());
 }

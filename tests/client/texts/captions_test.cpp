@@ -11,7 +11,7 @@
 
 #include "vexakey/texts/dlg_page.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 constexpr int kEn = LANGUAGE_ENGLISH;
@@ -250,4 +250,4 @@ TEST(CaptionsForLanguage, LeavesTheButtonsOfAnUnknownPageAlone) {
 }
 
 }  // namespace
-}  // namespace client::texts
+}  // namespace vexakey::texts

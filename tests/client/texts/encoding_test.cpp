@@ -9,7 +9,7 @@
 #include "vexakey/texts/help_lines.h"
 #include "vexakey/texts/messages.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 // Lead-byte patterns of UTF-8: the continuation bytes that follow and the smallest code
@@ -85,4 +85,4 @@ TEST(Encoding, EveryTextIsWellFormedUtf8) {
 }
 
 }  // namespace
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -10,7 +10,7 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/language.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 constexpr int kEn = LANGUAGE_ENGLISH;
@@ -221,4 +221,4 @@ TEST(HelpLabels, LineFiveShowsOnUnindentedPagesOnly) {
 }
 
 }  // namespace
-}  // namespace client::texts
+}  // namespace vexakey::texts

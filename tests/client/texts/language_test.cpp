@@ -8,7 +8,7 @@
 
 #include "vexakey/texts/captions.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 constexpr Triple kSample = {"english", "简体", "繁體"};
@@ -50,4 +50,4 @@ TEST(LanguageComboItems, AreTheLanguageNamesInIndexOrder) {
 }
 
 }  // namespace
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace client::texts {
+namespace vexakey::texts {
 namespace {
 
 constexpr int kEn = LANGUAGE_ENGLISH;
@@ -132,4 +132,4 @@ TEST(HostCheckMessage, NothingForALanguageOutsideTheThree) {
 }
 
 }  // namespace
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -19,14 +19,15 @@ using namespace vexakey;
 using namespace vexakey::tunnel;
 
 // A dialog that handles worker requests and notes the two the policy makes.
-class FakeDialog final : public QObject, public WorkerRequestHandler {
+class FakeDialog final : public QObject, public vexakey::worker::WorkerRequestHandler {
  public:
   std::vector<std::string> log;
 
   bool event(QEvent* e) override {
-    if (e->type() != DialogMessageEvent::EventType()) return QObject::event(e);
-    const auto* message = static_cast<DialogMessageEvent*>(e);
-    if (message->message() == WM_WORKER_REQUEST) HandleWorkerRequest(*this, message->wParam(), message->lParam());
+    if (e->type() != vexakey::worker::DialogMessageEvent::EventType()) return QObject::event(e);
+    const auto* message = static_cast<vexakey::worker::DialogMessageEvent*>(e);
+    if (message->message() == worker::WM_WORKER_REQUEST)
+      worker::HandleWorkerRequest(*this, message->wParam(), message->lParam());
     return true;
   }
 
@@ -48,11 +49,11 @@ class FakeDialog final : public QObject, public WorkerRequestHandler {
 
 class IpsecDialogPostsTest : public ::testing::Test {
  protected:
-  IpsecDialogPostsTest() { g_hDialogWnd = &dialog_; }
+  IpsecDialogPostsTest() { worker::g_hDialogWnd = &dialog_; }
   ~IpsecDialogPostsTest() override {
     QCoreApplication::removePostedEvents(&dialog_);
-    g_hDialogWnd = nullptr;
-    g_bPostPending = false;
+    worker::g_hDialogWnd = nullptr;
+    worker::g_bPostPending = false;
   }
   FakeDialog dialog_;
 };
@@ -69,17 +70,17 @@ TEST_F(IpsecDialogPostsTest, AWorkersRequestsReachTheDialogInOrder) {
 }
 
 TEST_F(IpsecDialogPostsTest, TheEndOfAWorkersCallReleasesAWaitingWorker) {
-  g_bPostPending = true;
+  worker::g_bPostPending = true;
   std::thread([] { PostedIpsecRequests().EndOfCall(); }).join();
-  EXPECT_FALSE(g_bPostPending);
+  EXPECT_FALSE(worker::g_bPostPending);
 }
 
 TEST_F(IpsecDialogPostsTest, TheEndOfACallOnTheDialogsThreadLeavesTheFlagToTheHandler) {
-  g_bPostPending = true;
+  worker::g_bPostPending = true;
   PostedIpsecRequests().EndOfCall();
-  EXPECT_TRUE(g_bPostPending);
+  EXPECT_TRUE(worker::g_bPostPending);
   DialogThreadIpsecRequests(dialog_).EndOfCall();
-  EXPECT_TRUE(g_bPostPending);
+  EXPECT_TRUE(worker::g_bPostPending);
 }
 
 TEST_F(IpsecDialogPostsTest, OnTheDialogsThreadTheRequestsAreDoneAtOnce) {

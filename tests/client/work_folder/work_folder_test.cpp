@@ -10,7 +10,7 @@
 
 #include "user_folders.h"
 
-namespace client::workdir {
+namespace vexakey::work_folder {
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,4 +114,4 @@ TEST(RunFolder, ARefusedRuntimeFolderMakesNone) {
 }
 
 }  // namespace
-}  // namespace client::workdir
+}  // namespace vexakey::work_folder

@@ -44,7 +44,7 @@ class GuardTest : public ::testing::Test {
     EXPECT_EQ(world.SwanctlCalls(), kForcedRemoval);
     EXPECT_FALSE(std::filesystem::exists(world.connection));
     EXPECT_TRUE(std::filesystem::is_empty(world.tunnel)) << "the marker or the empty file was left";
-    EXPECT_EQ(client::ReadRunValue(client::kCloseValue), "");
+    EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue), "");
     for (const std::string& name : GuardWorld::ReplyFiles()) {
       EXPECT_FALSE(std::filesystem::exists(world.working / name)) << name;
     }
@@ -52,7 +52,8 @@ class GuardTest : public ::testing::Test {
 
   void ExpectNothingDone() {
     EXPECT_EQ(world.SwanctlCalls(), std::vector<std::string>{});
-    EXPECT_EQ(client::ReadRunValue(client::kCloseValue), world.base.string() + "\\ipseclose.exe -c");
+    EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kCloseValue),
+              world.base.string() + "\\ipseclose.exe -c");
     for (const std::string& name : GuardWorld::ReplyFiles()) {
       EXPECT_TRUE(std::filesystem::exists(world.working / name)) << name;
     }

@@ -134,7 +134,8 @@ const std::vector<std::string>& GuardWorld::ReplyFiles() {
 void GuardWorld::LeaveTunnel() {
   ASSERT_TRUE(vexakey::tunnel::EnsurePrivateFolder(tunnel));
   ASSERT_TRUE(vexakey::tunnel::WritePrivateFile(connection, "connections {\n  vexakey {\n  }\n}\n"));
-  client::WriteRunValue(client::kCloseValue, base.string() + std::string(client::kIpsecCloseCommand));
+  vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue,
+                                  base.string() + std::string(vexakey::startup::kIpsecCloseCommand));
   for (const std::string& name : ReplyFiles()) std::ofstream(working / name) << "psk=reply of the router\n";
   std::filesystem::remove(swanctl.string() + ".calls");
 }

@@ -8,22 +8,22 @@
 #include "platform/launcher.h"
 #include "vexakey/worker/worker_protocol.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
-vexakey::admin::AdminWorkerParts SystemParts() {
+admin::AdminWorkerParts SystemParts() {
   return {platform::SystemLauncher(), std::filesystem::current_path(),
-          [] { return vexakey::host::CheckNetwork(platform::SystemAdapterTable()); },
-          [] { return vexakey::g_RememberedUserPin.str(); }};
+          [] { return host::CheckNetwork(platform::SystemAdapterTable()); },
+          [] { return key::g_RememberedUserPin.str(); }};
 }
 
-using Worker = void (*)(vexakey::admin::AdminWorkerDialog&, vexakey::admin::AdminSession&,
-                        const vexakey::admin::AdminWorkerParts&);
+using Worker = void (*)(admin::AdminWorkerDialog&, admin::AdminSession&,
+                        const admin::AdminWorkerParts&);
 
-FeatureResult Start(QObject* dialog, vexakey::admin::AdminSession& session, Worker worker) {
+FeatureResult Start(QObject* dialog, admin::AdminSession& session, Worker worker) {
   // The parts are taken on the dialog's thread: the work folder is the current one now.
-  vexakey::StartWorker(dialog, [&session, worker, parts = SystemParts()] {
-    vexakey::admin::PostedAdminWorkerDialog posted;
+  worker::StartWorker(dialog, [&session, worker, parts = SystemParts()] {
+    admin::PostedAdminWorkerDialog posted;
     worker(posted, session, parts);
   });
   return FeatureResult::kSuccess;
@@ -32,11 +32,11 @@ FeatureResult Start(QObject* dialog, vexakey::admin::AdminSession& session, Work
 }  // namespace
 
 FeatureResult ClientAdmin::StartGroupListWorker(QObject* dialog) {
-  return Start(dialog, session_, vexakey::admin::GroupListWorker);
+  return Start(dialog, session_, admin::GroupListWorker);
 }
 
 FeatureResult ClientAdmin::StartUserConfWorker(QObject* dialog) {
-  return Start(dialog, session_, vexakey::admin::UserConfWorker);
+  return Start(dialog, session_, admin::UserConfWorker);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

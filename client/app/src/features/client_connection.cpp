@@ -7,17 +7,17 @@
 #include "platform/adapters.h"
 #include "platform/launcher.h"
 
-namespace client {
+namespace vexakey::app {
 
 struct ClientConnection::Parts {
-  vexakey::tunnel::PostedIpsecRequests ipsec_requests;
-  vexakey::connection::Connection connection{vexakey::connection::ConnectionHost{
+  tunnel::PostedIpsecRequests ipsec_requests;
+  connection::Connection connection{connection::ConnectionHost{
       .launcher = platform::SystemLauncher(),
       .adapters = platform::SystemAdapterTable(),
       .ipsec_requests = ipsec_requests,
       .directory = {},  // the dialog makes the work folder the current one at login
-      .os_version = vexakey::tunnel::CurrentOsVersion,
-      .read_profile = vexakey::ReadKeyProfile,
+      .os_version = tunnel::CurrentOsVersion,
+      .read_profile = key::ReadKeyProfile,
   }};
 };
 
@@ -41,7 +41,7 @@ FeatureResult ClientConnection::CancelConnect(ConnectionWindow&) {
 }
 
 FeatureResult ClientConnection::DisconnectBeforeEnd(ConnectionWindow& window, std::function<void()> finished) {
-  parts_->connection.Disconnect(window, vexakey::connection::kDisconnectBeforeEnd, std::move(finished));
+  parts_->connection.Disconnect(window, connection::kDisconnectBeforeEnd, std::move(finished));
   return FeatureResult::kSuccess;
 }
 
@@ -57,4 +57,4 @@ FeatureResult ClientConnection::OnEchoTimer(ConnectionWindow& window, int timer_
 
 void ClientConnection::EchoTimersStopped() { parts_->connection.EchoTimersStopped(); }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -1,6 +1,6 @@
 #include "vexakey/app/dialog_features.h"
 
-namespace client {
+namespace vexakey::app {
 
 ClientFeatures::ClientFeatures(bool administrator) : key_jobs_(administrator) {}
 
@@ -8,4 +8,4 @@ DialogFeatures ClientFeatures::Parts() {
   return DialogFeatures{&key_jobs_, &host_network_, &connection_, &tray_, &admin_};
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -8,29 +8,29 @@
 #include "platform/adapters.h"
 #include "platform/launcher.h"
 
-namespace client {
+namespace vexakey::app {
 
 ClientHostNetwork::ClientHostNetwork(platform::AdapterTable* adapters)
     : adapters_(adapters ? *adapters : platform::SystemAdapterTable()) {}
 
 AdapterState ClientHostNetwork::GetAdapterList() {
-  switch (vexakey::host::CheckNetwork(adapters_)) {
-    case vexakey::host::NetworkState::kReady:
+  switch (host::CheckNetwork(adapters_)) {
+    case host::NetworkState::kReady:
       return AdapterState::kPresent;
-    case vexakey::host::NetworkState::kNoNic:
+    case host::NetworkState::kNoNic:
       return AdapterState::kNoNic;
-    case vexakey::host::NetworkState::kDisconnected:
+    case host::NetworkState::kDisconnected:
       break;
   }
   return AdapterState::kDisconnected;
 }
 
-FeatureResult ClientHostNetwork::ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) {
+FeatureResult ClientHostNetwork::ApplyIpsecPolicy(int mode, worker::WorkerRequestHandler& dialog) {
   // Only a removal comes from the dialog; an installation needs the router's values.
-  vexakey::tunnel::DialogThreadIpsecRequests requests(dialog);
-  vexakey::tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
-  vexakey::tunnel::TunnelParameters none;
-  return ResultOf(vexakey::tunnel::ApplyIpsecPolicy(mode, g_szOsClass, none, host));
+  tunnel::DialogThreadIpsecRequests requests(dialog);
+  tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
+  tunnel::TunnelParameters none;
+  return ResultOf(tunnel::ApplyIpsecPolicy(mode, state::g_szOsClass, none, host));
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -3,10 +3,10 @@
 
 #include "vexakey/app/features/feature_result.h"
 
-namespace client {
+namespace vexakey::app {
 
 inline FeatureResult ResultOf(bool succeeded) {
   return succeeded ? FeatureResult::kSuccess : FeatureResult::kFailure;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -4,7 +4,7 @@
 
 #include "vexakey/texts/language.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 // The user is told in plain words; the part's own name goes to the log only.
@@ -18,4 +18,4 @@ constexpr texts::Triple kNotAvailableYet = {
 
 std::string NotAvailableText(int language) { return std::string(texts::Pick(kNotAvailableYet, language)); }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -2,7 +2,7 @@
 
 #include <QPainterPath>
 
-namespace client::skin {
+namespace vexakey::app {
 
 // Drawn on a 16-unit grid, the size of the smallest tray icon, and scaled.
 void PaintShieldWithKey(QPainter& painter, double size, const QColor& colour) {
@@ -28,4 +28,4 @@ void PaintShieldWithKey(QPainter& painter, double size, const QColor& colour) {
   painter.restore();
 }
 
-}  // namespace client::skin
+}  // namespace vexakey::app

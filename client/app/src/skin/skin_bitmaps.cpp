@@ -11,7 +11,7 @@
 
 #include "skin_layout.h"
 
-namespace client::skin {
+namespace vexakey::app {
 namespace {
 
 const QColor kNavy(22, 38, 92);
@@ -148,4 +148,4 @@ const QImage& SkinBitmap(int id) {
   return found->second;
 }
 
-}  // namespace client::skin
+}  // namespace vexakey::app

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-namespace client::skin {
+namespace vexakey::app {
 
 // Bitmap `id` (225, 164, 165, 166, 179 or 180) drawn afresh; a null image for another id.
 // Draws text, so a QGuiApplication must exist.
@@ -19,4 +19,4 @@ QString SkinBitmapPath(int id);
 // Bitmap `id` as built into the program; a null image for an unknown id.
 const QImage& SkinBitmap(int id);
 
-}  // namespace client::skin
+}  // namespace vexakey::app

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace client::skin {
+namespace vexakey::app {
 namespace {
 
 constexpr std::array<int, 6> kBitmapIds = {kSkinBitmap,       kTitlePlain,       kTitleHideHover,
@@ -39,7 +39,9 @@ bool Between(int value, int low, int high) { return value >= low && value <= hig
 
 std::span<const int> BitmapIds() { return kBitmapIds; }
 
-QSize BitmapSize(int id) { return id == kSkinBitmap ? QSize(kSkinWidth, kSkinHeight) : QSize(kSkinWidth, kTitleStripHeight); }
+QSize BitmapSize(int id) {
+  return id == kSkinBitmap ? QSize(kSkinWidth, kSkinHeight) : QSize(kSkinWidth, kTitleStripHeight);
+}
 
 std::span<const QRect> SkinFrameRects() { return kFrameRects; }
 
@@ -86,4 +88,4 @@ std::optional<ControlColours> ColoursOfControl(int id) {
   return std::nullopt;
 }
 
-}  // namespace client::skin
+}  // namespace vexakey::app

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-namespace client::skin {
+namespace vexakey::app {
 
 // Bitmap ids and sizes (24 bits per pixel).
 inline constexpr int kSkinBitmap = 225;        // 480 × 370, the whole window
@@ -74,4 +74,4 @@ std::optional<ControlColours> ColoursOfControl(int id);
 inline constexpr QColor kHelpText{63, 77, 188};
 inline constexpr QColor kHelpBackground{200, 200, 200};
 
-}  // namespace client::skin
+}  // namespace vexakey::app

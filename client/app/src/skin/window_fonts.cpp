@@ -5,7 +5,7 @@
 
 #include "dialog_controls.h"
 
-namespace client::skin {
+namespace vexakey::app {
 namespace {
 
 const QString kLatin = QStringLiteral("DejaVu Sans");
@@ -59,4 +59,4 @@ void ApplyWindowFonts(const std::function<QWidget*(int)>& control, int language)
   }
 }
 
-}  // namespace client::skin
+}  // namespace vexakey::app

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace client::skin {
+namespace vexakey::app {
 
 // Buttons, labels, check boxes and edits in `language`.
 QFont CaptionFont(int language);
@@ -26,4 +26,4 @@ QFont LatinFont();
 // the message list keeps its own.
 void ApplyWindowFonts(const std::function<QWidget*(int)>& control, int language);
 
-}  // namespace client::skin
+}  // namespace vexakey::app

@@ -11,7 +11,7 @@
 #include "window_fonts.h"
 #include "vexakey/texts/help_lines.h"
 
-namespace client::skin {
+namespace vexakey::app {
 namespace {
 
 constexpr int kLanguageCombo = 1050;
@@ -26,7 +26,8 @@ QRect HelpArea() {
 
 }  // namespace
 
-WindowSkin::WindowSkin(QWidget& window, WindowSkinHooks hooks) : QObject(&window), window_(window), hooks_(std::move(hooks)) {
+WindowSkin::WindowSkin(QWidget& window, WindowSkinHooks hooks)
+    : QObject(&window), window_(window), hooks_(std::move(hooks)) {
   window_.setWindowFlag(Qt::FramelessWindowHint);
   window_.setMask(WindowRegion(window_.width(), window_.height()));
   window_.setMouseTracking(true);  // hovering over the title buttons lights them
@@ -78,10 +79,12 @@ bool WindowSkin::eventFilter(QObject* watched, QEvent* event) {
       OnMouseMove(static_cast<QMouseEvent&>(*event));
       return false;
     case QEvent::MouseButtonPress:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) OnLeftButtonDown(static_cast<QMouseEvent&>(*event));
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        OnLeftButtonDown(static_cast<QMouseEvent&>(*event));
       return false;
     case QEvent::MouseButtonRelease:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) OnLeftButtonUp(static_cast<QMouseEvent&>(*event));
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        OnLeftButtonUp(static_cast<QMouseEvent&>(*event));
       return false;
     default:
       return false;
@@ -174,4 +177,4 @@ void WindowSkin::OnLeftButtonUp(const QMouseEvent& event) {
   }
 }
 
-}  // namespace client::skin
+}  // namespace vexakey::app

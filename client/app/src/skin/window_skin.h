@@ -16,7 +16,7 @@
 class QMouseEvent;
 class QWidget;
 
-namespace client::skin {
+namespace vexakey::app {
 
 struct WindowSkinHooks {
   std::function<QWidget*(int)> control;  // the dialog's control with a resource id
@@ -52,4 +52,4 @@ class WindowSkin : public QObject {
   TitleHighlight highlight_ = TitleHighlight::kNone;
 };
 
-}  // namespace client::skin
+}  // namespace vexakey::app

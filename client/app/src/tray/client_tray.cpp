@@ -4,7 +4,7 @@
 #include "vexakey/state/program_state.h"
 #include "system_tray.h"
 
-namespace client {
+namespace vexakey::app {
 
 ClientTray::ClientTray() : tray_(std::make_unique<SystemTray>()) {}
 
@@ -15,7 +15,7 @@ void ClientTray::AttachHost(TrayHost& host) { tray_->Attach(host); }
 bool ClientTray::TrayExists() { return SystemTray::Exists(); }
 
 FeatureResult ClientTray::UpdateTrayIcon(int operation) {
-  tray_->Apply(TrayUpdateFor(operation, g_nLanguage));
+  tray_->Apply(TrayUpdateFor(operation, state::g_nLanguage));
   return FeatureResult::kSuccess;
 }
 
@@ -31,12 +31,14 @@ FeatureResult ResultOf(bool done) { return done ? FeatureResult::kSuccess : Feat
 }  // namespace
 
 // Sealed for the current user in the registry.
-FeatureResult ClientTray::KeepAutoConnectPin(const std::string& pin) { return ResultOf(client::KeepAutoConnectPin(pin)); }
-
-FeatureResult ClientTray::ForgetAutoConnectPin() { return ResultOf(client::ForgetAutoConnectPin()); }
-
-FeatureResult ClientTray::StoredAutoConnectPin(std::string* pin) {
-  return ResultOf(pin != nullptr && client::StoredAutoConnectPin(pin));
+FeatureResult ClientTray::KeepAutoConnectPin(const std::string& pin) {
+  return ResultOf(startup::KeepAutoConnectPin(pin));
 }
 
-}  // namespace client
+FeatureResult ClientTray::ForgetAutoConnectPin() { return ResultOf(startup::ForgetAutoConnectPin()); }
+
+FeatureResult ClientTray::StoredAutoConnectPin(std::string* pin) {
+  return ResultOf(pin != nullptr && startup::StoredAutoConnectPin(pin));
+}
+
+}  // namespace vexakey::app

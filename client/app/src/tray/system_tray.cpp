@@ -6,7 +6,7 @@
 #include "vexakey/texts/tray_texts.h"
 #include "tray_icons.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 // The Windows notification codes the dialog's tray handler takes.
@@ -87,4 +87,4 @@ void SystemTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::DoubleClick) Notify(kTrayIconId, kLeftButtonDoubleClick);
 }
 
-}  // namespace client
+}  // namespace vexakey::app

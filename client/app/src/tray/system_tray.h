@@ -13,7 +13,7 @@
 #include "vexakey/app/features/tray_features.h"
 #include "tray_model.h"
 
-namespace client {
+namespace vexakey::app {
 
 // Fills `menu` with `items`; choosing one runs `host`'s command for its id.
 void FillMenu(QMenu& menu, const std::vector<MenuItem>& items, TrayHost& host);
@@ -37,4 +37,4 @@ class SystemTray final : public QObject {
   std::unique_ptr<QMenu> menu_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

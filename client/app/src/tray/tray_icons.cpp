@@ -8,7 +8,7 @@
 #include "vexakey/app/skin/shield_picture.h"
 #include "tray_model.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
 // A shield of `colour` with a white key across it, at `size` pixels.
@@ -16,7 +16,7 @@ QPixmap ShieldWithKey(int size, const QColor& colour) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  skin::PaintShieldWithKey(painter, size, colour);
+  PaintShieldWithKey(painter, size, colour);
   return pixmap;
 }
 
@@ -39,9 +39,9 @@ QIcon Shield(const QColor& colour) {
 }  // namespace
 
 QIcon TrayIcon(int icon_id) {
-  return Shield(QColor(icon_id == kTrayIconConnected ? skin::kShieldGreen : skin::kShieldBlue));
+  return Shield(QColor(icon_id == kTrayIconConnected ? kShieldGreen : kShieldBlue));
 }
 
-QIcon WindowIcon() { return Shield(QColor(skin::kShieldBlue)); }
+QIcon WindowIcon() { return Shield(QColor(kShieldBlue)); }
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -4,9 +4,9 @@
 
 #include <QIcon>
 
-namespace client {
+namespace vexakey::app {
 
 QIcon TrayIcon(int icon_id);
 QIcon WindowIcon();
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -2,11 +2,11 @@
 
 #include "vexakey/texts/dlg_page.h"
 
-namespace client {
+namespace vexakey::app {
 namespace {
 
-using texts::Pick;
-using texts::TrayItem;
+using vexakey::texts::Pick;
+using vexakey::texts::TrayItem;
 
 std::string Text(const texts::Triple& triple, int language) { return std::string(Pick(triple, language)); }
 
@@ -35,9 +35,9 @@ MenuItem ConnectItem(const MenuState& state) {
 
 MenuItem ReturnItem(const MenuState& state) {
   MenuItem item = Item(TrayItem::kReturn, state.language);
-  if (state.page == PAGE_PROVISION) {  // administrator edition
+  if (state.page == texts::PAGE_PROVISION) {  // administrator edition
     item.text = Text(texts::kReturnToPrivilegeMode, state.language);
-  } else if (state.page == PAGE_LOGIN || !state.back_enabled) {
+  } else if (state.page == texts::PAGE_LOGIN || !state.back_enabled) {
     item.text = Text(texts::kReturnAndRelogin, state.language);
     item = Greyed(item);
   }
@@ -102,4 +102,4 @@ std::optional<MenuCommand> CommandOf(int id) {
   return std::nullopt;
 }
 
-}  // namespace client
+}  // namespace vexakey::app

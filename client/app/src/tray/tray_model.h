@@ -10,7 +10,7 @@
 #include "vexakey/app/features/tray_features.h"
 #include "vexakey/texts/tray_texts.h"
 
-namespace client {
+namespace vexakey::app {
 
 inline constexpr int kTrayIconNormal = 198;
 inline constexpr int kTrayIconConnected = 196;
@@ -62,4 +62,4 @@ std::vector<MenuItem> WindowMenu(int language, bool keeps_log);
 using MenuCommand = texts::TrayItem;
 std::optional<MenuCommand> CommandOf(int id);
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace client {
+namespace vexakey::app {
 
 inline constexpr std::size_t kAutoStartPinMax = 19;
 inline constexpr std::string_view kAutoStartSwitch = "-A";
@@ -50,4 +50,4 @@ ComSwitch FindComSwitch(std::span<char* const> arguments);
 // single spaces; the program is quoted when it contains a blank.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
-}  // namespace client
+}  // namespace vexakey::app

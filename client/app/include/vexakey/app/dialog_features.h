@@ -12,7 +12,7 @@
 #include "vexakey/app/features/key_job_features.h"
 #include "vexakey/app/features/tray_features.h"
 
-namespace client {
+namespace vexakey::app {
 
 // The parts the dialog works with; every pointer must outlive the dialog.
 struct DialogFeatures {
@@ -38,4 +38,4 @@ class ClientFeatures {
   ClientAdmin admin_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -8,7 +8,7 @@
 class QMessageBox;
 class QWidget;
 
-namespace client {
+namespace vexakey::app {
 
 class MessageBoxes {
  public:
@@ -36,4 +36,4 @@ class QtMessageBoxes final : public MessageBoxes {
   bool AskYesNo(QWidget* parent, std::string_view text) override;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

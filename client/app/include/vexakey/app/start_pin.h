@@ -15,7 +15,7 @@
 
 #include "vexakey/key/secret_text.h"
 
-namespace client {
+namespace vexakey::app {
 
 inline constexpr std::string_view kPinDescriptorSwitch = "--pin-fd";
 inline constexpr int kPinDescriptorMax = 1023;
@@ -40,11 +40,11 @@ std::optional<std::string> PinOfLine(std::string_view line);
 // taken) from `fd`, then gives up the descriptor: it is closed, or a standard one is left
 // open on /dev/null. Fills `pin`; false with a problem text, which never holds what was
 // read.
-bool ReadPinDescriptor(int fd, vexakey::SecretText* pin, std::string* problem);
+bool ReadPinDescriptor(int fd, key::SecretText* pin, std::string* problem);
 
 // What the command line asks of the start, read before its PIN left the arguments.
 struct StartCommand {
-  vexakey::SecretText pin;  // of "-P:" or "--pin-fd"; empty when neither is given
+  key::SecretText pin;  // of "-P:" or "--pin-fd"; empty when neither is given
   bool automatic = false;   // "-A" among the arguments as given
 };
 
@@ -56,4 +56,4 @@ std::string TakeStartCommand(std::span<char*> arguments, StartCommand* start);
 // Tells a problem of TakeStartCommand on stderr; returns the exit code of a bad command line.
 int ReportBadCommandLine(std::string_view program, std::string_view problem);
 
-}  // namespace client
+}  // namespace vexakey::app

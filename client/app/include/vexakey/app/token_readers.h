@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace client {
+namespace vexakey::app {
 
 // Called with the registered user value, on a thread of the token library's own.
 using ReaderChangeCallback = int (*)(void* user);
@@ -28,4 +28,4 @@ class TokenReaders {
 // The token library itself.
 TokenReaders& UtapiReaders();
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -34,15 +34,19 @@ class QKeyEvent;
 class QShowEvent;
 class QTimerEvent;
 
-namespace client {
-
+namespace vexakey::message_list_box {
 class CMessageListBox;
+}
+namespace vexakey::messages {
+class MessageReporter;
+}
+
+namespace vexakey::app {
+
+using vexakey::message_list_box::CMessageListBox;
 class DialogConnectionWindow;
 class DialogTrayHost;
 class LogShower;
-namespace messages {
-class MessageReporter;
-}
 
 // What the dialog works with besides its own controls. Every pointer must outlive the
 // dialog.
@@ -55,11 +59,11 @@ struct DialogServices {
   std::string command_line;  // the process command line, without the PIN of "-P:"
   bool automatic_start = false;  // "-A" among the arguments: the start logs in and connects by itself
   std::string program_path;  // full path of the running program; its folder is the base directory
-  vexakey::SecretText* start_pin = nullptr;  // the command line's PIN, taken by the automatic login
+  key::SecretText* start_pin = nullptr;  // the command line's PIN, taken by the automatic login
   std::function<void()> end_process;  // the last step of ExitClient: exit code 0
 };
 
-class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, public vexakey::KeyJobWindow {
+class CVPNClientDlg : public QDialog, public worker::WorkerRequestHandler, public key::KeyJobWindow {
  public:
   CVPNClientDlg(const Edition& edition, DialogServices services, QWidget* parent = nullptr);
   ~CVPNClientDlg() override;
@@ -173,7 +177,7 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   // responsive, with a busy cursor. A job the user started holds the action and back
   // buttons meanwhile; a worker's request leaves them to the worker.
   enum class JobButtons { kHold, kLeave };
-  FeatureResult RunKeyJob(const std::function<FeatureResult(vexakey::KeyJobWindow&)>& job, JobButtons buttons);
+  FeatureResult RunKeyJob(const std::function<FeatureResult(key::KeyJobWindow&)>& job, JobButtons buttons);
   bool key_job_running_ = false;
   bool readers_changed_in_job_ = false;  // the refresh waits: the job reads g_szReader
 
@@ -255,4 +259,4 @@ class CVPNClientDlg : public QDialog, public vexakey::WorkerRequestHandler, publ
   bool checking_wins_ = false;       // the same for the WINS edits
 };
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -7,7 +7,7 @@
 
 namespace vexakey::connection {
 
-using client::texts::Triple;
+using vexakey::texts::Triple;
 
 // The profile names no router address that is left to try.
 extern const Triple kNoRouterAddress;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vexakey {
+namespace vexakey::host {
 
 // Runs a command (no shell) and returns the start of what it printed, at most
 // capacity bytes; empty when it could not be started or printed nothing.
@@ -37,4 +37,4 @@ bool CheckCommandOutput(const CommandCapture& capture, const std::string& comman
 // True exactly when "EnableLUA" reads as four zero bytes.
 bool IsUacDisabled(const MachineValueReader& read);
 
-}  // namespace vexakey
+}  // namespace vexakey::host

@@ -5,9 +5,9 @@
 
 namespace vexakey::host {
 
-using client::texts::Triple;
+using vexakey::texts::Triple;
 
-// "No available NIC!" is client::texts::kNoNic.
+// "No available NIC!" is texts::kNoNic.
 // The key is bound to MAC addresses and this PC carries none of them.
 extern const Triple kMacNotValid;
 // Soft-key mode: a local address without an adapter to take the MAC from.

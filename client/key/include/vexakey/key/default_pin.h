@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexakey {
+namespace vexakey::key {
 
 inline constexpr std::string_view kFactoryDefaultPin = "5937";
 
@@ -19,4 +19,4 @@ void LoadDefaultPin();
 // cannot be sealed or written. g_DefaultPin follows on success.
 bool StoreDefaultPin(std::string_view pin);
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vexakey {
+namespace vexakey::key {
 
 // The key's profile file.
 inline constexpr std::uint32_t kProfileFileId = 0xEF01;
@@ -29,4 +29,4 @@ int WriteKeyProfile();
 // dialog; with any other value it fails silently. 1 on success, 0 on failure.
 int ReadKeySerial(int report);
 
-}  // namespace vexakey
+}  // namespace vexakey::key

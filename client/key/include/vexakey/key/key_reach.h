@@ -11,7 +11,7 @@
 #include "UTAPI.h"
 #include "vexakey/texts/language.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
 // The readers the token library lists (UT_ListReaders, asked for the size first, then
 // filled); UT_OK or the library's status.
@@ -35,6 +35,6 @@ bool SmartCardServiceMissing(UT_STATUS status);
 // UT_OK when no call was made (an empty reader name). Asks the token library what it
 // sees now: no service, no reader, no key in any reader, only cards that are not our
 // keys; a key that is there gives "Fail to find USB key".
-const client::texts::Triple& KeyUnreachedText(UT_STATUS status);
+const texts::Triple& KeyUnreachedText(UT_STATUS status);
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -16,7 +16,7 @@
 #include "vexakey/profile/account_profile.h"
 #include "vexakey/key/secret_text.h"
 
-namespace vexakey {
+namespace vexakey::key {
 
 inline constexpr std::size_t kKeySerialMax = 99;
 inline constexpr std::size_t kChallengeMax = 99;
@@ -24,7 +24,7 @@ inline constexpr std::size_t kResponseMax = 300;
 inline constexpr std::size_t kAccessCodeSize = 30;  // text followed by zero bytes
 inline constexpr std::size_t kDesKeySize = 16;      // the first bytes of the access code
 
-extern AccountProfile g_AccountProfile;
+extern profile::AccountProfile g_AccountProfile;
 extern std::string g_szKeySerial;            // 16 upper-case hex digits, or "softkey_<user>_<password>"
 extern std::atomic<bool> g_bProfileLoaded;   // set by a successful profile read
 extern std::string g_szChallenge;            // from the router's start reply
@@ -45,4 +45,4 @@ class AccessCode {
 };
 extern AccessCode g_AccessCode;
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexakey {
+namespace vexakey::key {
 
 // What a key job needs from the dialog.
 class KeyJobWindow {
@@ -63,4 +63,4 @@ bool EraseKeyToFactory(KeyJobWindow& window, const std::string& reader);
 // keeps what it held.
 bool AnswerChallenge(KeyJobWindow& window, const std::string& reader);
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexakey {
+namespace vexakey::key {
 
 class SecretText {
  public:
@@ -25,4 +25,4 @@ class SecretText {
   std::string text_;
 };
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vexakey {
+namespace vexakey::key {
 
 inline constexpr std::size_t kSoftKeyCredentialMax = 32;
 
@@ -18,4 +18,4 @@ std::string CheckSoftKeyLogin(const std::string& router_ip, const std::string& u
 // "softkey_<user>_<password>"; sets g_bProfileLoaded. Always 1.
 int FillSoftKeyProfile();
 
-}  // namespace vexakey
+}  // namespace vexakey::key

@@ -21,7 +21,7 @@
 class QFontMetrics;
 class QStyle;
 
-namespace client {
+namespace vexakey::message_list_box {
 
 // The item-data role that holds a row's colour (messages::ItemColour as unsigned int).
 inline constexpr int kItemColourRole = Qt::UserRole;
@@ -69,4 +69,4 @@ class CMessageListBox : public QListWidget, public messages::MessageListSink {
   int wrapped_width_ = -1;
 };
 
-}  // namespace client
+}  // namespace vexakey::message_list_box

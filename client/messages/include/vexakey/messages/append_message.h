@@ -14,7 +14,7 @@
 #include "vexakey/messages/message_log.h"
 #include "vexakey/messages/time_stamp.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 
 class MessageReporter {
  public:
@@ -41,4 +41,4 @@ class MessageReporter {
   TimeOfDayClock clock_;
 };
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -13,7 +13,7 @@
 
 #include "vexakey/messages/item_colour.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 
 struct DisplayLine {
   std::string text;
@@ -31,4 +31,4 @@ std::string_view SeparatorText();
 // last. A colour value outside 0–2 gives the separator only.
 std::vector<DisplayLine> DisplayLines(std::string_view stamp, std::string_view text, int colourValue);
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

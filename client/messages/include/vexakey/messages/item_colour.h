@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace client::messages {
+namespace vexakey::messages {
 
 using ItemColour = std::uint32_t;
 
@@ -37,4 +37,4 @@ inline constexpr ItemColour kSystemColours = 0;
 // The item data of a colour value, or nothing for a value outside 0–2.
 std::optional<ItemColour> ItemColourOf(int colourValue);
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -5,7 +5,7 @@
 
 #include "vexakey/messages/item_colour.h"
 
-namespace client::messages {
+namespace vexakey::messages {
 
 class MessageListSink {
  public:
@@ -18,4 +18,4 @@ class MessageListSink {
   virtual void SelectLastItem() = 0;
 };
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

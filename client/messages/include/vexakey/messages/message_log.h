@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace client::messages {
+namespace vexakey::messages {
 
 inline constexpr std::string_view kLogFileName = "Vexakey.txt";
 
@@ -42,4 +42,4 @@ class MessageLog {
   std::filesystem::path path_;
 };
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

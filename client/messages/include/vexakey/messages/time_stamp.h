@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace client::messages {
+namespace vexakey::messages {
 
 // A local time of day, 24-hour.
 struct TimeOfDay {
@@ -26,4 +26,4 @@ inline constexpr std::size_t kTimeStampLength = 11;
 // a field outside 0–99 is clamped to that range.
 std::string TimeStamp(const TimeOfDay& time);
 
-}  // namespace client::messages
+}  // namespace vexakey::messages

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexakey {
+namespace vexakey::profile {
 
 struct AccountProfile {
   std::string user_name;         // at most 59 characters
@@ -43,4 +43,4 @@ bool ParseProfileRecord(std::string_view record, AccountProfile& profile);
 // field after it) or the record would not fit the record buffer.
 std::optional<std::string> BuildProfileRecord(const AccountProfile& profile);
 
-}  // namespace vexakey
+}  // namespace vexakey::profile

@@ -30,7 +30,7 @@ KeySerialResult ReadSerialOfKey(const std::string& reader);
 // The profile of a provisioned key: the router login, the reply's four router addresses
 // (empty where the reply gave none), its protocol version and group name, then the
 // page's host name, MAC binding, SSL port and WINS server, and the reply's certificate.
-AccountProfile ProvisionedProfile(const RouterLogin& login, const router::UserConfReply& reply,
+profile::AccountProfile ProvisionedProfile(const RouterLogin& login, const router::UserConfReply& reply,
                                   const GroupPageValues& page);
 
 struct KeyWriteResult {
@@ -42,7 +42,7 @@ struct KeyWriteResult {
 // `user_pin` as user PIN, and writes `profile` as its record and the first 16 bytes of
 // `access_code` as its DES key. The program-wide profile and access code are wiped
 // afterwards; `user_pin` stays remembered for the next key, as a PIN login leaves it.
-KeyWriteResult WriteProfileToKey(const std::string& reader, const AccountProfile& profile,
+KeyWriteResult WriteProfileToKey(const std::string& reader, const profile::AccountProfile& profile,
                                  std::string_view access_code, std::string_view user_pin);
 
 }  // namespace vexakey::provision

@@ -18,13 +18,13 @@ struct Message {
   std::string zh_CN;
   std::string zh_TW;
 
-  static Message Of(const client::texts::Triple& triple);
+  static Message Of(const texts::Triple& triple);
   // The four-line message for a router password holding a character it may not hold.
   static Message RefusedPassword();
 
   // The text in `language` (0 English, 1 Simplified, 2 Traditional); "" outside 0–2.
   std::string_view In(int language) const;
-  bool Is(const client::texts::Triple& triple) const { return en == triple.en; }
+  bool Is(const texts::Triple& triple) const { return en == triple.en; }
   bool operator==(const Message&) const = default;
 };
 

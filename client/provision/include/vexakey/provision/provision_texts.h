@@ -5,7 +5,7 @@
 
 namespace vexakey::provision {
 
-using client::texts::Triple;
+using vexakey::texts::Triple;
 
 // The group list holds no group a key can be provisioned for.
 extern const Triple kNoGroupSetting;

@@ -6,7 +6,7 @@
 
 namespace vexakey::router {
 
-using client::texts::Triple;
+using vexakey::texts::Triple;
 
 // A wait for getweb ended on the last try with a log that never showed the reply saved.
 extern const Triple kHttpsConnectionFail;
@@ -18,6 +18,6 @@ extern const Triple kHttpsVersionFail;
 extern const Triple kStopVpnFailed;
 
 // A wait for getweb ended on the last try without any log: the "driver or file" message
-// of start-up (client::texts::kDriverMissing) is the one shown then.
+// of start-up (texts::kDriverMissing) is the one shown then.
 
 }  // namespace vexakey::router

@@ -6,6 +6,8 @@
 
 #include "platform/registry.h"
 
+namespace vexakey::settings {
+
 // The registry store the client's settings live in (the user's and the machine's hive).
 platform::RegistryStore& TheRegistryStore();
 // Where the store reports a damaged hive; the client points it at its log.
@@ -44,3 +46,5 @@ class CRegistry {
   bool read_ = false;
   bool force_ = false;
 };
+
+}  // namespace vexakey::settings

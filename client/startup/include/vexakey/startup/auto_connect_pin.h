@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace client {
+namespace vexakey::startup {
 
 inline constexpr std::string_view kAutoConnectPinKey = "SOFTWARE\\Vexa\\VexaKey";
 inline constexpr std::string_view kAutoConnectPinValue = "AutoConnectPin";
@@ -23,4 +23,4 @@ bool ForgetAutoConnectPin();
 // user's, damaged, the user's key gone); *pin is then left as it was.
 bool StoredAutoConnectPin(std::string* pin);
 
-}  // namespace client
+}  // namespace vexakey::startup

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace client::autostart {
+namespace vexakey::startup {
 
 // The program and arguments a Run value's text starts.
 struct LinuxCommand {
@@ -46,4 +46,4 @@ std::string DesktopEntryText(std::string_view name, const LinuxCommand& command)
 // removed; true also for a value that has no entry.
 bool MirrorRunValue(std::string_view run_value, std::string_view text);
 
-}  // namespace client::autostart
+}  // namespace vexakey::startup

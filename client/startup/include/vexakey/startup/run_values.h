@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace client {
+namespace vexakey::startup {
 
 inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kUserStartValue = "VexaKey_U";   // start with login, user edition
@@ -34,4 +34,4 @@ std::optional<std::string> ReadSoftKeyFlag();
 // Creates the key where needed and sets the flag ("0" or "1").
 void WriteSoftKeyFlag(std::string_view flag);
 
-}  // namespace client
+}  // namespace vexakey::startup

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace client {
+namespace vexakey::startup {
 
 // What the handlers need of the dialog.
 class StartupSettingsHost {
@@ -44,4 +44,4 @@ void OnChkAutoConnect(StartupSettingsHost& host, const StartupEdition& edition);
 // "Disable Auto Connect": while 1094 is ticked, auto connect off at once.
 void OnDisableAutoConnect(StartupSettingsHost& host);
 
-}  // namespace client
+}  // namespace vexakey::startup

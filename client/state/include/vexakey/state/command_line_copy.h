@@ -9,7 +9,7 @@
 
 #include "vexakey/state/shared_text.h"
 
-namespace client {
+namespace vexakey::state {
 
 // Whether the start is automatic is decided once, from the whole arguments ("-A" among
 // them), and kept beside the text rather than looked for in it: the text begins with the
@@ -35,4 +35,4 @@ class CommandLineCopy {
   std::atomic<bool> automatic_{false};
 };
 
-}  // namespace client
+}  // namespace vexakey::state

@@ -11,7 +11,7 @@
 
 #include "vexakey/state/command_line_copy.h"
 
-namespace client {
+namespace vexakey::state {
 
 inline constexpr std::size_t kReaderNameMax = 127;   // g_szReader is a 128-byte text
 inline constexpr std::size_t kCommandLineMax = 499;  // g_szCmdLine is a 500-byte text
@@ -36,4 +36,4 @@ void WipeText(std::string& text);
 // Overwrites bytes that held a secret with zeros.
 void WipeBytes(std::span<std::uint8_t> bytes);
 
-}  // namespace client
+}  // namespace vexakey::state

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace client {
+namespace vexakey::state {
 
 // Longer texts are cut to fit. Several threads may read and write it at once (the
 // dialog, a worker, the echo's waiting thread), so each read and write takes the lock.
@@ -31,4 +31,4 @@ class SharedText {
   char buffer_[N] = {};
 };
 
-}  // namespace client
+}  // namespace vexakey::state

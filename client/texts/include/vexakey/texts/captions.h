@@ -10,7 +10,7 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/language.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 // Caption of button 1036 while no token is present; the same in every language.
 inline constexpr std::string_view kSoftKeyCaption = "VexaSoftKey";
@@ -84,4 +84,4 @@ std::string_view ConnectionButtonCaption(std::string_view current, int language)
 // with {PAGE_LOGIN, "", ""} and language 2.
 std::vector<Caption> CaptionsForLanguage(const DialogCaptionState& state, int language);
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -5,7 +5,7 @@
 // button 1026 and which help lines are shown.
 #pragma once
 
-namespace client {
+namespace vexakey::texts {
 
 enum DlgPage : int {
   PAGE_LOGIN = 0,          // PIN of the key
@@ -21,4 +21,4 @@ inline constexpr int kDlgPageCount = 6;
 // True for the values 0 to 5.
 constexpr bool IsDlgPage(int page) { return page >= PAGE_LOGIN && page < kDlgPageCount; }
 
-}  // namespace client
+}  // namespace vexakey::texts

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace client::texts {
+namespace vexakey::texts {
 
 // A rectangle in client pixels.
 struct Rect {
@@ -71,4 +71,4 @@ std::optional<HelpLabel> HelpLabelFor(const HelpLine& line);
 // HelpLabelFor of every line of HelpLines(page, language, login), in line order.
 std::vector<HelpLabel> HelpLabels(int page, int language, LoginHelp login);
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -6,7 +6,7 @@
 
 #include "vexakey/texts/language.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 // Profile and serial on the key.
 extern const Triple kFindKeyFail;          // a key that is there did not answer: connect, officer PIN, unblock
@@ -54,4 +54,4 @@ inline constexpr std::string_view kRefusedPasswordCharacters = "`@?#;/\"&~%^\\|{
 // The four-line message for a password holding one of them; "" outside 0–2.
 std::string RefusedPasswordMessage(int language);
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

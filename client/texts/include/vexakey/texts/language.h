@@ -10,7 +10,7 @@
 #include <array>
 #include <string_view>
 
-namespace client::texts {
+namespace vexakey::texts {
 
 // Values of g_nLanguage; also the item indexes of the language combo box 1050.
 enum Language : int {
@@ -43,4 +43,4 @@ bool InAnyLanguage(const Triple& triple, std::string_view text);
 // The items of the language combo box 1050, in index order.
 const std::array<std::string_view, kLanguageCount>& LanguageComboItems();
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

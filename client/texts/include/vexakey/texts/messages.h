@@ -7,7 +7,7 @@
 
 #include "vexakey/texts/language.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 // Start-up on Windows Vista and 7: the intro line, then the steps that fix what the
 // host checks found. The intro takes two %s: the OS name, then the product name.
@@ -61,4 +61,4 @@ std::string HostCheckOsName(int os_minor);
 // settings have the same slider). "" for a language outside 0–2.
 std::string HostCheckMessage(HostWarning warning, int os_minor, int language);
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

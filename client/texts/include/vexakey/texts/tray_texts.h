@@ -8,7 +8,7 @@
 
 #include "vexakey/texts/language.h"
 
-namespace client::texts {
+namespace vexakey::texts {
 
 extern const Triple kStatusConnected;
 extern const Triple kStatusDisconnected;
@@ -51,4 +51,4 @@ extern const Triple kAboutVersionFormat;  // "%d.%d-RC%d" filled with 3, 0, 8
 extern const Triple kAboutOk;
 extern const Triple kAboutRights;         // our rights line
 
-}  // namespace client::texts
+}  // namespace vexakey::texts

@@ -23,13 +23,13 @@ class PostedIpsecRequests final : public IpsecDialogRequests {
 // value would be left set. The post-pending flag is left to the handlers, as above.
 class DialogThreadIpsecRequests final : public IpsecDialogRequests {
  public:
-  explicit DialogThreadIpsecRequests(WorkerRequestHandler& dialog) : dialog_(dialog) {}
+  explicit DialogThreadIpsecRequests(worker::WorkerRequestHandler& dialog) : dialog_(dialog) {}
   void CloseRunValue(int mode) override;
   void StopTimers() override;
   void EndOfCall() override {}
 
  private:
-  WorkerRequestHandler& dialog_;
+  worker::WorkerRequestHandler& dialog_;
 };
 
 }  // namespace vexakey::tunnel

@@ -6,7 +6,7 @@
 
 namespace vexakey::tunnel {
 
-using client::texts::Triple;
+using vexakey::texts::Triple;
 
 // What is missing, and where the README explains it. kNone has no text: it gives the charon text.
 const Triple& StrongswanProblemText(StrongswanProblem problem);

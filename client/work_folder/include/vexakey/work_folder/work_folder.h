@@ -14,7 +14,7 @@
 
 #include "platform/user_folders.h"
 
-namespace client::workdir {
+namespace vexakey::work_folder {
 
 inline constexpr std::string_view kUserEditionFolder = "VexaKey";
 inline constexpr std::string_view kAdminEditionFolder = "VexaKeyAdmin";
@@ -57,4 +57,4 @@ class RunFolder {
   bool made_ = false;
 };
 
-}  // namespace client::workdir
+}  // namespace vexakey::work_folder

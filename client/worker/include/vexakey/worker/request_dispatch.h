@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vexakey {
+namespace vexakey::worker {
 
 // What the dialog does for a worker; one operation per request code.
 class WorkerRequestHandler {
@@ -31,4 +31,4 @@ class WorkerRequestHandler {
 void HandleWorkerRequest(WorkerRequestHandler& handler, std::intptr_t code, std::intptr_t argument,
                          bool waited = true);
 
-}  // namespace vexakey
+}  // namespace vexakey::worker

@@ -15,7 +15,7 @@
 
 #include "vexakey/state/shared_text.h"
 
-namespace vexakey {
+namespace vexakey::worker {
 
 // Private window messages.
 enum PrivateMessage : int {
@@ -65,7 +65,7 @@ class DialogMessageEvent final : public QEvent {
 };
 
 // The texts a worker hands the dialog (see client/state/shared_text.h).
-using client::SharedText;
+using vexakey::state::SharedText;
 
 // The dialog workers post to; set by each worker at its start.
 extern std::atomic<QObject*> g_hDialogWnd;
@@ -93,4 +93,4 @@ void ReleaseWaitingWorker();
 // neither keeps nor joins the thread.
 void StartWorker(QObject* dialog, std::function<void()> body);
 
-}  // namespace vexakey
+}  // namespace vexakey::worker

@@ -8,14 +8,14 @@
 #include "vexakey/admin/admin_workers.h"
 #include "vexakey/app/features/feature_result.h"
 
-namespace client {
+namespace vexakey::app {
 
 class AdminFeatures {
  public:
   virtual ~AdminFeatures() = default;
   // The values the pages and the workers share (the dialog writes them only while no
   // worker runs or while the worker waits for one of its requests).
-  virtual vexakey::admin::AdminSession& Session() = 0;
+  virtual admin::AdminSession& Session() = 0;
   // Start the worker on a thread of its own; it posts its requests to `dialog`.
   virtual FeatureResult StartGroupListWorker(QObject* dialog) = 0;
   virtual FeatureResult StartUserConfWorker(QObject* dialog) = 0;
@@ -25,12 +25,12 @@ class AdminFeatures {
 // the host's adapters and the PIN the login verified.
 class ClientAdmin final : public AdminFeatures {
  public:
-  vexakey::admin::AdminSession& Session() override { return session_; }
+  admin::AdminSession& Session() override { return session_; }
   FeatureResult StartGroupListWorker(QObject* dialog) override;
   FeatureResult StartUserConfWorker(QObject* dialog) override;
 
  private:
-  vexakey::admin::AdminSession session_;
+  admin::AdminSession session_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

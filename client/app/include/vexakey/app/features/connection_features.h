@@ -11,7 +11,7 @@ namespace vexakey::connection {
 class ConnectionWindow;
 }
 
-namespace client {
+namespace vexakey::app {
 
 using vexakey::connection::ConnectionWindow;
 
@@ -57,4 +57,4 @@ class ClientConnection final : public ConnectionFeatures {
   std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -9,7 +9,7 @@ namespace platform {
 class AdapterTable;
 }
 
-namespace client {
+namespace vexakey::app {
 
 // The network as the login pages see it: the adapter a connection would use.
 enum class AdapterState { kPresent, kNoNic, kDisconnected, kNotAvailable };
@@ -19,7 +19,7 @@ class HostNetworkFeatures {
   virtual ~HostNetworkFeatures() = default;
   virtual AdapterState GetAdapterList() = 0;  // kDisconnected: adapters, none with an address
   // On the dialog's thread: `dialog` does the policy's requests at once.
-  virtual FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) = 0;
+  virtual FeatureResult ApplyIpsecPolicy(int mode, worker::WorkerRequestHandler& dialog) = 0;
 };
 
 // The host network of this system (adapters by default from the kernel).
@@ -28,10 +28,10 @@ class ClientHostNetwork final : public HostNetworkFeatures {
   // `adapters` must outlive the features; by default the system's.
   explicit ClientHostNetwork(platform::AdapterTable* adapters = nullptr);
   AdapterState GetAdapterList() override;
-  FeatureResult ApplyIpsecPolicy(int mode, vexakey::WorkerRequestHandler& dialog) override;
+  FeatureResult ApplyIpsecPolicy(int mode, worker::WorkerRequestHandler& dialog) override;
 
  private:
   platform::AdapterTable& adapters_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

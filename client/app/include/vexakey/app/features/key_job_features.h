@@ -7,7 +7,7 @@
 #include "vexakey/app/features/feature_result.h"
 #include "vexakey/key/pin_jobs.h"
 
-namespace client {
+namespace vexakey::app {
 
 class KeyJobFeatures {
  public:
@@ -15,17 +15,17 @@ class KeyJobFeatures {
   // Key jobs on the key in `reader`; they tell their outcome through `window`. The
   // PINs are the caller's to wipe. The login answers kRefused for a PIN the key refused,
   // whose message carries `warning`.
-  virtual FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader,
-                                     const std::string& pin, vexakey::RefusalWarning warning) = 0;
-  virtual FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader,
+  virtual FeatureResult LoginWithPin(key::KeyJobWindow& window, const std::string& reader,
+                                     const std::string& pin, key::RefusalWarning warning) = 0;
+  virtual FeatureResult ChangeUserPin(key::KeyJobWindow& window, const std::string& reader,
                                       const std::string& old_pin, const std::string& new_pin,
                                       const std::string& confirm_pin) = 0;
-  virtual FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) = 0;
+  virtual FeatureResult EraseKeyToFactory(key::KeyJobWindow& window, const std::string& reader) = 0;
   // WM_TOKEN_CHALLENGE: the answer to g_szChallenge into g_szResponse.
-  virtual FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) = 0;
+  virtual FeatureResult AnswerChallenge(key::KeyJobWindow& window, const std::string& reader) = 0;
   // Page 5: checks the router address, user name and password and hands them to the
   // connect procedure in place of a key's profile.
-  virtual FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip,
+  virtual FeatureResult SoftKeyLogin(key::KeyJobWindow& window, const std::string& router_ip,
                                      const std::string& user, const std::string& password) = 0;
 };
 
@@ -34,17 +34,17 @@ class KeyJobFeatures {
 class ClientKeyJobs final : public KeyJobFeatures {
  public:
   explicit ClientKeyJobs(bool administrator = false) : administrator_(administrator) {}
-  FeatureResult LoginWithPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& pin,
-                             vexakey::RefusalWarning warning) override;
-  FeatureResult ChangeUserPin(vexakey::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
+  FeatureResult LoginWithPin(key::KeyJobWindow& window, const std::string& reader, const std::string& pin,
+                             key::RefusalWarning warning) override;
+  FeatureResult ChangeUserPin(key::KeyJobWindow& window, const std::string& reader, const std::string& old_pin,
                               const std::string& new_pin, const std::string& confirm_pin) override;
-  FeatureResult EraseKeyToFactory(vexakey::KeyJobWindow& window, const std::string& reader) override;
-  FeatureResult AnswerChallenge(vexakey::KeyJobWindow& window, const std::string& reader) override;
-  FeatureResult SoftKeyLogin(vexakey::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
+  FeatureResult EraseKeyToFactory(key::KeyJobWindow& window, const std::string& reader) override;
+  FeatureResult AnswerChallenge(key::KeyJobWindow& window, const std::string& reader) override;
+  FeatureResult SoftKeyLogin(key::KeyJobWindow& window, const std::string& router_ip, const std::string& user,
                              const std::string& password) override;
 
  private:
   bool administrator_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace client {
+namespace vexakey::app {
 
 // UpdateTrayIcon operations.
 enum TrayOperation : int {
@@ -48,9 +48,8 @@ class TrayFeatures {
   virtual FeatureResult StoredAutoConnectPin(std::string* pin) = 0;
 };
 
-}  // namespace client
-
-namespace client {
+}  // namespace vexakey::app
+namespace vexakey::app {
 
 class SystemTray;
 
@@ -72,4 +71,4 @@ class ClientTray final : public TrayFeatures {
   std::unique_ptr<SystemTray> tray_;
 };
 
-}  // namespace client
+}  // namespace vexakey::app

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPainter>
 
-namespace client::skin {
+namespace vexakey::app {
 
 // The shield's colour while not connected, and once connected.
 inline constexpr QRgb kShieldBlue = qRgb(63, 77, 188);
@@ -15,4 +15,4 @@ inline constexpr QRgb kShieldGreen = qRgb(40, 150, 70);
 // device may be a pixmap, an image or an SVG generator.
 void PaintShieldWithKey(QPainter& painter, double size, const QColor& colour);
 
-}  // namespace client::skin
+}  // namespace vexakey::app
