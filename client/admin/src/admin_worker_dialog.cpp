@@ -5,11 +5,6 @@
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::admin {
-namespace {
-
-constexpr int kExportCaptions = 7;  // REQ_SET_CAPTIONS: "Export" / "Cancel"
-
-}  // namespace
 
 void PostedAdminWorkerDialog::MessageBox(std::string_view text) {
   worker::g_szMsgBoxText.Set(std::string(text));
@@ -26,7 +21,7 @@ void PostedAdminWorkerDialog::ProvisionPage(ProvisionStep step) {
   worker::PostToDialog(worker::REQ_PROVISION_PAGE, step);
 }
 
-void PostedAdminWorkerDialog::ExportCaptions() { worker::PostToDialog(worker::REQ_SET_CAPTIONS, kExportCaptions); }
+void PostedAdminWorkerDialog::ExportCaptions() { worker::PostToDialog(worker::REQ_SET_CAPTIONS, worker::CAPTIONS_EXPORT); }
 
 void PostedAdminWorkerDialog::EnableInputs(InputGroup group) {
   worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, worker::REQ_ENABLE_BUTTONS, group);

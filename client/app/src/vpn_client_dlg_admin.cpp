@@ -15,6 +15,7 @@
 #include "vexakey/texts/captions.h"
 #include "vexakey/admin/octet_checks.h"
 #include "vexakey/provision/provision_texts.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {
 namespace {
@@ -140,7 +141,7 @@ void CVPNClientDlg::VerifyPinBeforeExport() {
   // The verification told why; the operator logs in again on the PIN page.
   EnterPage(texts::PAGE_LOGIN);
   ShowHelpText();
-  services_.features.tray->UpdateTrayIcon(TRAY_IDLE);
+  services_.features.tray->UpdateTrayIcon(worker::TRAY_IDLE);
 }
 
 bool CVPNClientDlg::OctetGroupAccepted(std::span<const int> edits) {

@@ -18,6 +18,7 @@
 #include "vexakey/messages/item_colour.h"
 #include "vexakey/work_folder/work_folder.h"
 #include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {
 namespace {
@@ -235,7 +236,7 @@ void CVPNClientDlg::OnBtnBack() {
   EnterPage(to_router_login     ? texts::PAGE_ROUTER_LOGIN
             : state::g_bSoftKey ? texts::PAGE_SOFTKEY_LOGIN
                                 : texts::PAGE_LOGIN);
-  services_.features.tray->UpdateTrayIcon(TRAY_IDLE);
+  services_.features.tray->UpdateTrayIcon(worker::TRAY_IDLE);
   ShowHelpText();
 }
 
@@ -298,7 +299,7 @@ void CVPNClientDlg::ExitClient() {
     StoreAutoConnectSetting(pin);
     state::WipeText(pin);
   }
-  services_.features.tray->UpdateTrayIcon(TRAY_DELETE);
+  services_.features.tray->UpdateTrayIcon(worker::TRAY_DELETE);
   key::g_RememberedUserPin.Wipe();
   exited_ = true;
   if (services_.end_process) services_.end_process();

@@ -13,6 +13,7 @@
 #include "platform/started_programs.h"
 #include "vexakey/router/reply_files.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {
 namespace {
@@ -47,7 +48,7 @@ void CVPNClientDlg::EndAfterKeyPulled() {
   }
   AppendMessage("The USB key was pulled out: the VPN connection is ended and the client closes.",
                 connection::kFailure);
-  SetTrayState(TRAY_DISCONNECTED);  // the notification
+  SetTrayState(worker::TRAY_DISCONNECTED);  // the notification
   DisconnectThenExit();
 }
 

@@ -18,6 +18,7 @@
 #include "vexakey/texts/messages.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {
 namespace {
@@ -59,7 +60,7 @@ bool CVPNClientDlg::OnInitDialog() {
   }
   ReadStartWithWindows();
   // Clearing the IPsec-applied flag belongs to the connection result handling.
-  services_.features.tray->UpdateTrayIcon(TRAY_ADD);
+  services_.features.tray->UpdateTrayIcon(worker::TRAY_ADD);
   update();
   if (edition_.administrator) return true;  // no hidden start, no auto connect, no soft key
   ReadAutoConnectBox();

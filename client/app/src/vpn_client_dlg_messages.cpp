@@ -113,13 +113,13 @@ void CVPNClientDlg::Repaint() { update(); }
 void CVPNClientDlg::SetCaptions(std::intptr_t which) {
   const int language = state::g_nLanguage;
   switch (which) {
-    case 3:
+    case worker::CAPTIONS_DISCONNECT:
       SetControlText(1025, texts::Pick(texts::kDisconnectCaption, language));
       return;
-    case 4:
+    case worker::CAPTIONS_CONNECT:
       SetControlText(1025, texts::Pick(texts::kConnectCaption, language));
       return;
-    case 7: {
+    case worker::CAPTIONS_EXPORT: {
       const texts::ButtonCaptions buttons = texts::PageButtonCaptions(texts::PAGE_PROVISION, language);
       SetControlText(1025, buttons.action);
       SetControlText(1026, buttons.back);

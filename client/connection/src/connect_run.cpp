@@ -192,10 +192,10 @@ ConnectRun::Next ConnectRun::FailureEnding(std::optional<std::string> reply, con
   return CommonEnding();
 }
 
-ConnectRun::Next ConnectRun::CommonEnding(int tray_state) {
+ConnectRun::Next ConnectRun::CommonEnding(worker::TrayOperation tray_state) {
   dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
   dialog_.MenuRefresh();
-  dialog_.Post(worker::REQ_SET_CAPTIONS, 4);
+  dialog_.Post(worker::REQ_SET_CAPTIONS, worker::CAPTIONS_CONNECT);
   dialog_.Post(worker::REQ_TRAY_STATE, tray_state);
   Repaint();
   state::g_szCmdLine.Clear();  // automatic mode ends
@@ -212,7 +212,7 @@ ConnectRun::Next ConnectRun::CancelledEnding() {
   // What a getweb that was ended or a step that was left may have left behind.
   router::DeleteReplyFiles(host_.directory);
   dialog_.ProgressLine(kConnectCancelledLine, kOrdinary);
-  return CommonEnding(kTrayIdle);
+  return CommonEnding(worker::TRAY_IDLE);
 }
 
 void ConnectRun::Repaint() { dialog_.Post(worker::REQ_REPAINT, 0); }

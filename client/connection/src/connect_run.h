@@ -14,6 +14,7 @@
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/web_request_runner.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 
@@ -54,7 +55,7 @@ class ConnectRun {
   // a login the router refused.
   Next WaitFailureEnding();
   // `tray_state` of REQ_TRAY_STATE: link failed unless told.
-  Next CommonEnding(int tray_state = kTrayLinkFailed);
+  Next CommonEnding(worker::TrayOperation tray_state = worker::TRAY_LINK_FAIL);
   Next RetryChallenge();
   // The user cancelled: checked at every step, before any fallback or retry.
   bool Cancelled() const;
@@ -62,8 +63,6 @@ class ConnectRun {
 
   void Repaint();
 
-  static constexpr int kTrayLinkFailed = 6;
-  static constexpr int kTrayIdle = 5;
 
   ConnectionHost& host_;
   WorkerDialog& dialog_;

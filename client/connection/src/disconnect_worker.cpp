@@ -143,7 +143,7 @@ class DisconnectRun {
       dialog_.MessageBox();
     }
     dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
-    dialog_.Post(worker::REQ_SET_CAPTIONS, 3);
+    dialog_.Post(worker::REQ_SET_CAPTIONS, worker::CAPTIONS_DISCONNECT);
     dialog_.MenuRefresh();
     dialog_.Post(worker::REQ_START_ECHO, 0);  // still connected: the echo goes on
     return Step::kEnded;
@@ -156,9 +156,9 @@ class DisconnectRun {
     platform::Pause(kAfterRemovalMs);
     dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
     dialog_.MenuRefresh();
-    dialog_.Post(worker::REQ_SET_CAPTIONS, 4);
+    dialog_.Post(worker::REQ_SET_CAPTIONS, worker::CAPTIONS_CONNECT);
     dialog_.MenuRefresh();
-    dialog_.Post(worker::REQ_TRAY_STATE, 4);
+    dialog_.Post(worker::REQ_TRAY_STATE, worker::TRAY_DISCONNECTED);
     dialog_.ProgressLine("Disconnect VPN OK.", kSuccess);
   }
 

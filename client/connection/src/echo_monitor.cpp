@@ -18,6 +18,7 @@
 #include "vpn_result.h"
 #include "vexakey/router/web_request_runner.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 namespace {
@@ -161,8 +162,8 @@ void EchoMonitor::ConnectionLost() {
   OnVpnResult(0, *window_, host_.directory, [] {}, false);
   window_->AppendLine(kVpnConnectionStopped.en, kFailure);
   window_->EnableActionButtons();
-  window_->SetCaptions(4);
-  window_->SetTrayState(4);  // disconnected
+  window_->SetCaptions(worker::CAPTIONS_CONNECT);
+  window_->SetTrayState(worker::TRAY_DISCONNECTED);
   window_->ShowMessage(texts::Pick(kVpnConnectionStopped, state::g_nLanguage));
 }
 

@@ -11,6 +11,7 @@
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/ipsec_tool_file.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 void ShowConnected(ConnectionWindow& window) {
   window.AppendLine("VPN connection OK.", kSuccess);
   window.EnableActionButtons();
-  window.SetCaptions(3);
-  window.SetTrayState(3);  // connected
+  window.SetCaptions(worker::CAPTIONS_DISCONNECT);
+  window.SetTrayState(worker::TRAY_CONNECTED);
   window.Repaint();
 }
 
@@ -41,8 +42,8 @@ void TryNextAddressOrReport(ConnectionWindow& window, const std::function<void()
   window.AppendLine(kVpnConnectionFailed.en, kFailure);
   window.ShowMessage(texts::Pick(kVpnConnectionFailed, state::g_nLanguage));
   window.EnableActionButtons();
-  window.SetCaptions(4);
-  window.SetTrayState(4);  // disconnected
+  window.SetCaptions(worker::CAPTIONS_CONNECT);
+  window.SetTrayState(worker::TRAY_DISCONNECTED);
   window.Repaint();
 }
 

@@ -17,6 +17,7 @@
 #include "tray/tray_model.h"
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/state/program_state.h"
+#include "vexakey/worker/worker_protocol.h"
 #include "dialog_fixture.h"
 #include "tray/tray_icons.h"
 
@@ -35,14 +36,14 @@ TEST(TrayIcon, EveryOperationWithItsIconTipAndBalloon) {
     TrayUpdate expected;
   };
   const Case cases[] = {
-      {vexakey::app::TRAY_ADD, 0, {TrayChange::kAdd, 198, "Status: Disconnected", std::nullopt}},
-      {vexakey::app::TRAY_ADD, 1, {TrayChange::kAdd, 198, "状态: 未连线", std::nullopt}},
-      {vexakey::app::TRAY_ADD, 2, {TrayChange::kAdd, 198, "狀態: 未連線", std::nullopt}},
-      {vexakey::app::TRAY_DELETE, 0, {TrayChange::kDelete, 0, "", std::nullopt}},
-      {vexakey::app::TRAY_CONNECTED, 0, {TrayChange::kModify, 196, "Status: Connected", "Status: Connected"}},
-      {vexakey::app::TRAY_DISCONNECTED, 1, {TrayChange::kModify, 198, "状态: 未连线", "状态: 未连线"}},
-      {vexakey::app::TRAY_IDLE, 2, {TrayChange::kModify, 198, "狀態: 未連線", std::nullopt}},  // no balloon
-      {vexakey::app::TRAY_LINK_FAIL, 2, {TrayChange::kModify, 198, "狀態: 未連線", "狀態: 連線失敗"}},
+      {vexakey::worker::TRAY_ADD, 0, {TrayChange::kAdd, 198, "Status: Disconnected", std::nullopt}},
+      {vexakey::worker::TRAY_ADD, 1, {TrayChange::kAdd, 198, "状态: 未连线", std::nullopt}},
+      {vexakey::worker::TRAY_ADD, 2, {TrayChange::kAdd, 198, "狀態: 未連線", std::nullopt}},
+      {vexakey::worker::TRAY_DELETE, 0, {TrayChange::kDelete, 0, "", std::nullopt}},
+      {vexakey::worker::TRAY_CONNECTED, 0, {TrayChange::kModify, 196, "Status: Connected", "Status: Connected"}},
+      {vexakey::worker::TRAY_DISCONNECTED, 1, {TrayChange::kModify, 198, "状态: 未连线", "状态: 未连线"}},
+      {vexakey::worker::TRAY_IDLE, 2, {TrayChange::kModify, 198, "狀態: 未連線", std::nullopt}},  // no balloon
+      {vexakey::worker::TRAY_LINK_FAIL, 2, {TrayChange::kModify, 198, "狀態: 未連線", "狀態: 連線失敗"}},
       {7, 0, {TrayChange::kNone, 0, "", std::nullopt}},
   };
   for (const Case& c : cases)

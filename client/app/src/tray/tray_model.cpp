@@ -1,6 +1,7 @@
 #include "tray_model.h"
 
 #include "vexakey/texts/dlg_page.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {
 namespace {
@@ -50,17 +51,17 @@ TrayUpdate TrayUpdateFor(int operation, int language) {
   const std::string connected = Text(texts::kStatusConnected, language);
   const std::string disconnected = Text(texts::kStatusDisconnected, language);
   switch (operation) {
-    case TRAY_ADD:  // the tip from the start, not only after the first change of state
+    case worker::TRAY_ADD:  // the tip from the start, not only after the first change of state
       return {TrayChange::kAdd, kTrayIconNormal, disconnected, std::nullopt};
-    case TRAY_DELETE:
+    case worker::TRAY_DELETE:
       return {TrayChange::kDelete, 0, "", std::nullopt};
-    case TRAY_CONNECTED:
+    case worker::TRAY_CONNECTED:
       return {TrayChange::kModify, kTrayIconConnected, connected, connected};
-    case TRAY_DISCONNECTED:
+    case worker::TRAY_DISCONNECTED:
       return {TrayChange::kModify, kTrayIconNormal, disconnected, disconnected};
-    case TRAY_IDLE:
+    case worker::TRAY_IDLE:
       return {TrayChange::kModify, kTrayIconNormal, disconnected, std::nullopt};
-    case TRAY_LINK_FAIL:
+    case worker::TRAY_LINK_FAIL:
       return {TrayChange::kModify, kTrayIconNormal, disconnected, Text(texts::kStatusLinkFail, language)};
     default:
       return {};

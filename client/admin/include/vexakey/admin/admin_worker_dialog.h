@@ -24,7 +24,7 @@ class AdminWorkerDialog {
   virtual void ReadFields(InputGroup page) = 0;
   // Waited: REQ_PROVISION_PAGE.
   virtual void ProvisionPage(ProvisionStep step) = 0;
-  // Waited: the group page's captions "Export" and "Cancel" (REQ_SET_CAPTIONS 7).
+  // Waited: the group page's captions "Export" and "Cancel" (CAPTIONS_EXPORT).
   virtual void ExportCaptions() = 0;
   // Posted: REQ_ENABLE_BUTTONS with the group.
   virtual void EnableInputs(InputGroup group) = 0;

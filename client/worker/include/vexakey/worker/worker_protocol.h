@@ -45,6 +45,24 @@ enum RequestCode : int {
   REQ_PROVISION_PAGE = 14,
 };
 
+// REQ_TRAY_STATE's parameter: what the tray icon shows (and the operations of the
+// dialog's own UpdateTrayIcon).
+enum TrayOperation : int {
+  TRAY_ADD = 1,
+  TRAY_DELETE = 2,
+  TRAY_CONNECTED = 3,
+  TRAY_DISCONNECTED = 4,
+  TRAY_IDLE = 5,
+  TRAY_LINK_FAIL = 6,
+};
+
+// REQ_SET_CAPTIONS's parameter: the captions the action (and back) buttons get.
+enum CaptionSet : int {
+  CAPTIONS_DISCONNECT = 3,  // "Disconnect"
+  CAPTIONS_CONNECT = 4,     // "Connect"
+  CAPTIONS_EXPORT = 7,      // the group page's "Export" and "Cancel"
+};
+
 // A private message as a Qt event posted to the dialog object. `waited` marks a message
 // whose worker waits for it: only its handler may release the worker. A plain post
 // handled while the worker waits for a later message must not let it go on early.

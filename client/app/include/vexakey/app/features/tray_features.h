@@ -11,16 +11,6 @@ class QWidget;
 
 namespace vexakey::app {
 
-// UpdateTrayIcon operations.
-enum TrayOperation : int {
-  TRAY_ADD = 1,
-  TRAY_DELETE = 2,
-  TRAY_CONNECTED = 3,
-  TRAY_DISCONNECTED = 4,
-  TRAY_IDLE = 5,
-  TRAY_LINK_FAIL = 6,
-};
-
 struct MenuState;
 
 // What the tray asks of the dialog: the state its menu follows and the commands of the
