@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "UTCommand.h"
@@ -250,6 +252,38 @@ TEST(SimTrace, CommandsAndAnswersInHexWithPinDataHidden) {
   SimTokens sim;
   sim.CreateInserted("alice", 0);
   test_support::ExpectMaskedTrace(sim.ReaderName(0));
+}
+
+// A failed call's trace line names its status beside the number.
+TEST(SimTrace, FailedCallsNameTheirStatus) {
+  SimTokens sim;
+  sim.CreateInserted("alice", 1);
+  const std::string empty = sim.ReaderName(0), held = sim.ReaderName(1);
+  UTC_HANDLE handle = nullptr;
+  const struct {
+    std::function<void()> fail;
+    std::string line;
+  } cases[] = {
+      {[&] { UTConnectDev(empty.c_str(), &handle); },
+       "# connect \"" + empty + "\" failed: UTC_E_NO_SMARTCARD (0x8010000C)"},
+      {[&] { UTConnectDev("No Such Reader 0", &handle); },
+       "# connect \"No Such Reader 0\" failed: UTC_E_UNKNOWN_READER (0x80100009)"},
+      {[&] { Send(reinterpret_cast<UTC_HANDLE>(0x1234), kGetChallenge); },
+       "# transmit failed: UTC_E_INVALID_HANDLE (0x80100003)"},
+      {[&] {
+         handle = Connect(held);
+         sim.Remove(1);
+         Send(handle, kGetChallenge);
+         UTDisconnectDev(handle);
+       },
+       "# transmit failed: UTC_W_REMOVED_CARD (0x80100069)"},
+  };
+  for (const auto& c : cases) {
+    test_support::TraceFile trace;
+    c.fail();
+    const auto lines = trace.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << "want " << c.line << "\n" << trace.Text();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 /*
  * UT_StatusName: the symbolic name of a status of the token library, so a failure can
  * be logged by name. Header only (it adds no export to the library): the library's own
- * codes, the transport's (UTCommand passes them on unchanged), and the two families of
- * status-word codes. The names carry nothing of the call that failed.
+ * codes, the transport's (UTCommand.h's, named by UTC_StatusName: the library passes them
+ * on unchanged), and the two families of status-word codes. The names carry nothing of
+ * the call that failed.
  */
 #ifndef UT_STATUS_NAME_H
 #define UT_STATUS_NAME_H
@@ -10,6 +11,7 @@
 #include <stddef.h>
 
 #include "UTAPI.h"
+#include "UTCStatusName.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -59,33 +61,14 @@ static inline const char* UT_StatusName(UT_STATUS status) {
       {UT_ERR_NO_SUCH_HANDLE, "UT_ERR_NO_SUCH_HANDLE"},
       {UT_ERR_TABLE_FULL, "UT_ERR_TABLE_FULL"},
       {UT_ERR_KEY_NOT_FOUND, "UT_ERR_KEY_NOT_FOUND"},
-      /* The transport's, as UTCommand.h names them (PC/SC codes). */
-      {0x80100001u, "UTC_E_INTERNAL"},
-      {0x80100003u, "UTC_E_INVALID_HANDLE"},
-      {0x80100004u, "UTC_E_INVALID_PARAMETER"},
-      {0x80100006u, "UTC_E_NO_MEMORY"},
-      {0x80100008u, "UTC_E_INSUFFICIENT_BUFFER"},
-      {0x80100009u, "UTC_E_UNKNOWN_READER"},
-      {0x8010000Au, "UTC_E_TIMEOUT"},
-      {0x8010000Bu, "UTC_E_SHARING_VIOLATION"},
-      {0x8010000Cu, "UTC_E_NO_SMARTCARD"},
-      {0x8010000Fu, "UTC_E_CARD_UNREADABLE"},
-      {0x80100013u, "UTC_F_COMM_ERROR"},
-      {0x80100016u, "UTC_E_NOT_TRANSACTED"},
-      {0x80100017u, "UTC_E_READER_UNAVAILABLE"},
-      {0x8010001Cu, "UTC_E_CARD_UNSUPPORTED"},
-      {0x8010001Du, "UTC_E_NO_SERVICE"},
-      {0x8010001Eu, "UTC_E_SERVICE_STOPPED"},
-      {0x8010002Eu, "UTC_E_NO_READERS_AVAILABLE"},
-      {0x80100066u, "UTC_W_UNRESPONSIVE_CARD"},
-      {0x80100067u, "UTC_W_UNPOWERED_CARD"},
-      {0x80100068u, "UTC_W_RESET_CARD"},
-      {0x80100069u, "UTC_W_REMOVED_CARD"},
   };
   size_t i;
+  const char* transport_name;
   for (i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) {
     if (kNames[i].status == status) return kNames[i].name;
   }
+  transport_name = UTC_StatusName(status);
+  if (transport_name) return transport_name;
   /* Status words of the token begin with 6 or 9 (ISO/IEC 7816-4). */
   if ((status & 0xFFFF0000u) == UT_ERR_STATUS_WORD_BASE && (status & 0xF000u) >= 0x6000u &&
       (status & 0xF000u) <= 0x9000u) {

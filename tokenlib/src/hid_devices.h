@@ -5,8 +5,8 @@
 
 namespace utapi {
 
-// Devices a test put in place; else the simulated tokens' devices when the transport
-// runs the simulation; else the system's.
+// Devices a test put in place; else the devices the transport's back end offers (the
+// simulated tokens' when it runs the simulation); else the system's.
 platform::hid::HidDevices& TokenHidDevices();
 
 // Whether those devices include any of the token's HID class. A failed enumeration

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "UTAPI.h"
+#include "UTStatusName.h"
 #include "sim_dir.h"
 
 namespace vexatoken {
@@ -14,8 +15,8 @@ namespace vexatoken {
 namespace {
 
 std::string StatusText(const char* step, UT_STATUS status) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%s failed with status 0x%08X", step, status);
+  char text[128];
+  std::snprintf(text, sizeof text, "%s failed with status %s (0x%08X)", step, UT_StatusName(status), status);
   return text;
 }
 

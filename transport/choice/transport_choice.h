@@ -1,5 +1,5 @@
 // Which readers the transport talks to. The one place this is decided: the transport's
-// back end and the token library's HID devices both follow it.
+// back end and the HID devices it offers the token library both follow it.
 #pragma once
 
 namespace utcommand {

@@ -61,7 +61,15 @@ typedef int(UTC_CALL* UTC_DEVCHG_CALLBACK)(void* user);
 #define UTC_W_RESET_CARD 0x80100068u          /* another program reset the token (pcsc): the call did
                                                  nothing, the handle works again, but the token's
                                                  selections and verified PINs are gone */
-/* Other PC/SC statuses of pcscd are passed on unchanged. */
+/* Other PC/SC statuses of pcscd are passed on unchanged; these are the ones named. */
+#define UTC_E_NO_MEMORY 0x80100006u            /* not enough memory (the transport's own too) */
+#define UTC_E_SHARING_VIOLATION 0x8010000Bu    /* another program has the token to itself */
+#define UTC_F_COMM_ERROR 0x80100013u           /* the reader could not be talked to */
+#define UTC_E_READER_UNAVAILABLE 0x80100017u   /* the reader is gone */
+#define UTC_E_SERVICE_STOPPED 0x8010001Eu      /* pcscd stopped while it was in use */
+#define UTC_E_NO_READERS_AVAILABLE 0x8010002Eu /* pcscd has no reader */
+#define UTC_W_UNRESPONSIVE_CARD 0x80100066u    /* the token does not answer the reset */
+#define UTC_W_UNPOWERED_CARD 0x80100067u       /* the token has no power */
 
 #define UTC_STATE_EMPTY 0x10u
 #define UTC_STATE_PRESENT 0x20u

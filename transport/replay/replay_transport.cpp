@@ -5,6 +5,7 @@
 
 #include "UTCommand.h"
 #include "backend.h"
+#include "vexakey/transport/hid_devices.h"
 
 namespace replay {
 
@@ -116,5 +117,8 @@ Backend& TheBackend() {
   static ReplayBackend replay;
   return replay;
 }
+
+// A script answers as a reader only.
+platform::hid::HidDevices* BackendHidDevices() { return nullptr; }
 
 }  // namespace utcommand

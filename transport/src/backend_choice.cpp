@@ -1,9 +1,11 @@
 // The back end of the shared library: the one the environment chooses, at every call,
-// so a test can switch between the simulation and pcscd.
+// so a test can switch between the simulation and pcscd. Its HID devices follow it.
 #include "backend.h"
 #include "pcsc_backend.h"
 #include "sim_backend.h"
+#include "sim_hid_devices.h"
 #include "transport_choice.h"
+#include "vexakey/transport/hid_devices.h"
 
 namespace utcommand {
 
@@ -14,6 +16,10 @@ Backend& TheBackend() {
   }
   static PcscBackend pcsc;
   return pcsc;
+}
+
+platform::hid::HidDevices* BackendHidDevices() {
+  return ChosenTransport() == Transport::kSimulated ? &SimulatedHidDevices() : nullptr;
 }
 
 }  // namespace utcommand

@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "UTCStatusName.h"
 #include "backend.h"
 #include "trace.h"
 
@@ -24,7 +25,7 @@ UTC_STATUS Guarded(Fn&& fn) noexcept {
   try {
     return fn();
   } catch (const std::bad_alloc&) {
-    return 0x80100006u;  // not enough memory, as PC/SC names it
+    return UTC_E_NO_MEMORY;
   } catch (...) {
     return UTC_E_INTERNAL;
   }
@@ -70,9 +71,14 @@ TraceState& Traced() {
   return state;
 }
 
+// "UTC_E_TIMEOUT (0x8010000A)"; a status of pcscd without a name by its number alone.
 std::string StatusText(UTC_STATUS status) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", status);
+  char text[64];
+  if (const char* name = UTC_StatusName(status)) {
+    std::snprintf(text, sizeof text, "%s (0x%08X)", name, status);
+  } else {
+    std::snprintf(text, sizeof text, "0x%08X", status);
+  }
   return text;
 }
 
