@@ -16,7 +16,7 @@
 #include "vexakey/state/program_state.h"
 #include "e2e_window.h"
 #include "e2e_world.h"
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace bench {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "UTAPI.h"
-#include "token_store.h"
+#include "vexakey/vexatoken/token_store.h"
 
 namespace {
 

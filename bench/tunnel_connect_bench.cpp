@@ -33,7 +33,7 @@
 #include "vexakey/texts/captions.h"
 #include "e2e_window.h"
 #include "e2e_world.h"
-#include "private_charon.h"
+#include "vexakey/router_emulator/private_charon.h"
 #include "router_emulator_process.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"

@@ -38,17 +38,11 @@ endfunction()
 # Refuses a reach into another room's private folder: no target offers a src/ folder to
 # the targets that link it, only a room's own targets and its tests have its src/ on
 # their include path, and no include line climbs out of its folder or names a src/.
-# The rooms whose doors are in place (the others still offer their folders whole).
-set(VEXAKEY_ROOMS_WITH_DOORS "^client/")
-
 function(vexakey_check_doors)
   _vexakey_targets_of(${PROJECT_SOURCE_DIR} _targets)
   foreach(_target IN LISTS _targets)
     get_target_property(_folder ${_target} SOURCE_DIR)
     _vexakey_room_of(${_folder} _own_room)
-    if(NOT _own_room MATCHES "${VEXAKEY_ROOMS_WITH_DOORS}")
-      continue()
-    endif()
     get_target_property(_offered ${_target} INTERFACE_INCLUDE_DIRECTORIES)
     foreach(_dir IN LISTS _offered)
       if(_dir MATCHES "/src$")

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tokensim/chip.h"
+#include "vexakey/tokensim/chip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "rsa_public_key.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   utapi::RsaPublicKey key;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "emulator.h"
+#include "vexakey/router_emulator/emulator.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "config.h"
-#include "padded_body.h"
-#include "script.h"
+#include "vexakey/router_emulator/config.h"
+#include "vexakey/router_emulator/padded_body.h"
+#include "vexakey/router_emulator/script.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "log_text.h"
-#include "url_parts.h"
+#include "vexakey/getweb/log_text.h"
+#include "vexakey/getweb/url_parts.h"
 
 namespace {
 

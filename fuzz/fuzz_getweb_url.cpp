@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "url_input.h"
-#include "url_parts.h"
+#include "vexakey/getweb/url_input.h"
+#include "vexakey/getweb/url_parts.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "UTAPI.h"
-#include "platform/hid.h"
-#include "replay_transport.h"
-#include "tokensim/token_image.h"
+#include "vexakey/platform/hid.h"
+#include "vexakey/transport/replay_transport.h"
+#include "vexakey/tokensim/token_image.h"
 
 namespace {
 

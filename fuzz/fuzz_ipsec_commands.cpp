@@ -10,7 +10,7 @@
 
 #include "vexakey/tunnel/ipsec_commands.h"
 #include "vexakey/tunnel/ipsec_values.h"
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "pcsc_reader_list.h"
+#include "vexakey/transport/pcsc_reader_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const char> list(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vexakey/provision/provision_inputs.h"
-#include "provision_options.h"
+#include "vexakey/provision_tool/provision_options.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_values.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters/adapter_assembly.h"
-#include "platform/adapters/route_dump.h"
+#include "vexakey/platform/adapters/adapter_assembly.h"
+#include "vexakey/platform/adapters/route_dump.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 #include "vexakey/router/privilege_replies.h"
 #include "vexakey/router/proposal_groups.h"
 #include "vexakey/router/router_replies.h"

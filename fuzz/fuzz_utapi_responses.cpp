@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "UTAPI.h"
-#include "replay_transport.h"
+#include "vexakey/transport/replay_transport.h"
 
 namespace {
 

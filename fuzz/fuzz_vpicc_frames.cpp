@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "vpicc_framing.h"
+#include "vexakey/vexatoken/vpicc_framing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 #include "vexakey/host/wins_server.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "e2e_fixture.h"
 #include "file_facts.h"
 #include "vexakey/host/host_state.h"
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "spawned_program.h"
 #include "token_holder.h"
 #include "virtual_screen.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "vexakey/host/adapter_list.h"
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "setup_skip.h"
 #include "test_certificates.h"
 

@@ -7,7 +7,7 @@
 
 #include "vexakey/state/program_state.h"
 #include "vexakey/tunnel/os_class.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace e2e {

@@ -23,7 +23,7 @@
 #include "e2e_fixture.h"
 #include "e2e_window.h"
 #include "vexakey/host/host_state.h"
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "vexakey/host/adapter_list.h"
 #include "scripted_message_boxes.h"
 

@@ -36,7 +36,7 @@
 #include "e2e_window.h"
 #include "file_facts.h"
 #include "vexakey/host/host_state.h"
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "folder_mounts.h"
 #include "private_mounts.h"
 #include "vexakey/router/router_texts.h"

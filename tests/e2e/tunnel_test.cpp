@@ -42,7 +42,7 @@
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
-#include "private_charon.h"
+#include "vexakey/router_emulator/private_charon.h"
 #include "scripted_message_boxes.h"
 #include "setup_skip.h"
 #include "tunnel_world.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "private_charon.h"
+#include "vexakey/router_emulator/private_charon.h"
 
 namespace e2e {
 

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "token_store.h"
+#include "vexakey/vexatoken/token_store.h"
 
 extern char** environ;
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "tokensim/token_image.h"
+#include "vexakey/tokensim/token_image.h"
 
 namespace test_support {
 

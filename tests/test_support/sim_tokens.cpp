@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 
 namespace test_support {
 

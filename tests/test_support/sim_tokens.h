@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "token_store.h"
-#include "tokensim/token_image.h"
+#include "vexakey/vexatoken/token_store.h"
+#include "vexakey/tokensim/token_image.h"
 
 namespace test_support {
 

@@ -17,7 +17,7 @@
 #include "setup_skip.h"
 #include "temp_dir.h"
 #include "token_holder.h"
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 #include "vectors.h"
 
 namespace {

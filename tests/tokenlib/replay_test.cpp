@@ -8,8 +8,8 @@
 #include "UTTokenCheck.h"
 #include "file_io.h"
 #include "pin_code.h"
-#include "replay_transport.h"
-#include "tokensim/token_image.h"
+#include "vexakey/transport/replay_transport.h"
+#include "vexakey/tokensim/token_image.h"
 #include "vectors.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "UTAPI.h"
 #include "sim_tokens.h"
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 #include "trace_file.h"
 
 namespace {

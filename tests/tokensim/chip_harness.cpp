@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 #include "vectors.h"
 
 namespace tokensim::testing {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tokensim/chip.h"
+#include "vexakey/tokensim/chip.h"
 
 namespace tokensim::testing {
 

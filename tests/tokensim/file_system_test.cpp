@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chip_harness.h"
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim::testing {
 namespace {

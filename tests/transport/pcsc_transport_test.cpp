@@ -16,7 +16,7 @@
 #include "UTCommand.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 #include "trace_masking_check.h"
 #include "token_holder.h"
 #include "transport_calls.h"

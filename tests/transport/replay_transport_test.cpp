@@ -2,7 +2,7 @@
 // others.
 #include <gtest/gtest.h>
 
-#include "replay_transport.h"
+#include "vexakey/transport/replay_transport.h"
 #include "trace_masking_check.h"
 
 namespace {

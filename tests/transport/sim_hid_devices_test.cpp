@@ -6,10 +6,10 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/hid.h"
-#include "sim_hid_devices.h"
+#include "vexakey/platform/hid.h"
+#include "sim/sim_hid_devices.h"
 #include "sim_tokens.h"
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 #include "vectors.h"
 
 namespace {

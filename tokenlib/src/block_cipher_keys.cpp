@@ -3,7 +3,7 @@
 
 #include "block_cipher.h"
 #include "card_commands.h"
-#include "rsa_public_key.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 #include "token_model.h"
 
 namespace utapi {

@@ -7,7 +7,7 @@
 #include "export_guard.h"
 #include "file_io.h"
 #include "rsa_padding.h"
-#include "rsa_public_key.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 
 using namespace utapi;
 

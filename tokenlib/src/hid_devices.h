@@ -1,7 +1,7 @@
 // The HID devices behind the library's HID channel.
 #pragma once
 
-#include "platform/hid.h"
+#include "vexakey/platform/hid.h"
 
 namespace utapi {
 

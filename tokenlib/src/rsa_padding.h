@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "rsa_public_key.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 #include "secret.h"
 
 namespace utapi {

@@ -1,4 +1,4 @@
-#include "rsa_public_key.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

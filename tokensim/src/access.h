@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "tokensim/chip.h"
+#include "vexakey/tokensim/chip.h"
 
 namespace tokensim::access {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tokensim/chip.h"
+#include "vexakey/tokensim/chip.h"
 
 namespace tokensim {
 

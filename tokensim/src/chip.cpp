@@ -1,10 +1,10 @@
-#include "tokensim/chip.h"
+#include "vexakey/tokensim/chip.h"
 
 #include <algorithm>
 
 #include "apdu.h"
 #include "commands.h"
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim {
 

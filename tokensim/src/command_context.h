@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "apdu.h"
-#include "tokensim/chip.h"
+#include "vexakey/tokensim/chip.h"
 
 namespace tokensim {
 

@@ -5,7 +5,7 @@
 
 #include "commands.h"
 #include "file_system.h"
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim::commands {
 

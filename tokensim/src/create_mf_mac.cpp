@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chip_crypto.h"
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim {
 

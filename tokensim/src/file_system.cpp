@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim::fs {
 

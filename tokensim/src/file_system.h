@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "tokensim/chip.h"
-#include "tokensim/token_image.h"
+#include "vexakey/tokensim/chip.h"
+#include "vexakey/tokensim/token_image.h"
 
 namespace tokensim::fs {
 

@@ -1,4 +1,4 @@
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -5,7 +5,7 @@
 
 #include "file_system.h"
 #include "key_store.h"
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim::records {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tlv.h"
-#include "tokensim/token_image.h"
+#include "vexakey/tokensim/token_image.h"
 
 namespace tokensim::records {
 

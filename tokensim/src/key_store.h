@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tokensim/token_image.h"
+#include "vexakey/tokensim/token_image.h"
 
 namespace tokensim::keys {
 

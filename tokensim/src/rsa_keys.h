@@ -24,7 +24,7 @@
 #include <optional>
 #include <span>
 
-#include "tokensim/files.h"
+#include "vexakey/tokensim/files.h"
 
 namespace tokensim::rsa {
 

@@ -1,4 +1,4 @@
-#include "tokensim/token_image.h"
+#include "vexakey/tokensim/token_image.h"
 
 #include <openssl/sha.h>
 
@@ -8,7 +8,7 @@
 
 #include "image_records.h"
 #include "tlv.h"
-#include "tokensim/factory.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace tokensim {
 

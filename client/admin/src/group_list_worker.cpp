@@ -1,6 +1,6 @@
 #include "vexakey/admin/admin_workers.h"
-#include "platform/clock.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/provision/provision_texts.h"
 #include "worker_steps.h"
 

@@ -2,7 +2,7 @@
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/messages.h"
 #include "vexakey/provision/key_export.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "worker_steps.h"
 
 namespace vexakey::admin {

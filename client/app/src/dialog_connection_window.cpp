@@ -5,7 +5,7 @@
 
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

@@ -6,8 +6,8 @@
 
 #include "vexakey/texts/messages.h"
 #include "vexakey/host/host_checks.h"
-#include "platform/clock.h"
-#include "platform/registry.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 
 namespace vexakey::app {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/launcher.h"
-#include "platform/os_version.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/platform/os_version.h"
 
 namespace vexakey::app {
 

@@ -11,7 +11,7 @@
 
 #include "vexakey/router/router_requests.h"
 #include "vexakey/texts/tray_texts.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 
 namespace vexakey::app {
 namespace {

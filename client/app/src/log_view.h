@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 
 namespace vexakey::app {
 

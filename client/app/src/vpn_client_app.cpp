@@ -17,10 +17,10 @@
 #include "vexakey/app/token_readers.h"
 #include "vexakey/app/vpn_client_dlg.h"
 #include "end_signals.h"
-#include "platform/instance_lock.h"
+#include "vexakey/platform/instance_lock.h"
 #include "vexakey/tunnel/os_class.h"
-#include "platform/launcher.h"
-#include "platform/program_path.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/platform/program_path.h"
 
 namespace vexakey::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "vexakey/texts/captions.h"
 #include "dialog_connection_window.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/started_programs.h"
+#include "vexakey/platform/started_programs.h"
 #include "vexakey/router/reply_files.h"
 #include "vexakey/connection/worker_dialog.h"
 #include "vexakey/worker/worker_protocol.h"

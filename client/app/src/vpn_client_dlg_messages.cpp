@@ -9,7 +9,7 @@
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
 #include "dialog_connection_window.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

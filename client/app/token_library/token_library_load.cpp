@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "UTAPI.h"
-#include "platform/program_path.h"
+#include "vexakey/platform/program_path.h"
 #include "token_library.h"
 
 namespace vexakey::app {

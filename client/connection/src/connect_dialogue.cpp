@@ -6,7 +6,7 @@
 #include "in_use.h"
 #include "connection_state.h"
 #include "vexakey/connection/connection_texts.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/router/router_reply.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_texts.h"

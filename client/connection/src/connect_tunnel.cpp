@@ -9,7 +9,7 @@
 #include "vexakey/tunnel/tunnel_texts.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_texts.h"

@@ -10,7 +10,7 @@
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/host/host_state.h"
 #include "in_use.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_texts.h"

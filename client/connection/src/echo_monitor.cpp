@@ -11,7 +11,7 @@
 #include "vexakey/router/getweb_stop.h"
 #include "in_use.h"
 #include "vexakey/tunnel/ipsec_tool_file.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/tunnel/swanctl_tool.h"

@@ -5,7 +5,7 @@
 #include "connection_state.h"
 #include "vexakey/host/host_state.h"
 #include "vexakey/host/local_addresses.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_reply.h"
 
 namespace vexakey::connection {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "vexakey/base/hex.h"
 
 namespace vexakey::host {

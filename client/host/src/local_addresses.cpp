@@ -1,8 +1,8 @@
 #include "vexakey/host/local_addresses.h"
 
-#include "platform/adapters.h"
-#include "platform/clock.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/host/route_listing.h"
 
 namespace vexakey::host {

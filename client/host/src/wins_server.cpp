@@ -5,8 +5,8 @@
 
 #include "listing_file.h"
 #include "vexakey/host/local_addresses.h"
-#include "platform/clock.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_values.h"
 
 namespace vexakey::host {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vexakey/key/key_state.h"
-#include "platform/data_protection.h"
+#include "vexakey/platform/data_protection.h"
 #include "vexakey/settings/registry_value.h"
 #include "vexakey/base/hex.h"
 

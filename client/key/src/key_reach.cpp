@@ -11,9 +11,6 @@ namespace vexakey::key {
 
 namespace {
 
-// pcscd stopped while a context was open (passed on by the transport like every PC/SC status).
-constexpr UT_STATUS kServiceStopped = 0x8010001Eu;
-
 // A status word of the key, or 0 for a status that is none.
 std::uint16_t StatusWordOf(UT_STATUS status) {
   if ((status & 0xFFFF0000u) != UT_ERR_STATUS_WORD_BASE) return 0;
@@ -83,7 +80,10 @@ bool PinRefused(UT_STATUS status) {
   return (sw & 0xFFF0u) == kVerifyFailed || sw == kNoTriesTold || sw == kBlocked;
 }
 
-bool SmartCardServiceMissing(UT_STATUS status) { return status == UTC_E_NO_SERVICE || status == kServiceStopped; }
+// No pcscd, or pcscd stopped while a context was open (passed on like every PC/SC status).
+bool SmartCardServiceMissing(UT_STATUS status) {
+  return status == UTC_E_NO_SERVICE || status == UTC_E_SERVICE_STOPPED;
+}
 
 const texts::Triple& KeyUnreachedText(UT_STATUS status) {
   if (SmartCardServiceMissing(status)) return texts::kNoSmartCardService;

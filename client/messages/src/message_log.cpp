@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 
 namespace vexakey::messages {
 namespace {

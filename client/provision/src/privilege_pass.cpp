@@ -1,7 +1,7 @@
 #include "vexakey/provision/privilege_pass.h"
 
 #include "vexakey/texts/messages.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 #include "vexakey/router/router_texts.h"
 #include "vexakey/worker/worker_protocol.h"
 

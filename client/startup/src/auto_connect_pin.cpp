@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/data_protection.h"
-#include "platform/registry.h"
+#include "vexakey/platform/data_protection.h"
+#include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 
 namespace vexakey::startup {

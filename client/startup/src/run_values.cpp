@@ -5,7 +5,7 @@
 
 #include "vexakey/startup/auto_connect_pin.h"
 #include "vexakey/startup/autostart_entries.h"
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 
 namespace vexakey::startup {

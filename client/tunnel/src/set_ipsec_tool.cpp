@@ -5,7 +5,7 @@
 #include "vexakey/tunnel/ipsec_commands.h"
 #include "vexakey/tunnel/ipsec_tool_file.h"
 #include "vexakey/tunnel/ipsec_tool_resource.h"
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 
 namespace vexakey::tunnel {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 
 namespace vexakey::tunnel {
 

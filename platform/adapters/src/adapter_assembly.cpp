@@ -1,4 +1,4 @@
-#include "platform/adapters/adapter_assembly.h"
+#include "vexakey/platform/adapters/adapter_assembly.h"
 
 #include <linux/rtnetlink.h>
 

@@ -1,4 +1,4 @@
-#include "platform/fake_adapter_table.h"
+#include "vexakey/platform/fake_adapter_table.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/adapters/interface_list.h"
+#include "vexakey/platform/adapters/interface_list.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>

@@ -1,4 +1,4 @@
-#include "platform/adapters/kernel_tables.h"
+#include "vexakey/platform/adapters/kernel_tables.h"
 
 namespace platform {
 

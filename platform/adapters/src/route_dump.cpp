@@ -1,4 +1,4 @@
-#include "platform/adapters/route_dump.h"
+#include "vexakey/platform/adapters/route_dump.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>

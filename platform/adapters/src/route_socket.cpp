@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <span>
 
-#include "platform/adapters/route_dump.h"
+#include "vexakey/platform/adapters/route_dump.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // The adapter table of Linux: interfaces from getifaddrs, routes from rtnetlink.
-#include "platform/adapters.h"
-#include "platform/adapters/adapter_assembly.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/platform/adapters/adapter_assembly.h"
 #include "route_socket.h"
 #include "system_interfaces.h"
 

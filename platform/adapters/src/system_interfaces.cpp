@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/adapters/interface_list.h"
+#include "vexakey/platform/adapters/interface_list.h"
 
 namespace platform {
 namespace {

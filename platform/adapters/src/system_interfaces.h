@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/adapters/kernel_tables.h"
+#include "vexakey/platform/adapters/kernel_tables.h"
 
 namespace platform {
 

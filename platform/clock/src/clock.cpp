@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "vexakey/platform/clock.h"
 
 #include <atomic>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "platform/pause_seam.h"
+#include "vexakey/platform/pause_seam.h"
 
 namespace platform {
 

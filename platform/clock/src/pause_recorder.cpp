@@ -1,9 +1,9 @@
-#include "platform/pause_recorder.h"
+#include "vexakey/platform/pause_recorder.h"
 
 #include <mutex>
 #include <numeric>
 
-#include "platform/pause_seam.h"
+#include "vexakey/platform/pause_seam.h"
 
 namespace platform {
 

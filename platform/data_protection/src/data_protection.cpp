@@ -1,4 +1,4 @@
-#include "platform/data_protection.h"
+#include "vexakey/platform/data_protection.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

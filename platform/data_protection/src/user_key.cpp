@@ -12,7 +12,7 @@
 #include <string>
 
 #include "vexakey/base/atomic_file.h"
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 #include "vexakey/base/file_io.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/data_protection.h"
+#include "vexakey/platform/data_protection.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "platform/hid.h"
+#include "vexakey/platform/hid.h"
 
 namespace platform::hid {
 

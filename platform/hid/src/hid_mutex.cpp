@@ -1,10 +1,10 @@
-#include "platform/hid_mutex.h"
+#include "vexakey/platform/hid_mutex.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
-#include "platform/hid.h"
+#include "vexakey/platform/hid.h"
 
 namespace platform::hid {
 

@@ -1,4 +1,4 @@
-#include "platform/instance_lock.h"
+#include "vexakey/platform/instance_lock.h"
 #include "vexakey/base/hex.h"
 
 #include <fcntl.h>

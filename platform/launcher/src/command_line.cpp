@@ -1,4 +1,4 @@
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The pipe that carries a DescriptorInput to a program.
 #pragma once
 
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 
 namespace platform {
 

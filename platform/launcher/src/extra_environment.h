@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 
 namespace platform {
 

@@ -14,8 +14,8 @@
 #include "child_reaper.h"
 #include "descriptor_input.h"
 #include "extra_environment.h"
-#include "platform/command_line.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/command_line.h"
+#include "vexakey/platform/launcher.h"
 #include "program_lookup.h"
 
 extern char** environ;

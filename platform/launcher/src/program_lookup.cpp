@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_path.h"
+#include "vexakey/platform/program_path.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
-#include "platform/clock.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/launcher.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/started_programs.h"
+#include "vexakey/platform/started_programs.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/program_path.h"
+#include "vexakey/platform/program_path.h"
 
 #include <system_error>
 

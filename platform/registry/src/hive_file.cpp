@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 #include "vexakey/base/atomic_file.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <set>
 
-#include "platform/registry_hive.h"
+#include "vexakey/platform/registry_hive.h"
 #include "vexakey/base/hex.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "hive_file.h"
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 
 namespace platform {
 

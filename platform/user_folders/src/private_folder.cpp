@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 
 namespace platform {
 

@@ -16,7 +16,7 @@
 #include "vexakey/app/token_readers.h"
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/app/start_pin.h"
-#include "platform/fake_launcher.h"
+#include "vexakey/platform/fake_launcher.h"
 #include "scripted_features.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"

@@ -24,7 +24,7 @@
 #include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "no_pcscd.h"
-#include "platform/fake_adapter_table.h"
+#include "vexakey/platform/fake_adapter_table.h"
 #include "trace_file.h"
 #include "vectors.h"
 #include "vexakey/worker/worker_protocol.h"

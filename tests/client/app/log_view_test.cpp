@@ -17,7 +17,7 @@
 #include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "log_view.h"
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 #include "temp_dir.h"
 
 namespace client_test {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "vexakey/app/edition.h"
-#include "platform/instance_lock.h"
+#include "vexakey/platform/instance_lock.h"
 #include "sim_tokens.h"
 #include "spawned_program.h"
 #include "temp_dir.h"

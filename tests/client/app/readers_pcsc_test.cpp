@@ -16,7 +16,7 @@
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
 #include "token_holder.h"
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 
 namespace client_test {
 namespace {

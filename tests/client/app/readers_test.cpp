@@ -11,7 +11,7 @@
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
-#include "tokensim/image_file.h"
+#include "vexakey/tokensim/image_file.h"
 
 namespace client_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "connection_state.h"
 #include "vexakey/host/host_state.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "setup_skip.h"
 #include "vexakey/worker/worker_protocol.h"
 

@@ -13,7 +13,7 @@
 #include "vexakey/connection/echo_monitor.h"
 #include "vexakey/host/host_state.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/started_programs.h"
+#include "vexakey/platform/started_programs.h"
 #include "vexakey/router/web_request_runner.h"
 
 namespace vexakey::connection {

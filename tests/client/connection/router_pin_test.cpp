@@ -17,7 +17,7 @@
 #include "vexakey/base/getweb_protocol.h"
 #include "vexakey/base/router_certificate.h"
 #include "vexakey/host/host_state.h"
-#include "platform/fake_launcher.h"
+#include "vexakey/platform/fake_launcher.h"
 #include "test_certificates.h"
 
 namespace vexakey::connection {

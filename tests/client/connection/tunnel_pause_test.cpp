@@ -15,7 +15,7 @@
 #include "connection_state.h"
 #include "vexakey/host/host_state.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/pause_seam.h"
+#include "vexakey/platform/pause_seam.h"
 
 namespace vexakey::connection {
 namespace {

@@ -11,7 +11,7 @@
 #include "vexakey/state/program_state.h"
 #include "vexakey/host/local_macs.h"
 #include "vexakey/host/mac_binding.h"
-#include "platform/fake_adapter_table.h"
+#include "vexakey/platform/fake_adapter_table.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::host {

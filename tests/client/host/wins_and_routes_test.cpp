@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "vexakey/host/local_addresses.h"
-#include "platform/fake_adapter_table.h"
-#include "platform/fake_launcher.h"
-#include "platform/pause_recorder.h"
+#include "vexakey/platform/fake_adapter_table.h"
+#include "vexakey/platform/fake_launcher.h"
+#include "vexakey/platform/pause_recorder.h"
 #include "temp_dir.h"
 #include "vexakey/host/wins_server.h"
 

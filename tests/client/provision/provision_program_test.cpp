@@ -17,7 +17,7 @@
 #include "vexakey/key/key_state.h"
 #include "vexakey/key/pin_jobs.h"
 #include "vexakey/state/program_state.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "router_emulator_process.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "vexakey/provision/group_list_fetch.h"
-#include "platform/fake_launcher.h"
-#include "platform/pause_recorder.h"
+#include "vexakey/platform/fake_launcher.h"
+#include "vexakey/platform/pause_recorder.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
 #include "vexakey/provision/user_conf_fetch.h"

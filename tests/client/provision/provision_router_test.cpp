@@ -12,7 +12,7 @@
 #include "vexakey/texts/key_messages.h"
 #include "vexakey/texts/messages.h"
 #include "vexakey/provision/group_list_fetch.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/provision/provision_texts.h"
 #include "router_emulator_process.h"
 #include "vexakey/router/router_texts.h"

@@ -12,8 +12,8 @@
 
 #include "challenge_answer.h"
 #include "vexakey/state/program_state.h"
-#include "platform/clock.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/launcher.h"
 #include "router_emulator_process.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"

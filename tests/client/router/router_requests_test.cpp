@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 #include "vexakey/router/router_requests.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/messages.h"
-#include "platform/fake_launcher.h"
-#include "platform/pause_recorder.h"
-#include "platform/pause_seam.h"
+#include "vexakey/platform/fake_launcher.h"
+#include "vexakey/platform/pause_recorder.h"
+#include "vexakey/platform/pause_seam.h"
 #include "vexakey/router/router_texts.h"
 #include "temp_dir.h"
 #include "vexakey/router/web_request_runner.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vexakey/startup/run_values.h"
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
 #include "startup_world.h"
 

@@ -9,8 +9,8 @@
 #include "ipsec_expected_commands.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/ipsec_tool_resource.h"
-#include "platform/fake_launcher.h"
-#include "platform/pause_recorder.h"
+#include "vexakey/platform/fake_launcher.h"
+#include "vexakey/platform/pause_recorder.h"
 #include "temp_dir.h"
 
 namespace {

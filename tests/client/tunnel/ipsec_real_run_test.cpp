@@ -14,7 +14,7 @@
 #include "vexakey/tunnel/os_class.h"
 #include "ipsec_expected_commands.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 #include "temp_dir.h"
 
 namespace {

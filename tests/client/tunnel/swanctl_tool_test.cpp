@@ -13,7 +13,7 @@
 #include "file_facts.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/tunnel/strongswan_setup.h"
 #include "vexakey/tunnel/swanctl_tool.h"
 #include "temp_dir.h"

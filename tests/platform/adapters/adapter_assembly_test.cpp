@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters/adapter_assembly.h"
+#include "vexakey/platform/adapters/adapter_assembly.h"
 
 namespace {
 

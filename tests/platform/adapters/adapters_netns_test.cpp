@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 #include "setup_skip.h"
 
 extern char** environ;

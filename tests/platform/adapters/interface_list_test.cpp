@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters/interface_list.h"
+#include "vexakey/platform/adapters/interface_list.h"
 
 namespace {
 

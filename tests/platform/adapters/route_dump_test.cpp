@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapters/route_dump.h"
+#include "vexakey/platform/adapters/route_dump.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "platform/adapters.h"
+#include "vexakey/platform/adapters.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/pause_recorder.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/platform/pause_recorder.h"
 #include "temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/data_protection.h"
+#include "vexakey/platform/data_protection.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The device mutex: created, opened again by name, closed; nobody waits on it.
-#include "platform/hid_mutex.h"
+#include "vexakey/platform/hid_mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a missing device does on Windows.
 #include <gtest/gtest.h>
 
-#include "platform/hid.h"
+#include "vexakey/platform/hid.h"
 
 namespace {
 

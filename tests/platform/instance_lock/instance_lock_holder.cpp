@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/instance_lock.h"
+#include "vexakey/platform/instance_lock.h"
 
 extern char** environ;
 

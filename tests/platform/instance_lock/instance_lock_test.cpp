@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/instance_lock.h"
+#include "vexakey/platform/instance_lock.h"
 #include "temp_dir.h"
 
 extern char** environ;

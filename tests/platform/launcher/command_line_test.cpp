@@ -4,7 +4,7 @@
 // quote inside quotes), and the client's own commands.
 #include <gtest/gtest.h>
 
-#include "platform/command_line.h"
+#include "vexakey/platform/command_line.h"
 
 namespace {
 

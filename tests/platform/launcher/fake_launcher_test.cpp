@@ -1,4 +1,4 @@
-#include "platform/fake_launcher.h"
+#include "vexakey/platform/fake_launcher.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "temp_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/started_programs.h"
+#include "vexakey/platform/started_programs.h"
 #include "temp_dir.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/os_version.h"
+#include "vexakey/platform/os_version.h"
 #include "temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 #include "temp_dir.h"
 
 namespace registry_test {

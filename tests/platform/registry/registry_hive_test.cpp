@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/registry_hive.h"
+#include "vexakey/platform/registry_hive.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The user's folders: which folder the XDG rules name, and private folders made or
 // refused, never changed.
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

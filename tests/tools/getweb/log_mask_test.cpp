@@ -2,7 +2,7 @@
 // printable characters.
 #include <gtest/gtest.h>
 
-#include "log_text.h"
+#include "vexakey/getweb/log_text.h"
 
 namespace getweb {
 

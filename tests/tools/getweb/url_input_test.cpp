@@ -1,7 +1,7 @@
 // The URL handed to getweb on a descriptor (-u), as the client hands it over: read as
 // one line, used as a URL on the command line would be, never shown in the command
 // line, and refused with exit status 2, without being repeated, when it cannot be taken.
-#include "url_input.h"
+#include "vexakey/getweb/url_input.h"
 
 #include <string>
 

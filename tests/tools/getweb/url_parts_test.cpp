@@ -2,7 +2,7 @@
 // on without the credentials.
 #include <gtest/gtest.h>
 
-#include "url_parts.h"
+#include "vexakey/getweb/url_parts.h"
 
 namespace getweb {
 

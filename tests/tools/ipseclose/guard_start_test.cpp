@@ -10,7 +10,7 @@
 #include "file_facts.h"
 #include "guard_world.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/tunnel/tunnel_guard.h"
 
 namespace guard_test {

@@ -1,6 +1,6 @@
 // The configuration file: its settings, its errors (which never repeat a value), and
 // the rule that only its owner may read it.
-#include "config.h"
+#include "vexakey/router_emulator/config.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The router's answers to each request, without sockets: the key-login dialogue with
 // its DES check, the state service, the privilege interface, logins and the script.
-#include "emulator.h"
+#include "vexakey/router_emulator/emulator.h"
 
 #include <gtest/gtest.h>
 

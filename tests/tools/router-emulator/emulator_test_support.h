@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "challenge_answer.h"
-#include "emulator.h"
+#include "vexakey/router_emulator/emulator.h"
 
 namespace router_emulator::testing {
 

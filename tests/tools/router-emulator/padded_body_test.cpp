@@ -1,6 +1,6 @@
 // The oversized reply: the answer first, then filler lines that hold no field, read in
 // pieces at any offset up to 4 GiB.
-#include "padded_body.h"
+#include "vexakey/router_emulator/padded_body.h"
 
 #include <gtest/gtest.h>
 

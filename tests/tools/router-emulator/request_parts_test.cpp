@@ -1,7 +1,7 @@
 // The parts of a request the emulator reads itself: the basic login and the query.
 #include <gtest/gtest.h>
 
-#include "basic_auth.h"
+#include "vexakey/router_emulator/basic_auth.h"
 #include "query.h"
 
 namespace router_emulator {

@@ -1,5 +1,5 @@
 // The script's line format and which rule holds for the n-th request of a name.
-#include "script.h"
+#include "vexakey/router_emulator/script.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 
 #include "foreign_card.h"
 #include "temp_dir.h"
-#include "token_store.h"
-#include "tokensim/image_file.h"
+#include "vexakey/vexatoken/token_store.h"
+#include "vexakey/tokensim/image_file.h"
 #include "vpicc_card.h"
-#include "vpicc_framing.h"
+#include "vexakey/vexatoken/vpicc_framing.h"
 
 namespace {
 

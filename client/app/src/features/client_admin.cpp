@@ -4,8 +4,8 @@
 #include "vexakey/admin/admin_worker_dialog.h"
 #include "vexakey/app/features/admin_features.h"
 #include "vexakey/key/key_state.h"
-#include "platform/adapters.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

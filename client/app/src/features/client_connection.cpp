@@ -4,8 +4,8 @@
 #include "vexakey/connection/connection.h"
 #include "vexakey/tunnel/ipsec_dialog_posts.h"
 #include "vexakey/tunnel/os_class.h"
-#include "platform/adapters.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/platform/launcher.h"
 
 namespace vexakey::app {
 

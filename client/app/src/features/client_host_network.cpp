@@ -5,8 +5,8 @@
 #include "feature_outcome.h"
 #include "vexakey/tunnel/ipsec_dialog_posts.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "platform/adapters.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/platform/launcher.h"
 
 namespace vexakey::app {
 

@@ -27,8 +27,8 @@ class QKeyEvent;
 #include "vexakey/app/message_boxes.h"
 #include "vexakey/app/token_readers.h"
 #include "vexakey/key/secret_text.h"
-#include "platform/launcher.h"
-#include "platform/os_version.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/platform/os_version.h"
 #include "vexakey/worker/request_dispatch.h"
 
 class QShowEvent;

@@ -8,7 +8,7 @@
 
 #include "vexakey/tunnel/ipsec_dialog_requests.h"
 #include "vexakey/tunnel/name_resolver.h"
-#include "platform/os_version.h"
+#include "vexakey/platform/os_version.h"
 
 namespace platform {
 class AdapterTable;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 
 namespace vexakey::router {
 

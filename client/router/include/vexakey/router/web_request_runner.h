@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "vexakey/router/getweb_stop.h"
-#include "platform/launcher.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_requests.h"
 
 class QObject;

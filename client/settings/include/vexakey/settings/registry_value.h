@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/registry.h"
+#include "vexakey/platform/registry.h"
 
 namespace vexakey::settings {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/os_version.h"
+#include "vexakey/platform/os_version.h"
 
 namespace vexakey::tunnel {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/user_folders.h"
+#include "vexakey/platform/user_folders.h"
 
 namespace vexakey::work_folder {
 
