@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 std::string WhyLoopbackWorldCannotRun() {
   if (::geteuid() != 0) return "the router's ports need root";
-  if (vexakey::host::CheckNetwork(platform::SystemAdapterTable()) != vexakey::host::NetworkState::kReady)
+  if (vexakey::host::CheckNetwork(vexakey::platform::SystemAdapterTable()) != vexakey::host::NetworkState::kReady)
     return "no adapter with an address: the client would not log in";
   return "";
 }

@@ -36,7 +36,7 @@ struct World {
 
   World() {
     if (!pcscd.skip_reason().empty()) return;
-    pcscd.Insert(pcscd.Store("bench", tokensim::MakeBlankToken(2, {1, 2, 3, 4, 5, 6, 7, 8}, false)), 0);
+    pcscd.Insert(pcscd.Store("bench", vexakey::tokensim::MakeBlankToken(2, {1, 2, 3, 4, 5, 6, 7, 8}, false)), 0);
     const std::string reader = test_support::PcscdWithVirtualReaders::ReaderName(0);
     // Both hold the card shared, and neither takes a transaction: the library's jobs do,
     // but a transaction would lock the other connection out.

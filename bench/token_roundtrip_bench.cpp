@@ -26,11 +26,11 @@ class BenchToken {
     root_ = ::mkdtemp(pattern.data());
     ::setenv("VEXAKEY_TRANSPORT", "sim", 1);
     ::setenv("VEXAKEY_SIM_DIR", root_.c_str(), 1);
-    vexatoken::TokenStore store(utcommand::SimDirectory(root_, 2));
+    vexakey::vexatoken::TokenStore store(vexakey::transport::SimDirectory(root_, 2));
     const auto image = store.Resolve("bench");
     int slot = -1;
     UT_FILEINFO file{kFileId, 0, 0x0F, 0x0F, kFileSize};
-    if (!store.Create(image, tokensim::MakeBlankToken(model, {1, 2, 3, 4, 5, 6, 7, 8}, false)).empty() ||
+    if (!store.Create(image, vexakey::tokensim::MakeBlankToken(model, {1, 2, 3, 4, 5, 6, 7, 8}, false)).empty() ||
         !store.Insert(image, 0, slot).empty() ||
         UT_ConnectDev(store.dir().ReaderName(0).c_str(), &handle_) != UT_OK ||
         UT_Format(handle_, "bench", "5937", "5937", 15, 15) != UT_OK ||

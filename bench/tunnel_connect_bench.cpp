@@ -88,7 +88,7 @@ class TunnelWorldWindow {
     if (!router_->Listening()) return;
     router_->TrustFromGetwebIn(base_ / "tools");
     std::string error;
-    charon_ = router_emulator::PrivateCharon::Start(dir_.path() / "cc", "", error);
+    charon_ = vexakey::router_emulator::PrivateCharon::Start(dir_.path() / "cc", "", error);
     if (!charon_) return;
     ::setenv("VEXAKEY_VICI_URI", charon_->Uri().c_str(), 1);
     ::setenv("STRONGSWAN_CONF", charon_->Conf().c_str(), 1);
@@ -132,11 +132,11 @@ class TunnelWorldWindow {
   fs::path base_ = dir_.path() / "base";
   test_support::TempDir registry_dir_;
   test_support::ScopedEnv registry_env_{"VEXAKEY_REGISTRY_DIR", registry_dir_.path().string()};
-  test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", router_emulator::SwanctlPath().string()};
+  test_support::ScopedEnv swanctl_env_{"VEXAKEY_SWANCTL", vexakey::router_emulator::SwanctlPath().string()};
   test_support::UserFolders user_folders_;  // the work folder and the log, not the real home's
   test_support::SimTokens tokens_{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router_;
-  std::unique_ptr<router_emulator::PrivateCharon> charon_;
+  std::unique_ptr<vexakey::router_emulator::PrivateCharon> charon_;
   QString previous_dir_ = QDir::currentPath();
   client_test::ScriptedMessageBoxes boxes_;
   vexakey::app::ClientFeatures features_;

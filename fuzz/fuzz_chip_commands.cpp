@@ -11,9 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  tokensim::TokenImage image = tokensim::MakeBlankToken(1 + data[0] % 4, {1, 2, 3, 4, 5, 6, 7, 8}, data[0] & 0x80);
+  vexakey::tokensim::TokenImage image =
+      vexakey::tokensim::MakeBlankToken(1 + data[0] % 4, {1, 2, 3, 4, 5, 6, 7, 8}, data[0] & 0x80);
   const bool wide = (data[0] & 0x40) != 0;
-  tokensim::ChipSession session;
+  vexakey::tokensim::ChipSession session;
   size_t at = 1;
   while (at < size) {
     bool hid = false;
@@ -25,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const size_t take = length < size - at ? length : size - at;
     if (hid) {
-      tokensim::ProcessHidCommand(image, session, {data + at, take});
+      vexakey::tokensim::ProcessHidCommand(image, session, {data + at, take});
     } else {
-      tokensim::ProcessCommand(image, session, {data + at, take});
+      vexakey::tokensim::ProcessCommand(image, session, {data + at, take});
     }
     at += take;
   }
   // Whatever the commands did, the image must still be encodable and decodable.
-  if (!tokensim::DecodeImage(tokensim::EncodeImage(image)).image) __builtin_trap();
+  if (!vexakey::tokensim::DecodeImage(vexakey::tokensim::EncodeImage(image)).image) __builtin_trap();
   return 0;
 }

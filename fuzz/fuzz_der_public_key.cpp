@@ -8,16 +8,16 @@
 #include "vexakey/tokenlib/rsa_public_key.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  utapi::RsaPublicKey key;
-  if (utapi::DecodeRsaPublicKey({data, size}, key) != utapi::DerResult::kOk) return 0;
-  const auto der = utapi::EncodeRsaPublicKey(key);
-  utapi::RsaPublicKey again;
-  if (der.empty() || utapi::DecodeRsaPublicKey(der, again) != utapi::DerResult::kOk ||
+  vexakey::tokenlib::RsaPublicKey key;
+  if (vexakey::tokenlib::DecodeRsaPublicKey({data, size}, key) != vexakey::tokenlib::DerResult::kOk) return 0;
+  const auto der = vexakey::tokenlib::EncodeRsaPublicKey(key);
+  vexakey::tokenlib::RsaPublicKey again;
+  if (der.empty() || vexakey::tokenlib::DecodeRsaPublicKey(der, again) != vexakey::tokenlib::DerResult::kOk ||
       again.modulus != key.modulus || again.exponent != key.exponent) {
     std::abort();
   }
-  const auto image = utapi::PublicKeyFileImage(key);
-  const auto back = utapi::KeyFromPublicKeyFile(image);
+  const auto image = vexakey::tokenlib::PublicKeyFileImage(key);
+  const auto back = vexakey::tokenlib::KeyFromPublicKeyFile(image);
   if (back.modulus != key.modulus || back.exponent != key.exponent) std::abort();
   return 0;
 }

@@ -17,36 +17,37 @@ namespace {
 constexpr std::string_view kPassword = "Adm1nPass";
 constexpr std::string_view kPsk = "TunnelPsk42";
 
-router_emulator::Config FuzzConfig() {
-  router_emulator::Config config;
+vexakey::router_emulator::Config FuzzConfig() {
+  vexakey::router_emulator::Config config;
   std::string error;
-  router_emulator::ParseConfig(
+  vexakey::router_emulator::ParseConfig(
       "admin admin Adm1nPass\naccount alice Al1cePass\ngroup Sales\n"
       "key 0011223344556677 Xk3v9QpL2mN8rT5w Sales\npsk TunnelPsk42\n",
       config, error);
-  router_emulator::FinishConfig(config, "127.0.0.5", "127.0.0.6", "CERT");
+  vexakey::router_emulator::FinishConfig(config, "127.0.0.5", "127.0.0.6", "CERT");
   return config;
 }
 
-[[noreturn]] void Fail(const char* why, std::string_view line, const router_emulator::Outcome& outcome) {
+[[noreturn]] void Fail(const char* why, std::string_view line, const vexakey::router_emulator::Outcome& outcome) {
   std::fprintf(stderr, "%s\nrequest: %.*s\nstatus %d, reply: %s\nlog: %s\n", why, static_cast<int>(line.size()),
                line.data(), outcome.http_status, outcome.reply.c_str(), outcome.log_line.c_str());
   std::abort();
 }
 
-void SendLine(router_emulator::Emulator& emulator, std::string_view line) {
+void SendLine(vexakey::router_emulator::Emulator& emulator, std::string_view line) {
   if (line.empty()) return;
-  router_emulator::Request request;
-  request.service = line.front() == '1' ? router_emulator::Service::kStateService
-                                        : router_emulator::Service::kKeyInterface;
+  vexakey::router_emulator::Request request;
+  request.service = line.front() == '1' ? vexakey::router_emulator::Service::kStateService
+                                        : vexakey::router_emulator::Service::kKeyInterface;
   line.remove_prefix(1);
   const std::size_t tab = line.find('\t');
   const std::string_view target = line.substr(0, tab);
-  if (tab != std::string_view::npos) request.login = router_emulator::DecodeBasicAuthorization(line.substr(tab + 1));
+  if (tab != std::string_view::npos)
+    request.login = vexakey::router_emulator::DecodeBasicAuthorization(line.substr(tab + 1));
   const std::size_t question = target.find('?');
   request.path = target.substr(0, question);
   if (question != std::string_view::npos) request.query = target.substr(question + 1);
-  const router_emulator::Outcome outcome = emulator.Handle(request);
+  const vexakey::router_emulator::Outcome outcome = emulator.Handle(request);
   const bool known_status = outcome.http_status == 200 || outcome.http_status == 401 || outcome.http_status == 404;
   if (!known_status || outcome.drop || outcome.reply.empty() || outcome.reply.back() != '\n') {
     Fail("an answer that is no reply", line, outcome);
@@ -65,8 +66,8 @@ void SendLine(router_emulator::Emulator& emulator, std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const router_emulator::Config config = FuzzConfig();
-  router_emulator::Emulator emulator(config);
+  static const vexakey::router_emulator::Config config = FuzzConfig();
+  vexakey::router_emulator::Emulator emulator(config);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

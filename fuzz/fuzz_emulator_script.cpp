@@ -14,15 +14,15 @@
 
 namespace {
 
-bool NumbersInRange(const router_emulator::Rule& rule) {
-  using router_emulator::Action;
+bool NumbersInRange(const vexakey::router_emulator::Rule& rule) {
+  using vexakey::router_emulator::Action;
   switch (rule.action) {
     case Action::kHang:
     case Action::kSlow: return rule.seconds >= 0 && rule.seconds <= 3600;
     case Action::kHttp: return rule.http_status >= 300 && rule.http_status <= 599;
     case Action::kHuge: {
       if (rule.bytes > (std::uint64_t{4} << 30)) return false;
-      const router_emulator::PaddedBody body("status=0\r\n", rule.bytes);
+      const vexakey::router_emulator::PaddedBody body("status=0\r\n", rule.bytes);
       std::string end;
       body.Read(body.size() > 100 ? body.size() - 100 : 0, 200, end);
       return end.size() == (body.size() > 100 ? 100 : body.size());
@@ -36,14 +36,14 @@ bool NumbersInRange(const router_emulator::Rule& rule) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  router_emulator::Script script;
-  if (router_emulator::ParseScript(text, script, error)) {
-    for (int name = 0; name < router_emulator::kRequestNameCount; ++name) {
+  vexakey::router_emulator::Script script;
+  if (vexakey::router_emulator::ParseScript(text, script, error)) {
+    for (int name = 0; name < vexakey::router_emulator::kRequestNameCount; ++name) {
       for (int occurrence = 1; occurrence <= 3; ++occurrence) {
-        const auto* rule = script.Find(static_cast<router_emulator::RequestName>(name), occurrence);
+        const auto* rule = script.Find(static_cast<vexakey::router_emulator::RequestName>(name), occurrence);
         if (rule && (static_cast<int>(rule->request) != name ||
                      (rule->occurrence != 0 && rule->occurrence != occurrence) ||
-                     router_emulator::Describe(*rule).empty() || !NumbersInRange(*rule))) {
+                     vexakey::router_emulator::Describe(*rule).empty() || !NumbersInRange(*rule))) {
           std::abort();
         }
       }
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (!error.starts_with("line ")) {
     std::abort();
   }
-  router_emulator::Config config;
-  if (!router_emulator::ParseConfig(text, config, error) && !error.starts_with("line ")) std::abort();
+  vexakey::router_emulator::Config config;
+  if (!vexakey::router_emulator::ParseConfig(text, config, error) && !error.starts_with("line ")) std::abort();
   if (config.wan_addresses.size() > 4) std::abort();
   return 0;
 }

@@ -35,17 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t secret_size = std::min<std::size_t>(data[0] % kLongestSecret, input.size());
   const std::string secret(input.substr(0, secret_size));
   const std::string_view text = input.substr(secret_size);
-  const std::string encoded = getweb::EncodeUnsafeBytes(secret);
+  const std::string encoded = vexakey::getweb::EncodeUnsafeBytes(secret);
 
-  const std::string shown = getweb::OutsideText({secret, encoded})(text);
+  const std::string shown = vexakey::getweb::OutsideText({secret, encoded})(text);
 
   if (!AllPrintable(shown)) std::abort();
-  const std::string printable_text = getweb::PrintableText(text);
+  const std::string printable_text = vexakey::getweb::PrintableText(text);
   if (secret.empty()) {
     if (shown != printable_text) std::abort();
     return 0;
   }
-  const std::string printable_secret = getweb::PrintableText(secret);
+  const std::string printable_secret = vexakey::getweb::PrintableText(secret);
   const bool mask_like = Holds(printable_secret, "*") || Holds(encoded, "*");
   if (!mask_like && (Holds(shown, printable_secret) || Holds(shown, encoded))) std::abort();
   if (!Holds(printable_text, printable_secret) && !Holds(printable_text, encoded) && shown != printable_text) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Reassemble(const getweb::UrlParts& parts) {
+std::string Reassemble(const vexakey::getweb::UrlParts& parts) {
   std::string text = parts.scheme + "://";
   if (parts.has_credentials) text += parts.user + ":" + parts.password + "@";
   text += parts.host;
@@ -43,12 +43,12 @@ bool IsPlain(std::string_view address) {
 void CheckHandedOver(std::string_view text) {
   const std::size_t line_end = text.find('\n');
   for (const bool at_end : {false, true}) {
-    const getweb::UrlInput judged = getweb::JudgeUrlInput(text, at_end);
+    const vexakey::getweb::UrlInput judged = vexakey::getweb::JudgeUrlInput(text, at_end);
     if (judged.url && !judged.error.empty()) std::abort();
     if (at_end && !judged.url && judged.error.empty()) std::abort();  // nothing more comes: decided
     if (!judged.url) continue;
     if (line_end == std::string_view::npos || *judged.url != text.substr(0, line_end)) std::abort();
-    if (judged.url->size() > getweb::kMaxUrlLine || judged.url->find('\0') != std::string::npos) std::abort();
+    if (judged.url->size() > vexakey::getweb::kMaxUrlLine || judged.url->find('\0') != std::string::npos) std::abort();
   }
 }
 
@@ -57,7 +57,7 @@ void CheckHandedOver(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckHandedOver(text);
-  const auto parts = getweb::ParseUrl(text);
+  const auto parts = vexakey::getweb::ParseUrl(text);
   if (!parts) return 0;
   const std::string given = LowerScheme(text);
   const std::string again = Reassemble(*parts);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parts->host.empty()) std::abort();
   const bool ipv6 = parts->host.front() == '[';  // only an IPv6 address holds ':'
   if (parts->host.find_first_of(ipv6 ? "@/?#" : "@/?#:[]") != std::string::npos) std::abort();
-  const std::string address = getweb::AddressWithoutCredentials(*parts);
+  const std::string address = vexakey::getweb::AddressWithoutCredentials(*parts);
   const std::string prefix = parts->scheme + "://" + parts->host;
   if (!IsPlain(address) || address.compare(0, prefix.size(), prefix) != 0) std::abort();
   return 0;

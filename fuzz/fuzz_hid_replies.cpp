@@ -13,26 +13,26 @@
 
 namespace {
 
-class FuzzedHid final : public platform::hid::HidDevices {
+class FuzzedHid final : public vexakey::platform::hid::HidDevices {
  public:
   std::deque<std::vector<std::uint8_t>> replies;
   std::uint32_t Enumerate(std::string_view, std::vector<std::string>& paths) override {
     paths = {"/dev/fuzz-0", "/dev/fuzz-1"};
     return 0;
   }
-  std::uint32_t Open(const std::string&, platform::hid::DeviceHandle& device) override {
+  std::uint32_t Open(const std::string&, vexakey::platform::hid::DeviceHandle& device) override {
     device = 1;
     return 0;
   }
-  std::uint32_t Control(platform::hid::DeviceHandle, std::uint32_t, std::span<const std::uint8_t>, std::size_t capacity,
-                        std::vector<std::uint8_t>& out) override {
+  std::uint32_t Control(vexakey::platform::hid::DeviceHandle, std::uint32_t, std::span<const std::uint8_t>,
+                        std::size_t capacity, std::vector<std::uint8_t>& out) override {
     if (replies.empty()) return 31;
     out = std::move(replies.front());
     replies.pop_front();
     if (out.size() > capacity) out.resize(capacity);  // the device driver never overfills
     return 0;
   }
-  std::uint32_t Close(platform::hid::DeviceHandle) override { return 0; }
+  std::uint32_t Close(vexakey::platform::hid::DeviceHandle) override { return 0; }
 };
 
 }  // namespace
@@ -47,16 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hid.replies.emplace_back(data + at, data + at + take);
     at += take;
   }
-  platform::hid::SetDevicesForTesting(&hid);
+  vexakey::platform::hid::SetDevicesForTesting(&hid);
   // The token says it offers both ciphers (GET DATA 0x0E, asked by the block ciphers
   // first) and the HID channel (GET DATA 0x0B says 249).
-  const replay::Answer hid_capable{{0x00, 0xF9}, 0x9000}, both_ciphers{{0x03}, 0x9000};
+  const vexakey::transport::Answer hid_capable{{0x00, 0xF9}, 0x9000}, both_ciphers{{0x03}, 0x9000};
   const bool des = data[0] % 3 == 0;
-  replay::Load({tokensim::AtrForModel(4), {},
-                des ? std::vector<replay::Answer>{hid_capable} : std::vector<replay::Answer>{both_ciphers, hid_capable},
-                false});
+  vexakey::transport::Load({vexakey::tokensim::AtrForModel(4),
+                            {},
+                            des ? std::vector<vexakey::transport::Answer>{hid_capable}
+                                : std::vector<vexakey::transport::Answer>{both_ciphers, hid_capable},
+                            false});
   UT_HANDLE handle = nullptr;
-  if (UT_ConnectDev(replay::kReaderName, &handle) == UT_OK) {
+  if (UT_ConnectDev(vexakey::transport::kReaderName, &handle) == UT_OK) {
     const uint32_t lengths[] = {16, 1792, 1808, 3600};
     const uint32_t length = lengths[(data[0] >> 2) % 4];
     std::vector<uint8_t> in(length, 0x5A), out(length);
@@ -68,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     UT_DisconnectDev(handle);
   }
-  platform::hid::SetDevicesForTesting(nullptr);
+  vexakey::platform::hid::SetDevicesForTesting(nullptr);
   return 0;
 }

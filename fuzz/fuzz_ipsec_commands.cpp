@@ -34,7 +34,7 @@ std::vector<std::string> Lines(std::string_view data) {
 }
 
 std::vector<std::string> Arguments(const std::string& command) {
-  const auto plan = platform::PlanCommand(command);
+  const auto plan = vexakey::platform::PlanCommand(command);
   Require(plan.has_value() && plan->output_file.empty());
   return plan->arguments;
 }

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const char> list(reinterpret_cast<const char*>(data), size);
   std::size_t total = 0;
-  for (const std::string& name : utcommand::ParseReaderList(list)) {
+  for (const std::string& name : vexakey::transport::ParseReaderList(list)) {
     if (name.empty() || name.find('\0') != std::string::npos) std::abort();
     total += name.size() + 1;
   }

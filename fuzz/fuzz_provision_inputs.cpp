@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::vector<std::string> parts = SplitAtNul(text);
-  const provision_tool::ParsedOptions parsed = provision_tool::ParseOptions(parts);
+  const vexakey::provision_tool::ParsedOptions parsed = vexakey::provision_tool::ParseOptions(parts);
   Check(parsed.options.has_value() == parsed.error.empty());
 
   if (parts.size() >= 4) {

@@ -11,14 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const platform::DecodedHive decoded = platform::DecodeHive(text);
+  const vexakey::platform::DecodedHive decoded = vexakey::platform::DecodeHive(text);
   if (!decoded.hive) {
     if (decoded.error.empty()) std::abort();
     return 0;
   }
-  const std::string encoded = platform::EncodeHive(*decoded.hive);
-  const platform::DecodedHive again = platform::DecodeHive(encoded);
+  const std::string encoded = vexakey::platform::EncodeHive(*decoded.hive);
+  const vexakey::platform::DecodedHive again = vexakey::platform::DecodeHive(encoded);
   if (!again.hive || !(*again.hive == *decoded.hive)) std::abort();
-  if (platform::EncodeHive(*again.hive) != encoded) std::abort();
+  if (vexakey::platform::EncodeHive(*again.hive) != encoded) std::abort();
   return 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::vector<platform::KernelInterface> kInterfaces = {
+const std::vector<vexakey::platform::KernelInterface> kInterfaces = {
     {.index = 1, .name = "lo", .loopback = true, .ipv4_addresses = {{127, 0, 0, 1}}},
     {.index = 2, .name = "eth0", .hardware_address = {2, 0, 0, 0, 0, 2}, .ipv4_addresses = {{192, 0, 2, 2}}},
     {.index = 3, .name = "tun0"},
@@ -27,7 +27,8 @@ const std::vector<platform::KernelInterface> kInterfaces = {
 
 // Feeds the answer as two datagrams, cut after its first message when that message's
 // length fits; the result must be the one of reading it whole.
-platform::DumpProgress FeedInTwo(std::span<const std::uint8_t> answer, platform::RouteDumpParser& parser) {
+vexakey::platform::DumpProgress FeedInTwo(std::span<const std::uint8_t> answer,
+                                          vexakey::platform::RouteDumpParser& parser) {
   std::uint32_t first_length = 0;
   if (answer.size() >= sizeof(first_length)) std::memcpy(&first_length, answer.data(), sizeof(first_length));
   const std::size_t cut = (std::size_t{first_length} + 3) & ~std::size_t{3};
@@ -39,22 +40,22 @@ platform::DumpProgress FeedInTwo(std::span<const std::uint8_t> answer, platform:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::DumpOrigin origin;
+  vexakey::platform::DumpOrigin origin;
   if (size < sizeof(origin.sequence) + sizeof(origin.port)) return 0;
   std::memcpy(&origin.sequence, data, sizeof(origin.sequence));
   std::memcpy(&origin.port, data + sizeof(origin.sequence), sizeof(origin.port));
   const std::span<const std::uint8_t> answer(data + 8, size - 8);
 
-  const auto routes = platform::ParseRouteDump(answer, origin);
-  platform::RouteDumpParser parser(origin);
-  const platform::DumpProgress progress = FeedInTwo(answer, parser);
-  if ((progress == platform::DumpProgress::kDone) != routes.has_value()) std::abort();
+  const auto routes = vexakey::platform::ParseRouteDump(answer, origin);
+  vexakey::platform::RouteDumpParser parser(origin);
+  const vexakey::platform::DumpProgress progress = FeedInTwo(answer, parser);
+  if ((progress == vexakey::platform::DumpProgress::kDone) != routes.has_value()) std::abort();
   if (!routes) return 0;
   if (parser.routes() != *routes) std::abort();
 
-  const auto adapters = platform::AssembleAdapters(kInterfaces, *routes);
+  const auto adapters = vexakey::platform::AssembleAdapters(kInterfaces, *routes);
   if (adapters.size() != 2) std::abort();
-  const auto addresses = platform::AssembleDefaultRouteAddresses(kInterfaces, *routes);
+  const auto addresses = vexakey::platform::AssembleDefaultRouteAddresses(kInterfaces, *routes);
   if (std::set<std::string>(addresses.begin(), addresses.end()).size() != addresses.size()) std::abort();
   return 0;
 }

@@ -60,7 +60,7 @@ void CheckCommand(const std::optional<std::string>& url, WebRequest kind) {
   if (!command) return;
   Require(command->text.size() <= kCommandTextMax && command->url == *url &&
           url->find_first_of(std::string_view("\n\0", 2)) == std::string::npos);
-  const auto plan = platform::PlanCommand(command->text);
+  const auto plan = vexakey::platform::PlanCommand(command->text);
   Require(plan && plan->arguments.size() == 11 && plan->arguments[9] == "-u" && plan->arguments[10] == "3" &&
           plan->arguments[8] == command->reply_file && plan->output_file.empty());
   Require(command->text.find("://") == std::string::npos);

@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::span<const uint8_t> rest(data + 1, size - 1);
-  const auto decoded =
-      tokensim::DecodeImage((data[0] & 1) ? tokensim::SealImageBody(rest) : tokensim::Bytes(rest.begin(), rest.end()));
+  const auto decoded = vexakey::tokensim::DecodeImage(
+      (data[0] & 1) ? vexakey::tokensim::SealImageBody(rest) : vexakey::tokensim::Bytes(rest.begin(), rest.end()));
   if (decoded.image) {
-    const auto again = tokensim::DecodeImage(tokensim::EncodeImage(*decoded.image));
+    const auto again = vexakey::tokensim::DecodeImage(vexakey::tokensim::EncodeImage(*decoded.image));
     if (!again.image || !(*again.image == *decoded.image)) std::abort();
   } else if (decoded.error.empty()) {
     std::abort();

@@ -65,11 +65,11 @@ constexpr Export kExports[] = {ReadFile, WriteFile, FreeSize,  Format,   Erase, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  auto script = replay::ParseScript({data + 1, size - 1});
+  auto script = vexakey::transport::ParseScript({data + 1, size - 1});
   if (!script) return 0;
-  replay::Load(std::move(*script));
+  vexakey::transport::Load(std::move(*script));
   UT_HANDLE handle = nullptr;
-  if (UT_ConnectDev(replay::kReaderName, &handle) != UT_OK) return 0;
+  if (UT_ConnectDev(vexakey::transport::kReaderName, &handle) != UT_OK) return 0;
   kExports[data[0] % (sizeof kExports / sizeof kExports[0])](handle);
   UT_DisconnectDev(handle);
   return 0;

@@ -12,16 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::size_t piece = data[0] % 16 + 1;
   const std::span<const uint8_t> stream(data + 1, size - 1);
-  vexatoken::FrameReader reader;
-  vexatoken::Bytes reframed;
+  vexakey::vexatoken::FrameReader reader;
+  vexakey::vexatoken::Bytes reframed;
   std::size_t fed = 0;
   while (fed < stream.size()) {
     const std::size_t take = std::min(piece, stream.size() - fed);
     reader.Feed(stream.subspan(fed, take));
     fed += take;
     while (auto message = reader.Next()) {
-      (void)vexatoken::Classify(*message);
-      const auto framed = vexatoken::Frame(*message);
+      (void)vexakey::vexatoken::Classify(*message);
+      const auto framed = vexakey::vexatoken::Frame(*message);
       if (!framed) std::abort();  // a message read is never too long to frame
       reframed.insert(reframed.end(), framed->begin(), framed->end());
     }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view listing(reinterpret_cast<const char*>(data), size);
   for (const auto& name : vexakey::host::WinsInterfaceNames(listing)) {
     Require(!name.empty() && name.size() <= vexakey::host::kInterfaceNameMax);
-    const auto plan = platform::PlanCommand(vexakey::host::SetWinsCommand(name, "10.1.1.9"));
+    const auto plan = vexakey::platform::PlanCommand(vexakey::host::SetWinsCommand(name, "10.1.1.9"));
     Require(plan.has_value());
     const std::vector<std::string> expected = {"netsh", "interface", "ip", "set", "wins", name, "static", "10.1.1.9"};
     Require(plan->arguments == expected);

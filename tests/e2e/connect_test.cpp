@@ -10,7 +10,7 @@
 
 #include "vexakey/app/dialog_features.h"
 #include "vexakey/app/edition.h"
-#include "vexakey/app/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/app/token_readers.h"
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/state/program_state.h"
@@ -118,7 +118,7 @@ TEST_F(WindowTest, NoSecretStandsInAnyCommandLineThroughAConnectTheEchoesAndADis
   {
     // The watch sees a secret where one stands.
     CommandLineWatch planted(secrets);
-    const auto program = platform::SystemLauncher().StartWatched(std::string("sh -c \"sleep 0.3\" ") + kPsk, base);
+    const auto program = vexakey::platform::SystemLauncher().StartWatched(std::string("sh -c \"sleep 0.3\" ") + kPsk, base);
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->WaitForExit(10000));
     planted.Stop();

@@ -17,7 +17,7 @@
 namespace e2e {
 
 bool HasNetwork() {
-  return vexakey::host::CheckNetwork(platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
+  return vexakey::host::CheckNetwork(vexakey::platform::SystemAdapterTable()) == vexakey::host::NetworkState::kReady;
 }
 
 EndToEndTest::EndToEndTest() = default;

@@ -18,7 +18,7 @@ vexakey::app::DialogServices WindowServices(const std::filesystem::path& program
   services.boxes = &boxes;
   services.readers = &vexakey::app::UtapiReaders();
   services.features = parts;
-  services.launcher = &platform::SystemLauncher();
+  services.launcher = &vexakey::platform::SystemLauncher();
   services.os_version = vexakey::tunnel::CurrentOsVersion;
   services.command_line = program.string();
   services.program_path = program.string();

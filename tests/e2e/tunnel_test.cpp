@@ -180,7 +180,7 @@ class TunnelTest : public ::testing::Test {
     ASSERT_TRUE(router->Listening()) << router->LogText();
     router->TrustFromGetwebIn(base / "tools");
     std::string error;
-    charon = router_emulator::PrivateCharon::Start(dir.path() / "client-charon", "", error);
+    charon = vexakey::router_emulator::PrivateCharon::Start(dir.path() / "client-charon", "", error);
     ASSERT_TRUE(charon) << error;
     uri_env = std::make_unique<test_support::ScopedEnv>("VEXAKEY_VICI_URI", charon->Uri());
     conf_env = std::make_unique<test_support::ScopedEnv>("STRONGSWAN_CONF", charon->Conf().string());
@@ -208,7 +208,7 @@ class TunnelTest : public ::testing::Test {
   std::string RouterSas() const {
     const std::filesystem::path folder = dir.path() / "router-charon";
     std::string listing;
-    router_emulator::RunSwanctl(folder / "strongswan.conf",
+    vexakey::router_emulator::RunSwanctl(folder / "strongswan.conf",
                                 {"--list-sas", "--uri", "unix://" + (folder / "charon.vici").string()}, &listing);
     return listing;
   }
@@ -218,7 +218,7 @@ class TunnelTest : public ::testing::Test {
   }
   // Whether the router's state service answers this namespace at all (any HTTP reply).
   static bool LanAnswers() {
-    return router_emulator::RunToEnd({"/usr/bin/curl", "-s", "-o", "/dev/null", "--max-time", "2",
+    return vexakey::router_emulator::RunToEnd({"/usr/bin/curl", "-s", "-o", "/dev/null", "--max-time", "2",
                                       std::string("http://") + kRouterLan + "/usbConnectionInfo.htm"}) == 0;
   }
   // Every folder the client may write to, its base directory among them.
@@ -308,12 +308,12 @@ class TunnelTest : public ::testing::Test {
   std::filesystem::path base = dir.path() / "base";
   std::filesystem::path tunnel_dir = dir.path() / "runtime" / "vexakey";
   ClientEnvironment client_environment;
-  test_support::ScopedEnv swanctl_env{"VEXAKEY_SWANCTL", router_emulator::SwanctlPath().string()};
+  test_support::ScopedEnv swanctl_env{"VEXAKEY_SWANCTL", vexakey::router_emulator::SwanctlPath().string()};
   test_support::ScopedEnv tunnel_env{"VEXAKEY_TUNNEL_DIR", tunnel_dir.string()};
   test_support::ScopedEnv time_scale{"VEXAKEY_TIME_SCALE", "0.05"};
   test_support::SimTokens tokens{2};
   std::unique_ptr<test_support::RouterEmulatorProcess> router;
-  std::unique_ptr<router_emulator::PrivateCharon> charon;
+  std::unique_ptr<vexakey::router_emulator::PrivateCharon> charon;
   std::unique_ptr<test_support::ScopedEnv> uri_env, conf_env;
 };
 
@@ -603,7 +603,7 @@ TEST(CharonSocket, AGroupOfItsOwnLetsMembersInAndNoOneElse) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                                std::filesystem::perms::others_exec);
   std::string error;
-  const auto charon = router_emulator::PrivateCharon::Start(dir.path() / "charon", "", error, "nogroup");
+  const auto charon = vexakey::router_emulator::PrivateCharon::Start(dir.path() / "charon", "", error, "nogroup");
   ASSERT_TRUE(charon) << error;
   const std::filesystem::path socket = dir.path() / "charon" / "charon.vici";
   struct stat status {};
@@ -616,8 +616,8 @@ TEST(CharonSocket, AGroupOfItsOwnLetsMembersInAndNoOneElse) {
   const auto as_user = [&](std::vector<std::string> groups, std::string* output) {
     std::vector<std::string> command{"/usr/bin/setpriv", "--reuid=65534", "--regid=65533"};
     command.insert(command.end(), groups.begin(), groups.end());
-    command.insert(command.end(), {router_emulator::SwanctlPath().string(), "--stats", "--uri", charon->Uri()});
-    return router_emulator::RunToEnd(command, charon->Conf(), output);
+    command.insert(command.end(), {vexakey::router_emulator::SwanctlPath().string(), "--stats", "--uri", charon->Uri()});
+    return vexakey::router_emulator::RunToEnd(command, charon->Conf(), output);
   };
   std::string member, stranger;
   EXPECT_EQ(as_user({"--groups=" + gid}, &member), 0) << member;

@@ -30,8 +30,8 @@ std::string& Reason() {
 }
 
 bool Ip(std::vector<std::string> arguments, std::string* output = nullptr) {
-  arguments.insert(arguments.begin(), router_emulator::IpPath().string());
-  return router_emulator::RunToEnd(arguments, {}, output) == 0;
+  arguments.insert(arguments.begin(), vexakey::router_emulator::IpPath().string());
+  return vexakey::router_emulator::RunToEnd(arguments, {}, output) == 0;
 }
 
 bool InNamespace(const std::string& ns, std::vector<std::string> arguments, std::string* output = nullptr) {
@@ -112,9 +112,10 @@ bool EnterNamespace(const std::string& ns) {
 
 std::string WhatIsMissing() {
   if (::geteuid() != 0) return "needs root (network namespaces, a firewall and charon)";
-  if (router_emulator::IpPath().empty()) return "needs iproute2 (ip)";
+  if (vexakey::router_emulator::IpPath().empty()) return "needs iproute2 (ip)";
   if (::access("/usr/sbin/nft", X_OK) != 0) return "needs nftables (nft)";
-  if (::access(router_emulator::kCharonProgram, X_OK) != 0 || router_emulator::SwanctlPath().empty()) {
+  if (::access(vexakey::router_emulator::kCharonProgram, X_OK) != 0 ||
+      vexakey::router_emulator::SwanctlPath().empty()) {
     return "needs strongSwan (charon and swanctl: strongswan-charon, strongswan-swanctl)";
   }
   return {};
@@ -122,7 +123,7 @@ std::string WhatIsMissing() {
 
 // Asked in the client namespace, so the probe's ESP state never touches the host's.
 std::string WhatIsMissingForIpsec() {
-  if (!router_emulator::KernelHasEsp() &&
+  if (!vexakey::router_emulator::KernelHasEsp() &&
       (::access("/usr/lib/ipsec/plugins/libstrongswan-kernel-libipsec.so", R_OK) != 0 ||
        ::access("/dev/net/tun", R_OK | W_OK) != 0)) {
     return "the kernel has no ESP, and kernel-libipsec (libcharon-extra-plugins) or /dev/net/tun is missing";

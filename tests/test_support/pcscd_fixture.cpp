@@ -361,8 +361,9 @@ std::vector<std::uint8_t> PcscdWithVirtualReaders::ImageBytes(const std::string&
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::filesystem::path PcscdWithVirtualReaders::Store(const std::string& name, const tokensim::TokenImage& image) {
-  const vexatoken::TokenStore store(utcommand::SimDirectory(dir_.path(), 2));
+std::filesystem::path PcscdWithVirtualReaders::Store(const std::string& name,
+                                                     const vexakey::tokensim::TokenImage& image) {
+  const vexakey::vexatoken::TokenStore store(vexakey::transport::SimDirectory(dir_.path(), 2));
   const auto path = ImagePath(name);
   EXPECT_EQ(store.Create(path, image), "");
   return path;
@@ -418,7 +419,8 @@ bool PcscdWithVirtualReaders::WaitForCard(int slot, bool present, std::chrono::m
   state.dwCurrentState = SCARD_STATE_UNAWARE;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() < 0) return false;
     const LONG rv = SCardGetStatusChange(context.get(), static_cast<DWORD>(left.count()), &state, 1);
     if (rv != SCARD_S_SUCCESS && rv != SCARD_E_TIMEOUT) return false;

@@ -43,7 +43,7 @@ class PcscdWithVirtualReaders {
   // Token images kept in the fixture's folder. Store writes the image given; FactoryFresh
   // runs `vexatoken create` ("HyddYxmn", both PINs 5937; model 4 with its HID device, as
   // it leaves the factory). Both fail the test on error and return the image's path.
-  std::filesystem::path Store(const std::string& name, const tokensim::TokenImage& image);
+  std::filesystem::path Store(const std::string& name, const vexakey::tokensim::TokenImage& image);
   std::filesystem::path FactoryFresh(const std::string& name, int model, const std::string& serial_hex);
   std::vector<std::uint8_t> ImageBytes(const std::string& name) const;
   std::filesystem::path ImagePath(const std::string& name) const;

@@ -18,16 +18,16 @@ SimTokens::SimTokens(int slots)
     : transport_env_("VEXAKEY_TRANSPORT", "sim"),
       sim_dir_env_("VEXAKEY_SIM_DIR", dir_.path().string()),
       slots_env_("VEXAKEY_SIM_SLOTS", std::to_string(slots)),
-      store_(utcommand::SimDirectory(dir_.path(), slots)) {}
+      store_(vexakey::transport::SimDirectory(dir_.path(), slots)) {}
 
 std::string SimTokens::ReaderName(int slot) const { return store_.dir().ReaderName(slot); }
 
 std::filesystem::path SimTokens::ImagePath(const std::string& name) const { return store_.Resolve(name); }
 
 std::filesystem::path SimTokens::Create(const std::string& name, int model, bool answer61xx,
-                                        const tokensim::Serial& serial) {
+                                        const vexakey::tokensim::Serial& serial) {
   const auto path = ImagePath(name);
-  const std::string error = store_.Create(path, tokensim::MakeBlankToken(model, serial, answer61xx));
+  const std::string error = store_.Create(path, vexakey::tokensim::MakeBlankToken(model, serial, answer61xx));
   EXPECT_EQ(error, "");
   return path;
 }
@@ -77,9 +77,9 @@ std::vector<std::uint8_t> SimTokens::ImageBytes(const std::string& name) const {
 }
 
 int SimTokens::PinRetryAttribute(const std::string& name, int key_id) const {
-  tokensim::ImageFile file(ImagePath(name));
+  vexakey::tokensim::ImageFile file(ImagePath(name));
   std::string error;
-  const tokensim::TokenImage* image = file.Current(error);
+  const vexakey::tokensim::TokenImage* image = file.Current(error);
   EXPECT_NE(image, nullptr) << error;
   if (!image) return -1;
   for (const auto& key : image->keys) {

@@ -22,7 +22,7 @@ class SimTokens {
 
   // Creates a blank token in the store; returns its image path. Fails the test on error.
   std::filesystem::path Create(const std::string& name, int model = 2, bool answer61xx = false,
-                               const tokensim::Serial& serial = {1, 2, 3, 4, 5, 6, 7, 8});
+                               const vexakey::tokensim::Serial& serial = {1, 2, 3, 4, 5, 6, 7, 8});
   // Makes a factory-fresh token ("HyddYxmn", both PINs 5937) the way a user does: by
   // running `vexatoken create` on this simulation directory. Fails the test on error.
   std::filesystem::path CreateFactoryFresh(const std::string& name, int model = 2,
@@ -46,7 +46,7 @@ class SimTokens {
   ScopedEnv transport_env_;
   ScopedEnv sim_dir_env_;
   ScopedEnv slots_env_;
-  vexatoken::TokenStore store_;
+  vexakey::vexatoken::TokenStore store_;
 };
 
 }  // namespace test_support

@@ -18,8 +18,8 @@
 
 namespace {
 
-using replay::Answer;
-using replay::Bytes;
+using vexakey::transport::Answer;
+using vexakey::transport::Bytes;
 
 const Answer kOk{{}, 0x9000};
 Answer Data(std::size_t length, std::uint8_t fill = 0xA5) { return {Bytes(length, fill), 0x9000}; }
@@ -31,20 +31,20 @@ const Answer kBothCiphers{{0x03}, 0x9000};
 
 class ReplayToken {
  public:
-  ReplayToken(int model, std::vector<Answer> answers, const char* reader = replay::kReaderName) {
-    replay::Load({tokensim::AtrForModel(model), {}, std::move(answers), false});
+  ReplayToken(int model, std::vector<Answer> answers, const char* reader = vexakey::transport::kReaderName) {
+    vexakey::transport::Load({vexakey::tokensim::AtrForModel(model), {}, std::move(answers), false});
     EXPECT_EQ(UT_ConnectDev(reader, &handle_), UT_OK);
   }
   ~ReplayToken() { UT_DisconnectDev(handle_); }
   UT_HANDLE h() const { return handle_; }
-  static const std::vector<Bytes>& Commands() { return replay::Commands(); }
+  static const std::vector<Bytes>& Commands() { return vexakey::transport::Commands(); }
 
  private:
   UT_HANDLE handle_ = nullptr;
 };
 
 // A HID device that answers from a script and records what it was sent.
-class ScriptedHid final : public platform::hid::HidDevices {
+class ScriptedHid final : public vexakey::platform::hid::HidDevices {
  public:
   std::vector<std::string> paths = {"/dev/hid-token-0", "/dev/hid-token-1"};
   std::uint32_t enumerate_error = 0;
@@ -53,20 +53,20 @@ class ScriptedHid final : public platform::hid::HidDevices {
   std::vector<std::size_t> capacities;
   std::vector<std::string> opened, mutexes;
 
-  ScriptedHid() { platform::hid::SetDevicesForTesting(this); }
-  ~ScriptedHid() override { platform::hid::SetDevicesForTesting(nullptr); }
+  ScriptedHid() { vexakey::platform::hid::SetDevicesForTesting(this); }
+  ~ScriptedHid() override { vexakey::platform::hid::SetDevicesForTesting(nullptr); }
 
   std::uint32_t Enumerate(std::string_view interface_class, std::vector<std::string>& out) override {
-    EXPECT_EQ(interface_class, platform::hid::kTokenInterfaceClass);
+    EXPECT_EQ(interface_class, vexakey::platform::hid::kTokenInterfaceClass);
     out = paths;
     return enumerate_error;
   }
-  std::uint32_t Open(const std::string& path, platform::hid::DeviceHandle& device) override {
+  std::uint32_t Open(const std::string& path, vexakey::platform::hid::DeviceHandle& device) override {
     opened.push_back(path);
     device = 1;
     return 0;
   }
-  std::uint32_t Control(platform::hid::DeviceHandle, std::uint32_t code, std::span<const std::uint8_t> in,
+  std::uint32_t Control(vexakey::platform::hid::DeviceHandle, std::uint32_t code, std::span<const std::uint8_t> in,
                         std::size_t capacity, std::vector<std::uint8_t>& out) override {
     EXPECT_EQ(code, 0x220418u);
     sent.emplace_back(in.begin(), in.end());
@@ -77,14 +77,15 @@ class ScriptedHid final : public platform::hid::HidDevices {
     if (out.size() > capacity) return 234;
     return 0;
   }
-  std::uint32_t Close(platform::hid::DeviceHandle) override { return 0; }
-  std::uint32_t CreateNamedMutex(const std::string& name, platform::hid::MutexHandle& handle, bool& existed) override {
+  std::uint32_t Close(vexakey::platform::hid::DeviceHandle) override { return 0; }
+  std::uint32_t CreateNamedMutex(const std::string& name, vexakey::platform::hid::MutexHandle& handle,
+                                 bool& existed) override {
     mutexes.push_back(name);
     handle = 1;
     existed = false;
     return 0;
   }
-  std::uint32_t CloseNamedMutex(platform::hid::MutexHandle) override { return 0; }
+  std::uint32_t CloseNamedMutex(vexakey::platform::hid::MutexHandle) override { return 0; }
 };
 
 Bytes WithSw(Bytes data, std::uint16_t sw) {

@@ -65,7 +65,7 @@ TEST(DeviceExports, SerialAtrResetAndTransmitPassThrough) {
   EXPECT_EQ(UT_Reset(handle, nullptr, &length), UT_ERR_PARAM);
   EXPECT_EQ(UT_Reset(handle, atr, nullptr), UT_ERR_PARAM);
   ASSERT_EQ(UT_Reset(handle, atr, &length), UT_OK);
-  EXPECT_EQ(std::vector<uint8_t>(atr, atr + length), tokensim::AtrForModel(4));
+  EXPECT_EQ(std::vector<uint8_t>(atr, atr + length), vexakey::tokensim::AtrForModel(4));
 
   const uint8_t unknown[] = {0x00, 0x7E, 0x00, 0x00};
   uint8_t response[16];

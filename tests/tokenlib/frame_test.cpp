@@ -27,11 +27,11 @@ TEST(ModelFromAtr, ByteFourNamesTheModelAndByteFiveSplitsThreeFromFour) {
       {0x03, 0xFF, UT_MODEL_4}, {0x02, 0x40, UT_MODEL_NONE}, {0x00, 0x00, UT_MODEL_NONE},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(utapi::ModelFromAtr(AtrWith(c.byte4, c.byte5)), c.model)
+    EXPECT_EQ(vexakey::tokenlib::ModelFromAtr(AtrWith(c.byte4, c.byte5)), c.model)
         << std::hex << int{c.byte4} << " " << int{c.byte5};
   }
-  EXPECT_EQ(utapi::ModelFromAtr(Bytes{0x3B, 0x9F, 0x95, 0x81}), UT_MODEL_NONE);  // too short
-  EXPECT_EQ(utapi::ModelFromAtr(Bytes{0x3B, 0x9F, 0x95, 0x81, 0x03}), UT_MODEL_NONE);
+  EXPECT_EQ(vexakey::tokenlib::ModelFromAtr(Bytes{0x3B, 0x9F, 0x95, 0x81}), UT_MODEL_NONE);  // too short
+  EXPECT_EQ(vexakey::tokenlib::ModelFromAtr(Bytes{0x3B, 0x9F, 0x95, 0x81, 0x03}), UT_MODEL_NONE);
 }
 
 TEST(QueryModel, EverySimulatedModelIsRecognised) {
@@ -42,7 +42,7 @@ TEST(QueryModel, EverySimulatedModelIsRecognised) {
     UT_HANDLE handle = nullptr;
     ASSERT_EQ(UTConnectDev(sim.ReaderName(0).c_str(), &handle), UT_OK);
     TokenModel found = UT_MODEL_NONE;
-    EXPECT_EQ(utapi::QueryModel(handle, &found), UT_OK);
+    EXPECT_EQ(vexakey::tokenlib::QueryModel(handle, &found), UT_OK);
     EXPECT_EQ(found, model);
     UTDisconnectDev(handle);
     sim.Remove(0);
@@ -50,7 +50,7 @@ TEST(QueryModel, EverySimulatedModelIsRecognised) {
 }
 
 TEST(StatusFromWord, NineThousandIsSuccessOthersCarryTheWord) {
-  using utapi::SuccessRule;
+  using vexakey::tokenlib::SuccessRule;
   struct Case {
     std::uint16_t sw;
     SuccessRule rule;
@@ -64,7 +64,8 @@ TEST(StatusFromWord, NineThousandIsSuccessOthersCarryTheWord) {
       {0x63C2, SuccessRule::k9000Only, 0x801063C2},
       {0x9001, SuccessRule::k9000Only, 0x80109001},
   };
-  for (const Case& c : cases) EXPECT_EQ(utapi::StatusFromWord(c.sw, c.rule), c.expected) << std::hex << c.sw;
+  for (const Case& c : cases)
+    EXPECT_EQ(vexakey::tokenlib::StatusFromWord(c.sw, c.rule), c.expected) << std::hex << c.sw;
 }
 
 // The one 61xx rule of the exchange, the bulk blocks and the HID channel.
@@ -85,7 +86,7 @@ TEST(ResponsePending, SixtyOneXxAnnouncesWhatGetResponseFetches) {
       {0x6C10, std::nullopt, false, false, 0x10},  // wrong Le is no announcement
   };
   for (const Case& c : cases) {
-    const utapi::PendingAnswer pending = utapi::ReadPending(c.sw, c.exactly);
+    const vexakey::tokenlib::PendingAnswer pending = vexakey::tokenlib::ReadPending(c.sw, c.exactly);
     EXPECT_EQ(pending.announced, c.announced) << std::hex << c.sw;
     EXPECT_EQ(pending.fetch, c.fetch) << std::hex << c.sw;
     if (c.fetch) {
@@ -99,29 +100,29 @@ TEST(Exchange, ChipStatusWordAndTransportErrorsComeBackAsStatuses) {
   sim.CreateInserted("alice", 0);
   UT_HANDLE handle = nullptr;
   ASSERT_EQ(UTConnectDev(sim.ReaderName(0).c_str(), &handle), UT_OK);
-  utapi::ApduReply reply;
-  const utapi::Apdu unknown(0x00, 0x7E, 0x00, 0x00);
-  EXPECT_EQ(utapi::Exchange(handle, unknown, reply), 0x80106D00u);
+  vexakey::tokenlib::ApduReply reply;
+  const vexakey::tokenlib::Apdu unknown(0x00, 0x7E, 0x00, 0x00);
+  EXPECT_EQ(vexakey::tokenlib::Exchange(handle, unknown, reply), 0x80106D00u);
   EXPECT_EQ(reply.sw, 0x6D00);
 
-  utapi::Apdu challenge(0x00, 0x84, 0x00, 0x00);
+  vexakey::tokenlib::Apdu challenge(0x00, 0x84, 0x00, 0x00);
   challenge.AddByte(0x08);
-  EXPECT_EQ(utapi::Exchange(handle, challenge, reply), UT_OK);
+  EXPECT_EQ(vexakey::tokenlib::Exchange(handle, challenge, reply), UT_OK);
   EXPECT_EQ(reply.length, 8u);
 
-  utapi::Apdu too_long(0x80, 0xD6, 0x00, 0x00);
+  vexakey::tokenlib::Apdu too_long(0x80, 0xD6, 0x00, 0x00);
   too_long.Add(Bytes(509, 0x00));  // 513 bytes do not fit the command buffer
   EXPECT_TRUE(too_long.overflowed());
-  EXPECT_EQ(utapi::Exchange(handle, too_long, reply), UT_ERR_PARAM);
+  EXPECT_EQ(vexakey::tokenlib::Exchange(handle, too_long, reply), UT_ERR_PARAM);
 
   sim.Remove(0);
-  EXPECT_EQ(utapi::Exchange(handle, challenge, reply), UTC_W_REMOVED_CARD);
+  EXPECT_EQ(vexakey::tokenlib::Exchange(handle, challenge, reply), UTC_W_REMOVED_CARD);
   UTDisconnectDev(handle);
 }
 
 TEST(ConnectionTable, NameOfAHandle) {
-  utapi::ConnectionTable table;
-  char name[utapi::kReaderNameSize];
+  vexakey::tokenlib::ConnectionTable table;
+  char name[vexakey::tokenlib::kReaderNameSize];
   int a = 0, b = 0;
   EXPECT_EQ(table.NameOf(nullptr, name), UT_ERR_OPERATION);
   EXPECT_EQ(table.NameOf(&a, name), UT_ERR_NO_SUCH_HANDLE);

@@ -30,7 +30,7 @@ constexpr const char* kLabel = "HyddYxmn";
 constexpr const char* kFactoryPin = "5937";
 constexpr std::uint32_t kProfileFile = 0xEF01;
 constexpr std::uint32_t kProfileSize = 2560;
-const tokensim::Serial kSerial = {0x01, 0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xFF};
+const vexakey::tokensim::Serial kSerial = {0x01, 0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xFF};
 
 // A connection with a transaction, closed at the end.
 class Job {
@@ -57,7 +57,8 @@ class PcscFlows : public ::testing::Test {
   // A blank chip of the model in reader 0. Model 4 comes with its HID device, as from
   // the factory: the host offers no HID channel here, so its ciphers take the APDU channel.
   std::filesystem::path InsertBlank(const std::string& name, int model) {
-    const tokensim::TokenImage image = tokensim::MakeBlankToken(model, kSerial, /*answer61xx=*/model == 2);
+    const vexakey::tokensim::TokenImage image =
+        vexakey::tokensim::MakeBlankToken(model, kSerial, /*answer61xx=*/model == 2);
     const auto path = pcscd.Store(name, image);
     pcscd.Insert(path, 0);
     return path;
@@ -241,9 +242,9 @@ TEST_F(PcscFlows, CardPulledMidWriteEndsWithRemovedAndLeavesTheImageIntact) {
   ASSERT_EQ(writer.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(writer.get(), 0x80100069u);  // UTC_W_REMOVED_CARD, passed on unchanged
 
-  tokensim::ImageFile file(path);
+  vexakey::tokensim::ImageFile file(path);
   std::string error;
-  const tokensim::TokenImage* image = file.Current(error);
+  const vexakey::tokensim::TokenImage* image = file.Current(error);
   ASSERT_NE(image, nullptr) << error;
   pcscd.Insert(path, 0);
   Job job(0);

@@ -14,8 +14,8 @@
 
 namespace {
 
-using replay::Answer;
-using replay::Bytes;
+using vexakey::transport::Answer;
+using vexakey::transport::Bytes;
 
 const Answer kOk{{}, 0x9000};
 const Answer kRefused{{}, 0x6A88};
@@ -30,12 +30,12 @@ Answer Data(std::size_t length, std::uint8_t fill = 0xA5) { return {Bytes(length
 class ReplayToken {
  public:
   ReplayToken(int model, std::vector<Answer> answers, bool repeat_last = false) {
-    replay::Load({tokensim::AtrForModel(model), {}, std::move(answers), repeat_last});
-    EXPECT_EQ(UT_ConnectDev(replay::kReaderName, &handle_), UT_OK);
+    vexakey::transport::Load({vexakey::tokensim::AtrForModel(model), {}, std::move(answers), repeat_last});
+    EXPECT_EQ(UT_ConnectDev(vexakey::transport::kReaderName, &handle_), UT_OK);
   }
   ~ReplayToken() { UT_DisconnectDev(handle_); }
   UT_HANDLE handle() const { return handle_; }
-  static const std::vector<Bytes>& Commands() { return replay::Commands(); }
+  static const std::vector<Bytes>& Commands() { return vexakey::transport::Commands(); }
 
  private:
   UT_HANDLE handle_ = nullptr;
@@ -55,20 +55,20 @@ TEST(TokenCheck, OnlyOurKeysPassAndOtherCardsGetNothingButTheSelect) {
     UT_STATUS expected;
     std::size_t commands;
   } cases[] = {
-      {"a key", tokensim::AtrForModel(4), {kOk}, UT_OK, 1},
-      {"a key answering 61xx", tokensim::AtrForModel(2), {{{}, 0x6112}}, UT_OK, 1},
+      {"a key", vexakey::tokensim::AtrForModel(4), {kOk}, UT_OK, 1},
+      {"a key answering 61xx", vexakey::tokensim::AtrForModel(2), {{{}, 0x6112}}, UT_OK, 1},
       {"an ATR of no model", {0x3B, 0x02, 0x14, 0x50}, {kOk}, UT_NOT_OUR_TOKEN, 0},
       {"an ATR too short for a model", {0x3B, 0x9F, 0x95}, {kOk}, UT_NOT_OUR_TOKEN, 0},
-      {"no master file", tokensim::AtrForModel(2), {{{}, 0x6A82}}, UT_NOT_OUR_TOKEN, 1},
-      {"instruction not known", tokensim::AtrForModel(3), {{{}, 0x6D00}}, UT_NOT_OUR_TOKEN, 1},
-      {"pulled at the SELECT", tokensim::AtrForModel(2), {}, 0x80100069u, 1},  // UTC_W_REMOVED_CARD
+      {"no master file", vexakey::tokensim::AtrForModel(2), {{{}, 0x6A82}}, UT_NOT_OUR_TOKEN, 1},
+      {"instruction not known", vexakey::tokensim::AtrForModel(3), {{{}, 0x6D00}}, UT_NOT_OUR_TOKEN, 1},
+      {"pulled at the SELECT", vexakey::tokensim::AtrForModel(2), {}, 0x80100069u, 1},  // UTC_W_REMOVED_CARD
   };
   for (const auto& c : cases) {
-    replay::Load({c.atr, {}, c.answers, false});
+    vexakey::transport::Load({c.atr, {}, c.answers, false});
     UT_HANDLE handle = nullptr;
-    ASSERT_EQ(UT_ConnectDev(replay::kReaderName, &handle), UT_OK);
+    ASSERT_EQ(UT_ConnectDev(vexakey::transport::kReaderName, &handle), UT_OK);
     EXPECT_EQ(UT_CheckToken(handle), c.expected) << c.name;
-    const auto& commands = replay::Commands();
+    const auto& commands = vexakey::transport::Commands();
     ASSERT_EQ(commands.size(), c.commands) << c.name;
     for (const Bytes& command : commands) EXPECT_EQ(command, select_mf) << c.name;
     UT_DisconnectDev(handle);
@@ -79,24 +79,24 @@ TEST(ClassByte, WalkOfTheAnswerToResetPerModel) {
   std::uint8_t class_byte = 0;
   const std::pair<int, std::uint8_t> expected[] = {{1, 0x20}, {2, 0x20}, {3, 0x80}, {4, 0x80}};
   for (auto [model, value] : expected) {
-    ASSERT_EQ(utapi::ClassByteFromAtr(tokensim::AtrForModel(model), &class_byte), UT_OK) << model;
+    ASSERT_EQ(vexakey::tokenlib::ClassByteFromAtr(vexakey::tokensim::AtrForModel(model), &class_byte), UT_OK) << model;
     EXPECT_EQ(class_byte, value) << model;
   }
   // T0 with only TA1: one pass ends on TA1 (position 2), class byte two further.
   Bytes single(20, 0x00);
   single[0] = 0x3F, single[1] = 0x10, single[4] = 0x42;
-  ASSERT_EQ(utapi::ClassByteFromAtr(single, &class_byte), UT_OK);
+  ASSERT_EQ(vexakey::tokenlib::ClassByteFromAtr(single, &class_byte), UT_OK);
   EXPECT_EQ(class_byte, 0x42);
 
-  Bytes wrong_ts = tokensim::AtrForModel(2);
+  Bytes wrong_ts = vexakey::tokensim::AtrForModel(2);
   wrong_ts[0] = 0x3C;
-  EXPECT_EQ(utapi::ClassByteFromAtr(wrong_ts, &class_byte), UT_ERR_ATR);
-  Bytes too_short = tokensim::AtrForModel(2);  // the walk ends at position 4: 18 bytes needed
+  EXPECT_EQ(vexakey::tokenlib::ClassByteFromAtr(wrong_ts, &class_byte), UT_ERR_ATR);
+  Bytes too_short = vexakey::tokensim::AtrForModel(2);  // the walk ends at position 4: 18 bytes needed
   too_short.resize(17);
-  EXPECT_EQ(utapi::ClassByteFromAtr(too_short, &class_byte), UT_ERR_ATR);
+  EXPECT_EQ(vexakey::tokenlib::ClassByteFromAtr(too_short, &class_byte), UT_ERR_ATR);
   too_short.resize(18);
-  EXPECT_EQ(utapi::ClassByteFromAtr(too_short, &class_byte), UT_OK);
-  EXPECT_EQ(utapi::ClassByteFromAtr(Bytes{0x3B}, &class_byte), UT_ERR_ATR);
+  EXPECT_EQ(vexakey::tokenlib::ClassByteFromAtr(too_short, &class_byte), UT_OK);
+  EXPECT_EQ(vexakey::tokenlib::ClassByteFromAtr(Bytes{0x3B}, &class_byte), UT_ERR_ATR);
 }
 
 struct ReadCase {
@@ -248,15 +248,15 @@ TEST(PinCode, DerivationMatchesIndependentVectors) {
   const auto vectors = test_support::LoadPinVectors();
   ASSERT_GE(vectors.size(), 6u);
   for (const auto& v : vectors) {
-    utapi::PinCode code6, code8;
-    ASSERT_EQ(utapi::DerivePinCode(v.pin.c_str(), 6, code6), UT_OK) << v.pin;
-    ASSERT_EQ(utapi::DerivePinCode(v.pin.c_str(), 8, code8), UT_OK) << v.pin;
+    vexakey::tokenlib::PinCode code6, code8;
+    ASSERT_EQ(vexakey::tokenlib::DerivePinCode(v.pin.c_str(), 6, code6), UT_OK) << v.pin;
+    ASSERT_EQ(vexakey::tokenlib::DerivePinCode(v.pin.c_str(), 8, code8), UT_OK) << v.pin;
     EXPECT_EQ(test_support::ToHex({code6.view().begin(), code6.view().end()}), v.code6) << v.pin;
     EXPECT_EQ(test_support::ToHex({code8.view().begin(), code8.view().end()}), v.code8) << v.pin;
   }
-  utapi::PinCode code;
-  EXPECT_EQ(utapi::DerivePinCode("", 6, code), UT_ERR_PIN_LENGTH);
-  EXPECT_EQ(utapi::DerivePinCode("12345678901234567", 6, code), UT_ERR_PIN_LENGTH);
+  vexakey::tokenlib::PinCode code;
+  EXPECT_EQ(vexakey::tokenlib::DerivePinCode("", 6, code), UT_ERR_PIN_LENGTH);
+  EXPECT_EQ(vexakey::tokenlib::DerivePinCode("12345678901234567", 6, code), UT_ERR_PIN_LENGTH);
 }
 
 TEST(ArgumentChecks, RefusedBeforeAnyCommand) {

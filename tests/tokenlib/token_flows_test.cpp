@@ -68,12 +68,12 @@ class Job {
   UT_HANDLE handle_ = nullptr;
 };
 
-tokensim::TokenImage LoadImage(const SimTokens& sim, const std::string& name) {
-  tokensim::ImageFile file(sim.ImagePath(name));
+vexakey::tokensim::TokenImage LoadImage(const SimTokens& sim, const std::string& name) {
+  vexakey::tokensim::ImageFile file(sim.ImagePath(name));
   std::string error;
-  const tokensim::TokenImage* image = file.Current(error);
+  const vexakey::tokensim::TokenImage* image = file.Current(error);
   EXPECT_NE(image, nullptr) << error;
-  return image ? *image : tokensim::TokenImage{};
+  return image ? *image : vexakey::tokensim::TokenImage{};
 }
 
 std::vector<std::string> Commands(const TraceFile& trace) {
@@ -306,7 +306,7 @@ TEST(Keys, ChipKeyRecordsByType) {
                                                        " 80 D4 00 00 16 [22 bytes hidden]",
                                                        " 80 D4 00 00 16 [22 bytes hidden]"}));
   UT_EndTransaction(job.h());
-  std::vector<tokensim::KeyRecord> expected = {
+  std::vector<vexakey::tokensim::KeyRecord> expected = {
       {2, 0x0C, {0x01, 0xFF, 0x0F, 0x11}, Bytes(key.begin(), key.begin() + 8)},
       {7, 0x14, {0x00, 0xFF, 0x0F, 0x11}, Bytes(key.begin(), key.begin() + 16)},
       {7, 0x15, {0x00, 0xFF, 0x0F, 0x11}, Bytes(key.begin() + 16, key.end())},

@@ -6,7 +6,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 enum class Who { kNobody, kUser, kOfficer };
@@ -110,7 +110,9 @@ TEST_P(AccessTest, ActivatedChipAllowsExactlyWhatTheConditionNames) {
   }
 }
 
-std::string PinStateName(const ::testing::TestParamInfo<Who>& param) { return kWhoNames[static_cast<int>(param.param)]; }
+std::string PinStateName(const ::testing::TestParamInfo<Who>& param) {
+  return kWhoNames[static_cast<int>(param.param)];
+}
 
 INSTANTIATE_TEST_SUITE_P(EachPinState, AccessTest, ::testing::Values(Who::kNobody, Who::kUser, Who::kOfficer),
                          PinStateName);

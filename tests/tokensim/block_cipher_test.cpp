@@ -7,7 +7,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 constexpr std::uint16_t kPublicFile = 0x0A01, kPrivateFile = 0x0A02, kHostPublicFile = 0x0A03;

@@ -15,7 +15,7 @@
 #include "vexakey/tokensim/factory.h"
 #include "vectors.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 
 namespace {
 
@@ -258,7 +258,8 @@ Bytes CodeFor(int model, std::string_view pin) {
 
 std::uint8_t PinType(int model) { return model == 1 ? 0x9A : 0x8A; }
 
-TestChip::TestChip(int model, bool answer61xx) : image(MakeBlankToken(model, Serial{1, 2, 3, 4, 5, 6, 7, 8}, answer61xx)) {}
+TestChip::TestChip(int model, bool answer61xx)
+    : image(MakeBlankToken(model, Serial{1, 2, 3, 4, 5, 6, 7, 8}, answer61xx)) {}
 
 Response TestChip::SendRaw(const Bytes& apdu) {
   const TokenImage before = image;

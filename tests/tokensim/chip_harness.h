@@ -15,7 +15,7 @@
 
 #include "vexakey/tokensim/chip.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 
 Bytes Hex(std::string_view hex);  // "80 E0 00 00" -> bytes; spaces ignored
 Bytes operator+(Bytes a, const Bytes& b);

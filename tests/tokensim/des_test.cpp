@@ -6,7 +6,7 @@
 #include "chip_harness.h"
 #include "vectors.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 Bytes DesCrypt(bool encrypt, std::uint8_t key_id, const Bytes& data) {

@@ -5,7 +5,7 @@
 #include "chip_harness.h"
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 // A chip with an MF that enforces nothing yet.

@@ -6,7 +6,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 struct ModelFacts {

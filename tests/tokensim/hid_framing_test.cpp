@@ -5,7 +5,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 const Bytes kDesKey = Hex("00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF");

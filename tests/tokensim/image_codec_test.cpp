@@ -5,7 +5,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 // The container, written here from its description: "VXKTOKEN", version 1, body length
@@ -21,8 +21,19 @@ Bytes U16(std::uint16_t v) { return {static_cast<std::uint8_t>(v >> 8), static_c
 
 Bytes Seal(const Bytes& body) {
   const auto n = static_cast<std::uint32_t>(body.size());
-  Bytes out = Bytes{'V', 'X', 'K', 'T', 'O', 'K', 'E', 'N', 1, static_cast<std::uint8_t>(n >> 24),
-                    static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)} +
+  Bytes out = Bytes{'V',
+                    'X',
+                    'K',
+                    'T',
+                    'O',
+                    'K',
+                    'E',
+                    'N',
+                    1,
+                    static_cast<std::uint8_t>(n >> 24),
+                    static_cast<std::uint8_t>(n >> 16),
+                    static_cast<std::uint8_t>(n >> 8),
+                    static_cast<std::uint8_t>(n)} +
               body;
   Bytes digest(SHA256_DIGEST_LENGTH);
   SHA256(out.data(), out.size(), digest.data());

@@ -9,7 +9,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 struct TokenKind {

@@ -4,7 +4,7 @@
 
 #include "chip_harness.h"
 
-namespace tokensim::testing {
+namespace vexakey::tokensim::testing {
 namespace {
 
 // MF and key file, not activated, so the test can write keys freely.

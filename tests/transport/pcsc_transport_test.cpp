@@ -29,7 +29,7 @@ using namespace transport_test;
 using namespace std::chrono_literals;
 using test_support::PcscdWithVirtualReaders;
 
-const tokensim::Serial kSerial = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+const vexakey::tokensim::Serial kSerial = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
 
 uint32_t StateOf(const std::string& reader) {
   uint32_t state = 0;
@@ -44,7 +44,7 @@ class PcscTransport : public ::testing::Test {
   }
   // A blank token of the model in the reader.
   std::filesystem::path Insert(const std::string& name, int slot, int model = 2, bool answer61xx = false) {
-    const auto path = pcscd.Store(name, tokensim::MakeBlankToken(model, kSerial, answer61xx));
+    const auto path = pcscd.Store(name, vexakey::tokensim::MakeBlankToken(model, kSerial, answer61xx));
     pcscd.Insert(path, slot);
     return path;
   }
@@ -93,7 +93,7 @@ TEST_F(PcscTransport, SerialAndAtrComeFromTheToken) {
     uint8_t atr[64];
     uint32_t length = sizeof atr;
     ASSERT_EQ(UTGetATR(handle, atr, &length), UTC_OK);
-    EXPECT_EQ(Bytes(atr, atr + length), tokensim::AtrForModel(3));
+    EXPECT_EQ(Bytes(atr, atr + length), vexakey::tokensim::AtrForModel(3));
     length = 4;
     EXPECT_EQ(UTGetATR(handle, atr, &length), UTC_E_INSUFFICIENT_BUFFER);
     EXPECT_EQ(UTDisconnectDev(handle), UTC_OK);
@@ -135,14 +135,14 @@ TEST_F(PcscTransport, StatusWordIsSplitOffAnd61xxComesBackUnchanged) {
   uint8_t atr[64];
   uint32_t length = sizeof atr;
   ASSERT_EQ(UTReset(held, atr, &length), UTC_OK);
-  EXPECT_EQ(Bytes(atr, atr + length), tokensim::AtrForModel(2));
+  EXPECT_EQ(Bytes(atr, atr + length), vexakey::tokensim::AtrForModel(2));
   EXPECT_EQ(Send(held, {0x00, 0xC0, 0x00, 0x00, 0x08}).sw, 0x6985u);
   UTDisconnectDev(plain);
   UTDisconnectDev(held);
 }
 
 TEST_F(PcscTransport, InsertionAndRemovalAreReportedFromPcscd) {
-  const auto image = pcscd.Store("alice", tokensim::MakeBlankToken(2, kSerial, false));
+  const auto image = pcscd.Store("alice", vexakey::tokensim::MakeBlankToken(2, kSerial, false));
   CallbackLog log;
   const std::string reader = PcscdWithVirtualReaders::ReaderName(1);
   ASSERT_EQ(UTSetDevChgFunc(reader.c_str(), CallbackLog::Arrival, CallbackLog::Removal, &log, 0), UTC_OK);
@@ -158,7 +158,7 @@ TEST_F(PcscTransport, InsertionAndRemovalAreReportedFromPcscd) {
   // never called.
   pcscd.Insert(image, 0);
   ASSERT_EQ(UTSetDevChgFunc(reader.c_str(), nullptr, nullptr, nullptr, 0), UTC_OK);
-  pcscd.Insert(pcscd.Store("bob", tokensim::MakeBlankToken(2, kSerial, false)), 1);
+  pcscd.Insert(pcscd.Store("bob", vexakey::tokensim::MakeBlankToken(2, kSerial, false)), 1);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(log.arrivals.load(), 2);
   EXPECT_EQ(log.removals.load(), 2);

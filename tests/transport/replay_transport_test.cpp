@@ -8,8 +8,11 @@
 namespace {
 
 TEST(ReplayTrace, CommandsAndAnswersInHexWithPinDataHidden) {
-  replay::Load({{0x3B, 0x00}, {}, {{{}, 0x6D00}, {{}, 0x6982}, {{}, 0x6982}, {replay::Bytes(8, 0x5A), 0x9000}}, false});
-  test_support::ExpectMaskedTrace(replay::kReaderName);
+  vexakey::transport::Load({{0x3B, 0x00},
+                            {},
+                            {{{}, 0x6D00}, {{}, 0x6982}, {{}, 0x6982}, {vexakey::transport::Bytes(8, 0x5A), 0x9000}},
+                            false});
+  test_support::ExpectMaskedTrace(vexakey::transport::kReaderName);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace platform::hid;
+using namespace vexakey::platform::hid;
 using Bytes = std::vector<std::uint8_t>;
 
 // Device paths as the devices are documented to name them.
@@ -28,11 +28,11 @@ class HidDevicesTest : public ::testing::Test {
  protected:
   // A token of the given model in the slot; changed as the test says before insertion.
   void Put(int slot, int model, bool answer61xx = false,
-           const std::function<void(tokensim::TokenImage&)>& change = nullptr) {
+           const std::function<void(vexakey::tokensim::TokenImage&)>& change = nullptr) {
     const std::string name = "token" + std::to_string(slot);
     const auto path = sim.Create(name, model, answer61xx);
     if (change) {
-      ASSERT_EQ(tokensim::ImageFile(path).Update([&](tokensim::TokenImage& image) {
+      ASSERT_EQ(vexakey::tokensim::ImageFile(path).Update([&](vexakey::tokensim::TokenImage& image) {
         change(image);
         return true;
       }),
@@ -61,7 +61,7 @@ class HidDevicesTest : public ::testing::Test {
   }
 
   test_support::SimTokens sim{4};
-  HidDevices& devices = utcommand::SimulatedHidDevices();
+  HidDevices& devices = vexakey::transport::SimulatedHidDevices();
 };
 
 // A host that picks the device by the last digit of the reader name finds the token of
@@ -69,7 +69,7 @@ class HidDevicesTest : public ::testing::Test {
 TEST_F(HidDevicesTest, EnumerationListsHidTokensInSlotOrder) {
   Put(0, 4);
   Put(1, 3);
-  Put(2, 4, false, [](tokensim::TokenImage& image) { image.hid_channel = false; });
+  Put(2, 4, false, [](vexakey::tokensim::TokenImage& image) { image.hid_channel = false; });
   Put(3, 4, true);
   EXPECT_EQ(Paths(), (std::vector<std::string>{PathOfSlot(0), PathOfSlot(3)}));
   // "Reader 1" picks the second path: the token in slot 3, which answers 61xx.
@@ -88,7 +88,7 @@ TEST_F(HidDevicesTest, EnumerationListsHidTokensInSlotOrder) {
 TEST_F(HidDevicesTest, OpenFindsOnlyPathsOfHidTokens) {
   Put(0, 4);
   Put(1, 3);
-  Put(2, 4, false, [](tokensim::TokenImage& image) { image.hid_channel = false; });
+  Put(2, 4, false, [](vexakey::tokensim::TokenImage& image) { image.hid_channel = false; });
   const std::string missing[] = {PathOfSlot(1), PathOfSlot(2),      PathOfSlot(3), PathOfSlot(9), "",
                                  "slot0",       PathOfSlot(0) + "x"};
   for (const std::string& path : missing) {
@@ -107,14 +107,14 @@ TEST_F(HidDevicesTest, ExchangeRunsTheChipWithGetResponseWhenHeldBack) {
   const auto vectors = test_support::LoadDesVectors();
   ASSERT_FALSE(vectors.empty());
   const auto& vector = vectors.front();
-  const auto with_des_key = [&](tokensim::TokenImage& image) {
-    tokensim::Directory mf;
-    mf.id = tokensim::kMasterFileId;
+  const auto with_des_key = [&](vexakey::tokensim::TokenImage& image) {
+    vexakey::tokensim::Directory mf;
+    mf.id = vexakey::tokensim::kMasterFileId;
     mf.name = {0x11, 0x22, 0x33, 0x44, 0x55};
-    mf.files = {tokensim::ElementaryFile{0xFF01, tokensim::kFileKeys, 0, 0x0F, 0x0F, Bytes(8960)}};
+    mf.files = {vexakey::tokensim::ElementaryFile{0xFF01, vexakey::tokensim::kFileKeys, 0, 0x0F, 0x0F, Bytes(8960)}};
     image.directories = {mf};
-    image.keys = {
-        tokensim::KeyRecord{0x02, tokensim::kKeyDes, {0x00, 0xFF, 0x0F, 0x0F}, test_support::FromHex(vector.key_hex)}};
+    image.keys = {vexakey::tokensim::KeyRecord{
+        0x02, vexakey::tokensim::kKeyDes, {0x00, 0xFF, 0x0F, 0x0F}, test_support::FromHex(vector.key_hex)}};
   };
   Put(0, 4, false, with_des_key);
   Put(1, 4, true, with_des_key);

@@ -100,7 +100,7 @@ TEST(SimConnect, SerialAndAtrComeFromTheToken) {
   uint8_t atr[64];
   uint32_t length = sizeof atr;
   ASSERT_EQ(UTGetATR(handle, atr, &length), UTC_OK);
-  EXPECT_EQ(Bytes(atr, atr + length), tokensim::AtrForModel(3));
+  EXPECT_EQ(Bytes(atr, atr + length), vexakey::tokensim::AtrForModel(3));
   length = 4;
   EXPECT_EQ(UTGetATR(handle, atr, &length), UTC_E_INSUFFICIENT_BUFFER);
   EXPECT_EQ(UTDisconnectDev(handle), UTC_OK);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 Apdu::Apdu(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2) { Add({cla, ins, p1, p2}); }
 
@@ -24,4 +24,4 @@ Apdu& Apdu::Add(std::span<const std::uint8_t> bytes) {
   return *this;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <span>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::size_t kApduBufferSize = 512;
 
@@ -36,4 +36,4 @@ class Apdu {
   bool overflowed_ = false;
 };
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -3,7 +3,7 @@
 #include "UTCommand.h"
 #include "response_pending.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 UT_STATUS StatusFromWord(std::uint16_t sw, SuccessRule rule) {
   if (sw == 0x9000) return UT_OK;
@@ -49,4 +49,4 @@ UT_STATUS ExchangeForData(UT_HANDLE handle, const Apdu& command, ApduReply& repl
   return StatusFromWord(reply.sw, SuccessRule::k9000Only);
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

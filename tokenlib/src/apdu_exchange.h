@@ -10,7 +10,7 @@
 #include "UTAPI.h"
 #include "apdu.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 // Select commands and ERASE also take 61xx as success.
 enum class SuccessRule { k9000Only, k9000Or61xx };
@@ -50,4 +50,4 @@ UT_STATUS ExchangeForData(UT_HANDLE handle, const Apdu& command, ApduReply& repl
 // GET RESPONSE 00 C0 00 00 le.
 UT_STATUS GetResponse(UT_HANDLE handle, std::uint8_t le, ApduReply& reply, std::uint32_t capacity = kApduBufferSize);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -9,7 +9,7 @@
 #include "UTAPI.h"
 #include "hid_channel.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 struct CipherFamily {
   std::uint8_t capability_bit;  // in GET DATA tag 0x0E
@@ -39,4 +39,4 @@ UT_STATUS ExportInstalledKey(const CipherFamily& f, UT_HANDLE h, uint32_t key_id
 UT_STATUS Crypt(const CipherFamily& f, UT_HANDLE h, bool encrypt, uint32_t key_id, const uint8_t* in,
                 uint32_t length, uint8_t* out, uint32_t* count);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -4,7 +4,7 @@
 #include "channel.h"
 #include "token_model.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -45,4 +45,4 @@ UT_STATUS Crypt(const CipherFamily& f, UT_HANDLE h, bool encrypt, uint32_t key_i
   return status;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

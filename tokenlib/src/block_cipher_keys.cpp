@@ -6,7 +6,7 @@
 #include "vexakey/tokenlib/rsa_public_key.h"
 #include "token_model.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -211,4 +211,4 @@ UT_STATUS ExportInstalledKey(const CipherFamily& f, UT_HANDLE h, uint32_t key_id
   return HandOut(reply, out, count);
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -6,7 +6,7 @@
 #include "apdu_exchange.h"
 #include "response_pending.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -43,4 +43,4 @@ UT_STATUS RunApduBlocks(UT_HANDLE handle, const std::uint8_t (&header)[4], std::
   return UT_OK;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 struct BulkRules {
   std::size_t block;              // bytes per command
@@ -22,4 +22,4 @@ struct BulkRules {
 UT_STATUS RunApduBlocks(UT_HANDLE handle, const std::uint8_t (&header)[4], std::span<const std::uint8_t> in,
                         std::span<std::uint8_t> out, const BulkRules& rules);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -2,7 +2,7 @@
 
 #include "token_model.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 UT_STATUS SelectFile(UT_HANDLE handle, SelectTarget target, std::uint16_t id) {
   Apdu command(0x00, 0xA4, target == SelectTarget::kEf ? 0x02 : 0x00, 0x00);
@@ -67,4 +67,4 @@ bool ConditionsAcceptable(std::uint32_t first, std::uint32_t second) {
   return known(first) || known(second);
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

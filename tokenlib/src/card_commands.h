@@ -9,7 +9,7 @@
 #include "apdu_exchange.h"
 #include "pin_code.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::uint32_t kMaxFileId = 0xFF03;
 inline constexpr std::uint16_t kMfId = 0x3F00;
@@ -65,4 +65,4 @@ UT_STATUS FetchChallenge(UT_HANDLE handle, std::uint8_t p1, std::uint8_t le, Apd
 // The access-condition rule: refused only when neither byte is 0x0F, 0x11 or 0x13.
 bool ConditionsAcceptable(std::uint32_t first, std::uint32_t second);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -6,7 +6,7 @@
 #include "connection_table.h"
 #include "hid_devices.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 constexpr std::uint32_t kHidMaxCommandLength = 249;
@@ -26,4 +26,4 @@ UT_STATUS DecideChannel(UT_HANDLE handle, TokenModel model, Channel* channel) {
   return UT_OK;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

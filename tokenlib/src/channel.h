@@ -4,7 +4,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 enum class Channel { kApdu, kHid };
 
@@ -16,4 +16,4 @@ enum class Channel { kApdu, kHid };
 // returned.
 UT_STATUS DecideChannel(UT_HANDLE handle, TokenModel model, Channel* channel);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 ConnectionTable& TheConnectionTable() {
   static ConnectionTable table;
@@ -41,4 +41,4 @@ UT_STATUS ConnectionTable::NameOf(UT_HANDLE handle, char (&name)[kReaderNameSize
   return UT_ERR_NO_SUCH_HANDLE;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::size_t kConnectionSlots = 512;
 inline constexpr std::size_t kReaderNameSize = 128;  // 127 characters and the NUL
@@ -35,4 +35,4 @@ class ConnectionTable {
 
 ConnectionTable& TheConnectionTable();
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

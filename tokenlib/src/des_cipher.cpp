@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -23,7 +23,7 @@ bool DesEcb(std::span<const std::uint8_t> key, bool encrypt, std::span<const std
             std::span<std::uint8_t> out) {
   if ((key.size() != 8 && key.size() != 16) || in.size() % 8 != 0 || out.size() < in.size()) return false;
   const char* name = key.size() == 8 ? "DES-ECB" : "DES-EDE-ECB";
-  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(vexakey::base::LegacyCipherContext(), name, nullptr));
+  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(base::LegacyCipherContext(), name, nullptr));
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!cipher || !ctx) return false;
   int written = 0, tail = 0;
@@ -49,4 +49,4 @@ bool DesMac(std::span<const std::uint8_t, 8> key, std::span<const std::uint8_t> 
   return true;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 // key: 8 bytes (single DES) or 16 bytes (two-key triple DES: E(K1) D(K2) E(K1)).
 // in.size() must be a multiple of 8 and out as large. False when OpenSSL fails.
@@ -18,4 +18,4 @@ bool DesEcb(std::span<const std::uint8_t> key, bool encrypt, std::span<const std
 bool DesMac(std::span<const std::uint8_t, 8> key, std::span<const std::uint8_t> data,
             std::span<std::uint8_t, 8> mac);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -5,7 +5,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 template <typename Fn>
 UT_STATUS Guarded(Fn&& body) noexcept {
@@ -18,4 +18,4 @@ UT_STATUS Guarded(Fn&& body) noexcept {
   }
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -3,7 +3,7 @@
 #include "block_cipher.h"
 #include "export_guard.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 extern "C" {
 

@@ -12,7 +12,7 @@
 #include "secret.h"
 #include "token_model.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

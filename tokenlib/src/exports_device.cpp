@@ -7,8 +7,8 @@
 #include "connection_table.h"
 #include "export_guard.h"
 
-using utapi::Guarded;
-using utapi::TheConnectionTable;
+using vexakey::tokenlib::Guarded;
+using vexakey::tokenlib::TheConnectionTable;
 
 extern "C" {
 
@@ -32,7 +32,7 @@ UT_STATUS UT_CALL UT_SetDevChgFuncParam(uint32_t p1, uint32_t p2, uint32_t p3, u
 UT_STATUS UT_CALL UT_ConnectDev(const char* reader, UT_HANDLE* handle) {
   if (!reader || !handle) return UT_ERR_PARAM;
   // The table keeps 127 characters of a name; a longer one could not be looked up again.
-  if (std::strlen(reader) >= utapi::kReaderNameSize) return UT_ERR_PARAM;
+  if (std::strlen(reader) >= vexakey::tokenlib::kReaderNameSize) return UT_ERR_PARAM;
   return Guarded([&] {
     UT_HANDLE connected = nullptr;
     if (UT_STATUS status = UTConnectDev(reader, &connected); status != UT_OK) return status;

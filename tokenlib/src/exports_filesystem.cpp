@@ -7,7 +7,7 @@
 #include "file_io.h"
 #include "token_model.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

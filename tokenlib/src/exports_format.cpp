@@ -10,7 +10,7 @@
 #include "library_settings.h"
 #include "token_model.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "key_table.h"
 #include "token_model.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "export_guard.h"
 #include "token_model.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "rsa_padding.h"
 #include "vexakey/tokenlib/rsa_public_key.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "token_model.h"
 #include "vexakey/base/hex.h"
 
-using namespace utapi;
+using namespace vexakey::tokenlib;
 
 namespace {
 

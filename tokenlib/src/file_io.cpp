@@ -8,7 +8,7 @@
 #include "apdu_exchange.h"
 #include "card_commands.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -113,4 +113,4 @@ UT_STATUS WriteChunked(UT_HANDLE handle, std::uint32_t offset, std::span<const s
   return UT_OK;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

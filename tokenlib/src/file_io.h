@@ -6,7 +6,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 // The class byte of the answer-to-reset, found by walking its interface bytes.
 // UT_ERR_ATR when TS is not 0x3B or 0x3F or the ATR is too short for the walk.
@@ -29,4 +29,4 @@ UT_STATUS ReadChunked(UT_HANDLE handle, std::uint32_t offset, std::span<std::uin
 UT_STATUS WriteChunked(UT_HANDLE handle, std::uint32_t offset, std::span<const std::uint8_t> data,
                        std::uint32_t* count);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 #include "hid_devices.h"
 #include "response_pending.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -60,8 +60,8 @@ UT_STATUS BlockResult(platform::hid::HidDevices& hid, platform::hid::DeviceHandl
   return reply.size() >= length ? UT_OK : UT_ERR_DEVICE_RESPONSE;
 }
 
-UT_STATUS RunBlocks(platform::hid::HidDevices& hid, platform::hid::DeviceHandle device, const std::uint8_t (&header)[4], HidLengthField length_field,
-                    std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+UT_STATUS RunBlocks(platform::hid::HidDevices& hid, platform::hid::DeviceHandle device, const std::uint8_t (&header)[4],
+                    HidLengthField length_field, std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   std::vector<std::uint8_t> command, reply;
   for (std::size_t done = 0; done < in.size(); done += kHidBlock) {
     const std::size_t length = std::min(kHidBlock, in.size() - done);
@@ -103,4 +103,4 @@ UT_STATUS RunHidBlocks(UT_HANDLE handle, const std::uint8_t (&header)[4], HidLen
   return status;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

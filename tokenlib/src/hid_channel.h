@@ -7,7 +7,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::size_t kHidBlock = 1792;
 
@@ -20,4 +20,4 @@ enum class HidLengthField { kThreeBytes, kFiveBytes };
 UT_STATUS RunHidBlocks(UT_HANDLE handle, const std::uint8_t (&header)[4], HidLengthField length_field,
                        std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -2,11 +2,11 @@
 
 #include "vexakey/transport/hid_devices.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
-using platform::hid::DeviceHandle;
+using vexakey::platform::hid::DeviceHandle;
 
 // The transport's devices under this library's named mutex. The mutex is the host's,
 // one table of names in the process whichever devices the channel uses; the transport
@@ -34,7 +34,7 @@ class TransportDevices final : public platform::hid::HidDevices {
 platform::hid::HidDevices& TokenHidDevices() {
   if (platform::hid::HidDevices* installed = platform::hid::InstalledDevices()) return *installed;
   // The transport offers the same devices at every call that offers any.
-  if (platform::hid::HidDevices* offered = utcommand::BackendHidDevices()) {
+  if (platform::hid::HidDevices* offered = transport::BackendHidDevices()) {
     static TransportDevices transport(*offered);
     return transport;
   }
@@ -46,4 +46,4 @@ bool TokenHidDevicesOffered() {
   return TokenHidDevices().Enumerate(platform::hid::kTokenInterfaceClass, paths) != 0 || !paths.empty();
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -3,7 +3,7 @@
 
 #include "vexakey/platform/hid.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 // Devices a test put in place; else the devices the transport's back end offers (the
 // simulated tokens' when it runs the simulation); else the system's.
@@ -13,4 +13,4 @@ platform::hid::HidDevices& TokenHidDevices();
 // counts as offered, so the HID channel reports the failure rather than hiding it.
 bool TokenHidDevicesOffered();
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -5,7 +5,7 @@
 #include "card_commands.h"
 #include "file_io.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 UT_STATUS KeyTable::Load(UT_HANDLE handle) {
   if (UT_STATUS status = SelectFile(handle, SelectTarget::kEf, kSoftwareKeyTableId); status != UT_OK) return status;
@@ -41,4 +41,4 @@ std::optional<std::size_t> KeyTable::FirstFree() const {
   return std::nullopt;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

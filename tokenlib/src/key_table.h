@@ -8,7 +8,7 @@
 #include "UTAPI.h"
 #include "secret.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::size_t kKeyTableEntries = 10;
 inline constexpr std::size_t kKeyEntrySize = 20;
@@ -33,4 +33,4 @@ class KeyTable {
   Secret<kKeyTableSize> bytes_;
 };
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

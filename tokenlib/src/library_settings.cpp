@@ -6,7 +6,7 @@
 
 #include "vexakey/base/hex.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 // The chips are personalised with this CREATE MF MAC key at the factory.
@@ -18,7 +18,7 @@ constexpr const char* kDefaultReservePin = "902817";
 MacKey MfMacKey() {
   const char* text = std::getenv("UTAPI_MF_MAC_KEY");
   if (!text || std::strlen(text) != 2 * kDefaultMfMacKey.size()) return kDefaultMfMacKey;
-  const auto bytes = vexakey::base::DecodeHex(text);
+  const auto bytes = base::DecodeHex(text);
   if (!bytes) return kDefaultMfMacKey;
   MacKey key{};
   std::copy(bytes->begin(), bytes->end(), key.begin());
@@ -32,4 +32,4 @@ std::string ReservePin() {
   return length >= 1 && length <= 16 ? std::string(text) : std::string(kDefaultReservePin);
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

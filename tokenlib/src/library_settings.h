@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 using MacKey = std::array<std::uint8_t, 8>;
 
@@ -17,4 +17,4 @@ MacKey MfMacKey();
 // $UTAPI_RESERVE_PIN: 1 to 16 characters. Default "902817".
 std::string ReservePin();
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

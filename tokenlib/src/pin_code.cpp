@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 bool BothNibblesDecimal(std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; }
@@ -37,4 +37,4 @@ UT_STATUS DerivePinCode(const char* pin, std::size_t length, PinCode& code) {
   return UT_OK;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

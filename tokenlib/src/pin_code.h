@@ -5,7 +5,7 @@
 #include "UTAPI.h"
 #include "secret.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::size_t kMaxPinLength = 16;
 inline constexpr std::size_t kMaxPinCode = 8;
@@ -20,4 +20,4 @@ UT_STATUS DerivePinCode(const char* pin, std::size_t length, PinCode& code);
 // Whether a PIN string has an acceptable length (1 to 16 characters).
 bool PinLengthValid(const char* pin);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

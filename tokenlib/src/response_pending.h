@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 struct PendingAnswer {
   bool announced = false;  // the status word is 61xx
@@ -25,4 +25,4 @@ inline PendingAnswer ReadPending(std::uint16_t sw, std::optional<std::size_t> ex
   return pending;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

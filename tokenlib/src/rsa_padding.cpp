@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 constexpr int kBlock = static_cast<int>(kRsaBlock);
@@ -85,4 +85,4 @@ bool RemovePadding(Padding padding, std::span<const std::uint8_t> block, RsaBloc
   return true;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

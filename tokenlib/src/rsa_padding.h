@@ -8,7 +8,7 @@
 #include "vexakey/tokenlib/rsa_public_key.h"
 #include "secret.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 enum class Padding {
   kEncryption,  // PKCS#1 v1.5 block type 2
@@ -30,4 +30,4 @@ bool AddPadding(Padding padding, std::span<const std::uint8_t> input, RsaBlock& 
 // wrong, which is what a padding oracle needs.
 bool RemovePadding(Padding padding, std::span<const std::uint8_t> block, RsaBlock& data);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 namespace {
 
@@ -95,4 +95,4 @@ RsaPublicKey KeyFromPublicKeyFile(std::span<const std::uint8_t, kPublicKeyFileSi
   return key;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 template <std::size_t N>
 class Secret {
@@ -27,4 +27,4 @@ class Secret {
   std::size_t size_ = 0;
 };
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

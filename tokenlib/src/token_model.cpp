@@ -5,7 +5,7 @@
 #include "UTCommand.h"
 #include "UTTokenCheck.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 TokenModel ModelFromAtr(std::span<const std::uint8_t> atr) {
   return UT_ModelOfAtr(atr.data(), static_cast<std::uint32_t>(atr.size()));
@@ -20,4 +20,4 @@ UT_STATUS QueryModel(UT_HANDLE handle, TokenModel* model) {
   return UT_OK;
 }
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 
 #include "UTAPI.h"
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 // Byte 4 (TS is byte 0) names the model; byte 5 tells model 4 from model 3.
 // An answer that matches no row gives UT_MODEL_NONE.
@@ -18,4 +18,4 @@ TokenModel ModelFromAtr(std::span<const std::uint8_t> atr);
 // like no model in particular (6-byte PIN codes, no model-only features).
 UT_STATUS QueryModel(UT_HANDLE handle, TokenModel* model);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

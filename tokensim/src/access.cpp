@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tokensim::access {
+namespace vexakey::tokensim::access {
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "vexakey/tokensim/chip.h"
 
-namespace tokensim::access {
+namespace vexakey::tokensim::access {
 
 inline constexpr std::uint8_t kFree = 0x0F;
 inline constexpr std::uint8_t kUserPin = 0x11;

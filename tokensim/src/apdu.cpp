@@ -4,7 +4,7 @@
 
 #include "vexakey/tokensim/chip.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::optional<CommandApdu> ParseHidCommand(std::span<const std::uint8_t> bytes) 
   return apdu;
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 struct CommandApdu {
   std::uint8_t cla = 0, ins = 0, p1 = 0, p2 = 0;
@@ -25,4 +25,4 @@ std::optional<CommandApdu> ParseCommandApdu(std::span<const std::uint8_t> bytes)
 // carries the result. nullopt for any other shape.
 std::optional<CommandApdu> ParseHidCommand(std::span<const std::uint8_t> bytes);
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -5,7 +5,7 @@
 #include "access.h"
 #include "key_store.h"
 
-namespace tokensim::block_cipher {
+namespace vexakey::tokensim::block_cipher {
 
 namespace {
 

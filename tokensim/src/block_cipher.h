@@ -11,7 +11,7 @@
 #include "chip_crypto.h"
 #include "command_context.h"
 
-namespace tokensim::block_cipher {
+namespace vexakey::tokensim::block_cipher {
 
 inline constexpr std::size_t kBlock = 16;
 inline constexpr std::size_t kRecordValueLength = 16;

@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 namespace {
 
@@ -142,4 +142,4 @@ ChipResult ProcessHidCommand(TokenImage& image, ChipSession& session, std::span<
   return Execute(image, session, *apdu, kHidChannel);
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

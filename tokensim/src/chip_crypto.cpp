@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-namespace tokensim::crypto {
+namespace vexakey::tokensim::crypto {
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::size_t kCipherCount = std::size(kCipherNames);
 
 class ChipLibrary {
  public:
-  ChipLibrary() : context_(vexakey::base::LegacyCipherContext()) {
+  ChipLibrary() : context_(base::LegacyCipherContext()) {
     if (!context_) return;
     for (const CipherName& entry : kCipherNames) {
       ciphers_[static_cast<std::size_t>(entry.cipher)] = EVP_CIPHER_fetch(context_, entry.name, nullptr);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tokensim::crypto {
+namespace vexakey::tokensim::crypto {
 
 enum class Cipher {
   kDesCbc,      // the CREATE MF MAC

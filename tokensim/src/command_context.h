@@ -6,7 +6,7 @@
 #include "apdu.h"
 #include "vexakey/tokensim/chip.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 class Context {
  public:
@@ -40,4 +40,4 @@ inline std::uint16_t BigEndian16(std::uint8_t high, std::uint8_t low) {
   return static_cast<std::uint16_t>((high << 8) | low);
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

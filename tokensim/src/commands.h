@@ -3,7 +3,7 @@
 
 #include "command_context.h"
 
-namespace tokensim::commands {
+namespace vexakey::tokensim::commands {
 
 // commands_files.cpp
 Response Select(Context& ctx);

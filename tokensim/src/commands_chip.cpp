@@ -7,7 +7,7 @@
 #include "file_system.h"
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim::commands {
+namespace vexakey::tokensim::commands {
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "create_mf_mac.h"
 #include "file_system.h"
 
-namespace tokensim::commands {
+namespace vexakey::tokensim::commands {
 
 namespace {
 

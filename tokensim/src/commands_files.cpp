@@ -6,7 +6,7 @@
 #include "file_system.h"
 #include "key_store.h"
 
-namespace tokensim::commands {
+namespace vexakey::tokensim::commands {
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "commands.h"
 #include "key_store.h"
 
-namespace tokensim::commands {
+namespace vexakey::tokensim::commands {
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "key_file_access.h"
 
-namespace tokensim::commands {
+namespace vexakey::tokensim::commands {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "chip_crypto.h"
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::optional<std::array<std::uint8_t, kCreateMfMacLength>> CreateMfMac(std::spa
   return mac;
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

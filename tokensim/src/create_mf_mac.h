@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 inline constexpr std::size_t kCreateMfMacLength = 4;
 
@@ -14,4 +14,4 @@ inline constexpr std::size_t kCreateMfMacLength = 4;
 // zero starting value; the first 4 bytes. nullopt when the cipher is unavailable.
 std::optional<std::array<std::uint8_t, kCreateMfMacLength>> CreateMfMac(std::span<const std::uint8_t> data);
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

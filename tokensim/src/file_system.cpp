@@ -4,7 +4,7 @@
 
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim::fs {
+namespace vexakey::tokensim::fs {
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "vexakey/tokensim/chip.h"
 #include "vexakey/tokensim/token_image.h"
 
-namespace tokensim::fs {
+namespace vexakey::tokensim::fs {
 
 struct FileRef {
   std::size_t directory;

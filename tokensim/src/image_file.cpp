@@ -10,7 +10,7 @@
 
 #include "vexakey/base/atomic_file.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 namespace {
 
@@ -101,7 +101,7 @@ void ImageFile::Unlock() { ::flock(lock_fd_, LOCK_UN); }
 std::string ImageFile::WriteAtomically(const TokenImage& image) {
   const Bytes bytes = EncodeImage(image);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (const int error = vexakey::base::WriteFileAtomically(path_, text, {.mode = 0600}); error != 0) {
+  if (const int error = base::WriteFileAtomically(path_, text, {.mode = 0600}); error != 0) {
     return "cannot write token image " + path_.string() + ": " + std::strerror(error);
   }
   return {};
@@ -136,4 +136,4 @@ std::string ImageFile::Update(const std::function<bool(TokenImage&)>& change) {
   return error;
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -7,7 +7,7 @@
 #include "key_store.h"
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim::records {
+namespace vexakey::tokensim::records {
 
 namespace {
 

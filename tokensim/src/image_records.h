@@ -10,7 +10,7 @@
 #include "tlv.h"
 #include "vexakey/tokensim/token_image.h"
 
-namespace tokensim::records {
+namespace vexakey::tokensim::records {
 
 void PutDirectory(tlv::Writer& out, std::uint16_t tag, const Directory& directory);
 void PutKey(tlv::Writer& out, std::uint16_t tag, const KeyRecord& key);

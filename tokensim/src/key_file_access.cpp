@@ -4,7 +4,7 @@
 
 #include "access.h"
 
-namespace tokensim::key_files {
+namespace vexakey::tokensim::key_files {
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "file_system.h"
 #include "rsa_keys.h"
 
-namespace tokensim::key_files {
+namespace vexakey::tokensim::key_files {
 
 enum class Kind { kPublic, kPrivate };
 enum class Use { kRead, kWrite };

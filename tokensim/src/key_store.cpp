@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tokensim::keys {
+namespace vexakey::tokensim::keys {
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "vexakey/tokensim/token_image.h"
 
-namespace tokensim::keys {
+namespace vexakey::tokensim::keys {
 
 enum class RecordProblem {
   kNone,

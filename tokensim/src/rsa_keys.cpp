@@ -12,7 +12,7 @@
 
 #include "chip_crypto.h"
 
-namespace tokensim::rsa {
+namespace vexakey::tokensim::rsa {
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "vexakey/tokensim/files.h"
 
-namespace tokensim::rsa {
+namespace vexakey::tokensim::rsa {
 
 inline constexpr std::size_t kBlockLength = 128;  // modulus length: the chip's keys are 1024-bit
 inline constexpr std::size_t kExponentLength = 4;

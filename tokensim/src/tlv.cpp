@@ -1,6 +1,6 @@
 #include "tlv.h"
 
-namespace tokensim::tlv {
+namespace vexakey::tokensim::tlv {
 
 namespace {
 void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tokensim::tlv {
+namespace vexakey::tokensim::tlv {
 
 class Writer {
  public:

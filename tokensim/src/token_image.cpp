@@ -10,7 +10,7 @@
 #include "tlv.h"
 #include "vexakey/tokensim/factory.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 namespace {
 
@@ -240,4 +240,4 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes) {
   return DecodedImage{std::move(state.image), {}};
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

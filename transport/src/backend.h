@@ -13,7 +13,7 @@
 
 #include "UTCommand.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 using Bytes = std::vector<std::uint8_t>;
 using Serial = std::array<std::uint8_t, 8>;
@@ -56,4 +56,4 @@ class Backend {
 // the replay in the replay library.
 Backend& TheBackend();
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

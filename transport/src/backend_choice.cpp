@@ -7,7 +7,7 @@
 #include "choice/transport_choice.h"
 #include "vexakey/transport/hid_devices.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 Backend& TheBackend() {
   if (ChosenTransport() == Transport::kSimulated) {
@@ -22,4 +22,4 @@ platform::hid::HidDevices* BackendHidDevices() {
   return ChosenTransport() == Transport::kSimulated ? &SimulatedHidDevices() : nullptr;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

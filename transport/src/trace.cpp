@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 
@@ -34,7 +34,7 @@ bool Matches(const SecretCommand (&table)[N], std::span<const std::uint8_t> comm
 void AppendHex(std::string& out, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   out += ' ';
-  vexakey::base::AppendHex(out, bytes, vexakey::base::HexCase::kUpper, " ");
+  base::AppendHex(out, bytes, base::HexCase::kUpper, " ");
 }
 
 std::string Hidden(std::size_t count) { return " [" + std::to_string(count) + " bytes hidden]"; }
@@ -84,4 +84,4 @@ void TraceLine(const std::string& line) {
   ::close(fd);
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 // Data of these commands is secret: VERIFY, CHANGE PIN, WRITE KEY, block-cipher keys.
 bool CommandDataIsSecret(std::span<const std::uint8_t> command);
@@ -25,4 +25,4 @@ bool Tracing();
 // Appends one line (a newline is added) when $UTCOMMAND_TRACE is set.
 void TraceLine(const std::string& line);
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

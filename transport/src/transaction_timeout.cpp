@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 constexpr std::chrono::milliseconds kDefaultTimeout{10000};
@@ -17,4 +17,4 @@ std::chrono::milliseconds TransactionTimeout() {
   return std::chrono::milliseconds(ms);
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

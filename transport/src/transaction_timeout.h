@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 // $VEXAKEY_TRANSACTION_TIMEOUT_MS, default 10 seconds.
 std::chrono::milliseconds TransactionTimeout();
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -16,9 +16,9 @@
 
 namespace {
 
-using utcommand::Bytes;
-using utcommand::TheBackend;
-using utcommand::TraceLine;
+using vexakey::transport::Bytes;
+using vexakey::transport::TheBackend;
+using vexakey::transport::TraceLine;
 
 template <typename Fn>
 UTC_STATUS Guarded(Fn&& fn) noexcept {
@@ -56,7 +56,7 @@ class TraceState {
     const bool is_get_response = command.size() >= 2 && command[0] == 0x00 && command[1] == 0xC0;
     std::lock_guard lock(mutex_);
     bool& hide_next = connections_[handle].hide_next_response;
-    const bool hide = utcommand::ResponseDataIsSecret(command) || (is_get_response && hide_next);
+    const bool hide = vexakey::transport::ResponseDataIsSecret(command) || (is_get_response && hide_next);
     hide_next = hide;
     return hide;
   }
@@ -135,8 +135,8 @@ UTC_STATUS Transmit(UTC_HANDLE handle, std::span<const std::uint8_t> command, st
   if (command.empty() || !response_length || !status_word || (!response && *response_length > 0)) {
     return UTC_E_INVALID_PARAMETER;
   }
-  const bool tracing = utcommand::Tracing();
-  if (tracing) TraceLine(utcommand::FormatCommandLine(command));
+  const bool tracing = vexakey::transport::Tracing();
+  if (tracing) TraceLine(vexakey::transport::FormatCommandLine(command));
   Bytes data;
   std::uint16_t sw = 0;
   if (UTC_STATUS status = TheBackend().Transmit(handle, command, data, sw); status != UTC_OK) {
@@ -146,7 +146,7 @@ UTC_STATUS Transmit(UTC_HANDLE handle, std::span<const std::uint8_t> command, st
   // The masking state follows every answer, traced or not, so a trace begun between a
   // command and its GET RESPONSE still hides what it must.
   const bool hide = Traced().HideAnswer(handle, command);
-  if (tracing) TraceLine(utcommand::FormatResponseLine(data, sw, hide));
+  if (tracing) TraceLine(vexakey::transport::FormatResponseLine(data, sw, hide));
   if (UTC_STATUS status = HandOut(data, response, response_length); status != UTC_OK) return status;
   *status_word = sw;
   return UTC_OK;
@@ -161,7 +161,7 @@ UTC_STATUS GetAtr(UTC_HANDLE handle, std::uint8_t* atr, uint32_t* length) {
 
 UTC_STATUS GetSerial(UTC_HANDLE handle, std::uint8_t* serial) {
   if (!serial) return UTC_E_INVALID_PARAMETER;
-  utcommand::Serial bytes{};
+  vexakey::transport::Serial bytes{};
   if (UTC_STATUS status = TheBackend().GetSerial(handle, bytes); status != UTC_OK) return status;
   std::copy(bytes.begin(), bytes.end(), serial);
   return UTC_OK;

@@ -21,7 +21,9 @@ void PostedAdminWorkerDialog::ProvisionPage(ProvisionStep step) {
   worker::PostToDialog(worker::REQ_PROVISION_PAGE, step);
 }
 
-void PostedAdminWorkerDialog::ExportCaptions() { worker::PostToDialog(worker::REQ_SET_CAPTIONS, worker::CAPTIONS_EXPORT); }
+void PostedAdminWorkerDialog::ExportCaptions() {
+  worker::PostToDialog(worker::REQ_SET_CAPTIONS, worker::CAPTIONS_EXPORT);
+}
 
 void PostedAdminWorkerDialog::EnableInputs(InputGroup group) {
   worker::PostWithoutWaiting(worker::WM_WORKER_REQUEST, worker::REQ_ENABLE_BUTTONS, group);

@@ -20,9 +20,6 @@
 namespace vexakey::app {
 namespace {
 
-namespace admin = vexakey::admin;
-namespace provision = vexakey::provision;
-
 constexpr std::array<const char*, 2> kSslPorts = {"443", "10443"};
 
 // The group page's inputs that requests 1 and 2 switch with the argument 2.

@@ -9,7 +9,7 @@
 #include "UTAPI.h"
 #include "host_warnings.h"
 #include "vexakey/state/program_state.h"
-#include "vexakey/app/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/key/default_pin.h"

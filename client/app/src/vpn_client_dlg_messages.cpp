@@ -4,7 +4,7 @@
 #include <array>
 
 #include "vexakey/state/program_state.h"
-#include "vexakey/app/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"

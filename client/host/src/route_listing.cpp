@@ -165,7 +165,8 @@ std::optional<RouteFields> SplitRouteLine(std::string_view line) {
     position = blank;
     while (position < line.size() && IsBlankOrTab(line[position])) ++position;
   }
-  return RouteFields{fields[0], fields[1], fields[2], fields[3], std::string(line.substr(position).substr(0, kFieldMax))};
+  return RouteFields{fields[0], fields[1], fields[2], fields[3],
+                     std::string(line.substr(position).substr(0, kFieldMax))};
 }
 
 std::vector<std::string> ParseRouteListing(std::string_view listing, RouteListingLayout layout) {

@@ -17,7 +17,8 @@ constexpr int kCaptureTimeoutMs = 10000;
 
 bool IsUsableName(std::string_view name) {
   if (name.empty() || name.ends_with('\\')) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // Runs the listing command and reads its file; nothing when the file cannot be opened.

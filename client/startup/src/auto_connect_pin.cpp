@@ -10,8 +10,8 @@
 namespace vexakey::startup {
 namespace {
 
-using platform::RegistryAccess;
-using platform::RegistryRoot;
+using vexakey::platform::RegistryAccess;
+using vexakey::platform::RegistryRoot;
 
 }  // namespace
 

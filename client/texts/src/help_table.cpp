@@ -207,4 +207,4 @@ const HelpText& HelpTextOf(int language, HelpPage page) {
   return kHelpTexts[static_cast<std::size_t>(language)][static_cast<std::size_t>(page)];
 }
 
-}  // namespace vexakey::texts::detail
+}  // namespace texts::detail

@@ -27,4 +27,4 @@ struct HelpText {
 // The help text of `page` in `language` (0–2).
 const HelpText& HelpTextOf(int language, HelpPage page);
 
-}  // namespace vexakey::texts::detail
+}  // namespace texts::detail

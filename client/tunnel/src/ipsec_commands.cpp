@@ -14,7 +14,8 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
   text.reserve(size);  // one buffer: no stray copies of the key are left behind by growth
   const std::string_view* next = values.begin();
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const bool placeholder = pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
+    const bool placeholder =
+        pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
     if (placeholder && next != values.end()) {
       text += *next++;
       ++i;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 constexpr char kNoAddress[] = "0.0.0.0";
@@ -80,4 +80,4 @@ std::vector<std::string> AssembleDefaultRouteAddresses(std::span<const KernelInt
   return addresses;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

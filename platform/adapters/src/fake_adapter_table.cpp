@@ -1,6 +1,6 @@
 #include "vexakey/platform/fake_adapter_table.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 void FakeAdapterTable::SetAdapters(std::optional<std::vector<AdapterEntry>> adapters) {
   const std::lock_guard lock(mutex_);
@@ -22,4 +22,4 @@ std::optional<std::vector<std::string>> FakeAdapterTable::DefaultRouteAddresses(
   return addresses_;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 // Interface names cannot hold ':', so a name with one is an address label of the
@@ -92,4 +92,4 @@ std::vector<KernelInterface> CollectInterfaces(const ifaddrs* list, const Interf
   return std::move(groups).InIndexOrder();
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

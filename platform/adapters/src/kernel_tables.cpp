@@ -1,6 +1,6 @@
 #include "vexakey/platform/adapters/kernel_tables.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 std::string DottedText(const Ipv4Address& address) {
   std::string text;
@@ -11,4 +11,4 @@ std::string DottedText(const Ipv4Address& address) {
   return text;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -161,4 +161,4 @@ std::optional<std::vector<KernelRoute>> ParseRouteDump(std::span<const std::uint
   return parser.routes();
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -11,7 +11,7 @@
 
 #include "vexakey/platform/adapters/route_dump.h"
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 // A dump of even a large table arrives within milliseconds; the timeout only keeps a
@@ -59,7 +59,8 @@ class RouteSocket {
     kernel.nl_family = AF_NETLINK;
     ssize_t sent;
     do {
-      sent = ::sendto(fd_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof(kernel));
+      sent =
+          ::sendto(fd_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof(kernel));
     } while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(message.size());
   }
@@ -119,4 +120,4 @@ std::optional<std::vector<KernelRoute>> DumpKernelRoutes() {
   return dump->routes();
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

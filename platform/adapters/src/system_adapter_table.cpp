@@ -4,7 +4,7 @@
 #include "route_socket.h"
 #include "system_interfaces.h"
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 struct KernelTables {
@@ -42,4 +42,4 @@ AdapterTable& SystemAdapterTable() {
   return table;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -7,7 +7,7 @@
 
 #include "vexakey/platform/adapters/interface_list.h"
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 struct InterfaceListFree {
@@ -23,4 +23,4 @@ std::optional<std::vector<KernelInterface>> ReadSystemInterfaces() {
   return CollectInterfaces(list.get(), [](const char* name) { return ::if_nametoindex(name); });
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

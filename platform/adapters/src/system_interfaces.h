@@ -6,9 +6,9 @@
 
 #include "vexakey/platform/adapters/kernel_tables.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 // In index order (see CollectInterfaces); nothing when getifaddrs fails.
 std::optional<std::vector<KernelInterface>> ReadSystemInterfaces();
 
-}  // namespace platform
+}  // namespace vexakey::platform

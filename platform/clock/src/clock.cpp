@@ -10,7 +10,7 @@
 
 #include "vexakey/platform/pause_seam.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool PauseUntil(int milliseconds, const std::function<bool(int remaining_ms)>& w
 
 void SetPauseInterceptor(PauseInterceptor interceptor) { g_interceptor.store(interceptor); }
 
-}  // namespace platform
+}  // namespace vexakey::platform

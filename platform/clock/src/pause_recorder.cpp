@@ -5,7 +5,7 @@
 
 #include "vexakey/platform/pause_seam.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -39,4 +39,4 @@ int PauseRecorder::TotalMs() const {
   return std::accumulate(pauses.begin(), pauses.end(), 0);
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -9,7 +9,7 @@
 
 #include "user_key.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -126,4 +126,4 @@ ProtectStatus UnprotectForUser(std::span<const std::uint8_t> sealed, SecretBytes
   return ProtectStatus::kOk;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -15,7 +15,7 @@
 #include "vexakey/platform/user_folders.h"
 #include "vexakey/base/file_io.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -44,7 +44,7 @@ bool MakeKeyFile(const std::filesystem::path& path) {
   UserKey fresh;
   if (RAND_priv_bytes(fresh.data(), static_cast<int>(kUserKeyBytes)) != 1) return false;
   const std::string_view bytes(reinterpret_cast<const char*>(fresh.data()), kUserKeyBytes);
-  const int error = vexakey::base::WriteFileAtomically(path, bytes, {.mode = 0600, .secret = true, .replace = false});
+  const int error = base::WriteFileAtomically(path, bytes, {.mode = 0600, .secret = true, .replace = false});
   return error == 0 || error == EEXIST;
 }
 
@@ -75,9 +75,9 @@ ProtectStatus LoadUserKey(UserKey* key) {
     fd = ::open(path.c_str(), kFlags);
   }
   if (fd < 0) return ProtectStatus::kKeyUnavailable;
-  const bool loaded = IsPrivateKeyFile(fd) && vexakey::base::ReadExactly(fd, {key->data(), kUserKeyBytes});
+  const bool loaded = IsPrivateKeyFile(fd) && base::ReadExactly(fd, {key->data(), kUserKeyBytes});
   ::close(fd);
   return loaded ? ProtectStatus::kOk : ProtectStatus::kKeyUnavailable;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

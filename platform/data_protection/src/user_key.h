@@ -6,7 +6,7 @@
 
 #include "vexakey/platform/data_protection.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 inline constexpr std::size_t kUserKeyBytes = 32;
 
@@ -29,4 +29,4 @@ class UserKey {
 // the same moment end up with the same key: the file appears whole, and only once.
 ProtectStatus LoadUserKey(UserKey* key);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -2,7 +2,7 @@
 
 #include "vexakey/platform/hid.h"
 
-namespace platform::hid {
+namespace vexakey::platform::hid {
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string NameHash(std::string_view name) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "unnamed";
-  return vexakey::base::Hex({digest, std::min(length, 16u)}, vexakey::base::HexCase::kLower);
+  return base::Hex({digest, std::min(length, 16u)}, base::HexCase::kLower);
 }
 
 // Opens the lock file for reading, creating it when missing. An existing file is opened
@@ -79,4 +79,4 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -113,4 +113,4 @@ void ReapInBackground(pid_t pid, std::shared_ptr<ExitSignal> exit) {
   }
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-namespace platform {
+namespace vexakey::platform {
 
 // Set once by whoever collects a child's exit; waited on by whoever wants to know. It
 // also knows the child's process id until the child is collected, so a signal sent
@@ -44,4 +44,4 @@ int ExitCodeOf(int wait_status);
 // the child is collected, and `exit` marked, by a later call instead.
 void ReapInBackground(pid_t pid, std::shared_ptr<ExitSignal> exit = nullptr);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::optional<CommandPlan> PlanCommand(std::string_view command_text) {
   return plan;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

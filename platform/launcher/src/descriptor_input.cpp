@@ -5,7 +5,7 @@
 
 #include "vexakey/base/file_io.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 bool IsUsableInput(const DescriptorInput& input) {
   return input.fd >= kMinInputDescriptor && input.fd <= kMaxInputDescriptor && input.data.size() <= kMaxInputBytes;
@@ -17,11 +17,11 @@ int FilledPipe(const std::string& data) {
   const int read_end = ends[0];
   const int write_end = ends[1];
   // The write end alone never blocks: data the pipe cannot hold fails the start.
-  const bool written = ::fcntl(write_end, F_SETFL, O_NONBLOCK) == 0 && vexakey::base::WriteAll(write_end, data);
+  const bool written = ::fcntl(write_end, F_SETFL, O_NONBLOCK) == 0 && base::WriteAll(write_end, data);
   ::close(write_end);
   if (written) return read_end;
   ::close(read_end);
   return -1;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

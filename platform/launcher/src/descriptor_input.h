@@ -3,7 +3,7 @@
 
 #include "vexakey/platform/launcher.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 // The read end of a new pipe (close-on-exec) that already holds `data` and whose write
 // end is closed again, so a reader gets the data and then end of file, however many
@@ -11,4 +11,4 @@ namespace platform {
 // (IsUsableInput), or the write fails rather than waits for a reader.
 int FilledPipe(const std::string& data);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -5,7 +5,7 @@
 
 #include "vexakey/platform/launcher.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::vector<std::string> ChildEnvironment(const char* const* own, const ExtraEnv
   return entries;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

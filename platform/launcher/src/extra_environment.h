@@ -7,10 +7,10 @@
 
 #include "vexakey/platform/launcher.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 // `own` is a null-terminated list of "NAME=value" texts, as environ is; `extra` must be
 // usable (IsUsableEnvironment).
 std::vector<std::string> ChildEnvironment(const char* const* own, const ExtraEnvironment& extra);
 
-}  // namespace platform
+}  // namespace vexakey::platform

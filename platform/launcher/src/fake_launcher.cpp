@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 void FakeLauncher::AnswerCapture(const std::string& command_text, const std::string& output) {
   const std::lock_guard lock(mutex_);
@@ -166,4 +166,4 @@ CaptureResult FakeLauncher::DoCapture(std::string_view command_text, const Captu
   return result;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -310,4 +310,4 @@ Launcher& SystemLauncher() {
   return launcher;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -11,7 +11,7 @@
 
 #include "vexakey/platform/program_path.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name, const st
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace vexakey::platform {
 
 // An absolute path to a regular executable file, or nothing.
 std::optional<std::filesystem::path> FindProgram(std::string_view name, const std::filesystem::path& working_dir);
 
-}  // namespace platform
+}  // namespace vexakey::platform

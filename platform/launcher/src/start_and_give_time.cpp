@@ -1,7 +1,7 @@
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/launcher.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const std::filesystem::path& working_dir,
                       int pause_ms, const ExtraEnvironment& environment) {
@@ -14,4 +14,4 @@ void GiveTime(StartedProgram* program, int pause_ms) {
   PauseUntil(pause_ms, [program](int remaining_ms) { return program && program->WaitForExit(remaining_ms); });
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

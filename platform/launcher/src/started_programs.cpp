@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 // A small /proc file whole; "" when it cannot be read (the process is gone).
@@ -79,4 +79,4 @@ bool EndStartedPrograms(std::string_view name, int wait_ms) {
   return ending.empty();
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool QueryOsVersion(OsVersion* version) {
   return KernelVersion(version);
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

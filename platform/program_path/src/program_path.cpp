@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace platform {
+namespace vexakey::platform {
 
 std::filesystem::path OwnProgramPath() {
   std::error_code error;
@@ -12,4 +12,4 @@ std::filesystem::path OwnProgramPath() {
 
 std::filesystem::path OwnProgramFolder() { return OwnProgramPath().parent_path(); }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -119,4 +119,4 @@ HiveValue* FindValue(HiveKey& key, std::string_view name) {
   return const_cast<HiveValue*>(FindValue(static_cast<const HiveKey&>(key), name));
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

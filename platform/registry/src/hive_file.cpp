@@ -14,7 +14,7 @@
 #include "vexakey/platform/user_folders.h"
 #include "vexakey/base/atomic_file.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -210,11 +210,11 @@ RegStatus HiveFile::Write(const Hive& hive) const {
   if (hive.KeyCount() > kMaxHiveKeys) return kErrorNotEnoughQuota;
   const std::string text = EncodeHive(hive);
   if (text.size() > kMaxHiveFileBytes) return kErrorNotEnoughQuota;
-  if (const int error = vexakey::base::WriteFileAtomically(path_, text, {.mode = mode_}); error != 0) {
+  if (const int error = base::WriteFileAtomically(path_, text, {.mode = mode_}); error != 0) {
     Log("registry: cannot write hive file " + path_.string() + ": " + std::strerror(error));
     return StatusOfErrno(error);
   }
   return kErrorSuccess;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

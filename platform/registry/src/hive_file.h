@@ -9,7 +9,7 @@
 
 #include "vexakey/platform/registry.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 class HiveFile {
  public:
@@ -37,4 +37,4 @@ class HiveFile {
   const RegistryLog& log_;
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

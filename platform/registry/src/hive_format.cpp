@@ -4,9 +4,7 @@
 #include "vexakey/platform/registry_hive.h"
 #include "vexakey/base/hex.h"
 
-namespace platform {
-
-namespace base = vexakey::base;
+namespace vexakey::platform {
 
 namespace {
 
@@ -239,4 +237,4 @@ std::string EncodeHive(const Hive& hive) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -6,7 +6,7 @@
 
 #include "vexakey/platform/registry.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -51,4 +51,4 @@ RegistryLocation DefaultRegistryLocation(const std::filesystem::path& machine_di
   return {FileIn(user_dir, kCurrentUserFile), FileIn(user_dir, kLocalMachineFile), false};
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -5,7 +5,7 @@
 #include "hive_file.h"
 #include "vexakey/platform/registry.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -206,4 +206,4 @@ RegStatus RegistryStore::SubkeyNames(const RegistryKey& key, std::vector<std::st
   return kErrorSuccess;
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

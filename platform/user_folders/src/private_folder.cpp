@@ -4,7 +4,7 @@
 
 #include "vexakey/platform/user_folders.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string_view RefusalReason(FolderRefusal refusal) {
   return "it cannot be used";
 }
 
-}  // namespace platform
+}  // namespace vexakey::platform

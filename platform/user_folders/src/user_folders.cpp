@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace vexakey::platform {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::filesystem::path RuntimeFolder() { return UserFolder("XDG_RUNTIME_DIR", ".c
 
 std::filesystem::path StateFolder() { return UserFolder("XDG_STATE_HOME", ".local/state/vexakey"); }
 
-}  // namespace platform
+}  // namespace vexakey::platform

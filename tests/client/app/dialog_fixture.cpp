@@ -12,7 +12,7 @@
 #include "vexakey/tunnel/os_class.h"
 #include "vexakey/app/command_switches.h"
 #include "vexakey/state/program_state.h"
-#include "vexakey/app/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "program_arguments.h"
 #include "vexakey/worker/worker_protocol.h"
 

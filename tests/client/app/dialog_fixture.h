@@ -61,7 +61,7 @@ class DialogTest : public ::testing::Test {
 
   ScriptedMessageBoxes boxes;
   ScriptedFeatures features;
-  platform::FakeLauncher launcher;
+  vexakey::platform::FakeLauncher launcher;
   vexakey::app::TokenReaders* readers = &vexakey::app::UtapiReaders();
   std::string program_path = (base_dir.path() / "VexaKey").string();  // its folder is the base directory
   std::string command_line = program_path;  // its words are the arguments

@@ -48,7 +48,7 @@ class KeyJobsDialogTest : public DialogTest {
     features.host_network = &host_network;
     vexakey::key::LoadDefaultPin();  // provisioning runs before the dialog's start-up
     // An unplugged adapter first, as many PCs list one, then the connected one.
-    adapters.SetAdapters(std::vector<platform::AdapterEntry>{
+    adapters.SetAdapters(std::vector<vexakey::platform::AdapterEntry>{
         {"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""},
         {"wlan0", {0x02, 0xfc, 0x00, 0x00, 0xab, 0x01}, "192.168.1.7", "192.168.1.1"}});
   }
@@ -93,7 +93,7 @@ class KeyJobsDialogTest : public DialogTest {
     Click(1025);
   }
 
-  platform::FakeAdapterTable adapters;
+  vexakey::platform::FakeAdapterTable adapters;
   ClientKeyJobs key_jobs;
   ClientHostNetwork host_network{&adapters};
 };
@@ -160,17 +160,17 @@ TEST_F(NoSmartCardServiceDialogTest, EveryLoginSaysHowToStartTheServiceAndNoneCo
 TEST_F(KeyJobsDialogTest, NetworkCheckComesFirstAndAFailedOneCountsNoLogin) {
   InsertProvisionedKey();
   Start();
-  adapters.SetAdapters(std::vector<platform::AdapterEntry>{});
+  adapters.SetAdapters(std::vector<vexakey::platform::AdapterEntry>{});
   Login("000000");
   adapters.SetAdapters(
-      std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""}});
+      std::vector<vexakey::platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""}});
   Login("000000");
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"沒有偵測到可用的網卡", "網卡沒有連線"}));
   EXPECT_EQ(g_nLoginFailures, 0);
   EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
 
   adapters.SetAdapters(
-      std::vector<platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "10.0.0.5", ""}});
+      std::vector<vexakey::platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "10.0.0.5", ""}});
   Login(kUserPin);
   EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
 }

@@ -23,7 +23,7 @@
 namespace client_test {
 namespace {
 
-using platform::FakeLauncher;
+using vexakey::platform::FakeLauncher;
 
 constexpr const char* kShowLog[] = {"Show log", "显示日志", "顯示日誌"};
 constexpr const char* kClose[] = {"Close", "关闭", "關閉"};
@@ -32,7 +32,7 @@ constexpr const char* kClose[] = {"Close", "关闭", "關閉"};
 std::vector<std::vector<std::string>> ViewerStarts(const FakeLauncher& launcher) {
   std::vector<std::vector<std::string>> starts;
   for (const FakeLauncher::Call& call : launcher.Calls()) {
-    std::vector<std::string> arguments = platform::SplitCommandLine(call.command_text);
+    std::vector<std::string> arguments = vexakey::platform::SplitCommandLine(call.command_text);
     if (call.kind == FakeLauncher::Kind::kStartWatched && !arguments.empty() && arguments[0] == "xdg-open") {
       starts.push_back(std::move(arguments));
     }

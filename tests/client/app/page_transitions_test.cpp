@@ -10,7 +10,7 @@
 
 #include "dialog_controls.h"
 #include "vexakey/state/program_state.h"
-#include "vexakey/app/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/texts/dlg_page.h"
 #include <ostream>
 

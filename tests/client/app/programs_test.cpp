@@ -46,7 +46,7 @@ class ProgramTest : public ::testing::Test {
   // lists a lock on the file's inode.
   static bool LockHeld(std::string_view name) {
     struct stat st {};
-    if (::stat(platform::InstanceLock::LockFilePath(name).c_str(), &st) != 0) return false;
+    if (::stat(vexakey::platform::InstanceLock::LockFilePath(name).c_str(), &st) != 0) return false;
     std::ifstream locks("/proc/locks");
     const std::string inode = ":" + std::to_string(st.st_ino) + " ";
     for (std::string line; std::getline(locks, line);) {

@@ -241,8 +241,8 @@ TEST_F(DialogTest, CardsThatAreNotKeysAreNeitherListedNorChosen) {
 
   tokens.Remove(1);
   const auto foreign = tokens.Create("foreign");
-  tokensim::ImageFile image(foreign);
-  ASSERT_EQ(image.Update([](tokensim::TokenImage& chip) {
+  vexakey::tokensim::ImageFile image(foreign);
+  ASSERT_EQ(image.Update([](vexakey::tokensim::TokenImage& chip) {
     chip.atr = {0x3B, 0x02, 0x14, 0x50};
     return true;
   }),

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "vexakey/state/program_state.h"
-#include "vexakey/app/run_values.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
 #include "no_pcscd.h"

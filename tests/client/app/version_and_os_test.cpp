@@ -33,7 +33,7 @@ TEST(VersionLabel, CharPixelWidthTable) {
 }
 
 TEST(OsClass, ByPlatformAndVersion) {
-  using platform::OsVersion;
+  using vexakey::platform::OsVersion;
   struct Case {
     std::optional<OsVersion> version;
     const char* os_class;
@@ -41,15 +41,15 @@ TEST(OsClass, ByPlatformAndVersion) {
   };
   const Case cases[] = {
       {std::nullopt, "other", false},
-      {OsVersion{5, 1, 0, platform::kPlatformWin32Windows}, "other", false},
-      {OsVersion{4, 0, 0, platform::kPlatformWin32Nt}, "other", false},
-      {OsVersion{5, 0, 2195, platform::kPlatformWin32Nt}, "2000", false},
-      {OsVersion{5, 1, 2600, platform::kPlatformWin32Nt}, "xp", false},
-      {OsVersion{5, 2, 3790, platform::kPlatformWin32Nt}, "xp", false},
-      {OsVersion{6, 0, 6000, platform::kPlatformWin32Nt}, "vista", true},
-      {OsVersion{6, 1, 7601, platform::kPlatformWin32Nt}, "vista", true},
-      {OsVersion{10, 0, 19045, platform::kPlatformWin32Nt}, "other", false},
-      {OsVersion{6, 1, 0, platform::kPlatformLinux}, "other", false},
+      {OsVersion{5, 1, 0, vexakey::platform::kPlatformWin32Windows}, "other", false},
+      {OsVersion{4, 0, 0, vexakey::platform::kPlatformWin32Nt}, "other", false},
+      {OsVersion{5, 0, 2195, vexakey::platform::kPlatformWin32Nt}, "2000", false},
+      {OsVersion{5, 1, 2600, vexakey::platform::kPlatformWin32Nt}, "xp", false},
+      {OsVersion{5, 2, 3790, vexakey::platform::kPlatformWin32Nt}, "xp", false},
+      {OsVersion{6, 0, 6000, vexakey::platform::kPlatformWin32Nt}, "vista", true},
+      {OsVersion{6, 1, 7601, vexakey::platform::kPlatformWin32Nt}, "vista", true},
+      {OsVersion{10, 0, 19045, vexakey::platform::kPlatformWin32Nt}, "other", false},
+      {OsVersion{6, 1, 0, vexakey::platform::kPlatformLinux}, "other", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(vexakey::tunnel::OsClassOf(c.version), c.os_class);

@@ -17,7 +17,7 @@
 namespace vexakey::host {
 namespace {
 
-using platform::AdapterEntry;
+using vexakey::platform::AdapterEntry;
 
 AdapterEntry Entry(std::vector<std::uint8_t> mac, std::string address, std::string gateway = "") {
   return AdapterEntry{"eth", std::move(mac), std::move(address), std::move(gateway)};

@@ -13,7 +13,7 @@
 namespace vexakey::host {
 namespace {
 
-using platform::FakeLauncher;
+using vexakey::platform::FakeLauncher;
 
 // A "netsh interface ip show wins" listing as Windows prints it.
 constexpr const char* kWinsListing =

@@ -112,7 +112,7 @@ TEST(RouterRequests, CommandLinesAreComposedExactlyAndSplitIntoTheirArguments) {
     EXPECT_EQ(command->url, url);
     EXPECT_EQ(command->reply_file, row.argv[8]);
     EXPECT_EQ(ReplyFileOf(row.kind), row.argv[8]);
-    const auto plan = platform::PlanCommand(command->text);
+    const auto plan = vexakey::platform::PlanCommand(command->text);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->arguments, row.argv);
     EXPECT_TRUE(plan->output_file.empty());
@@ -183,7 +183,7 @@ TEST(RouterRequests, QuotedArgumentsComeBackAsExactlyOneArgument) {
                                "\"",     "x\" y \"", "a\\\\\\",  "end \\\\"};
   for (const std::string& argument : cases) {
     const std::string text = "getweb " + QuoteArgument(argument) + " next";
-    EXPECT_EQ(platform::SplitCommandLine(text), (Argv{"getweb", argument, "next"})) << text;
+    EXPECT_EQ(vexakey::platform::SplitCommandLine(text), (Argv{"getweb", argument, "next"})) << text;
   }
 }
 
@@ -197,7 +197,7 @@ TEST(RouterRequests, BlankInCredentialsTravelsInTheUrlAlone) {
   ASSERT_TRUE(command);
   EXPECT_EQ(command->text, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt -u 3");
   EXPECT_EQ(command->url, *url);
-  const auto plan = platform::PlanCommand(command->text);
+  const auto plan = vexakey::platform::PlanCommand(command->text);
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->arguments, GetwebArgv("1", "30", "startvpn.txt"));
 }
@@ -284,7 +284,7 @@ TEST(RouterRequests, AcceptedValuesKeepTheArgumentsIntact) {
       if (!url) continue;
       const auto command = ComposeGetwebCommand(WebRequest::kStop, *url);
       ASSERT_TRUE(command);
-      const auto plan = platform::PlanCommand(command->text);
+      const auto plan = vexakey::platform::PlanCommand(command->text);
       ASSERT_TRUE(plan);
       EXPECT_EQ(plan->arguments, GetwebArgv("1", "30", "stopvpn.txt")) << input.name << ": " << value;
       EXPECT_EQ(command->url, *url) << input.name << ": " << value;

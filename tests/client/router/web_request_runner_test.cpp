@@ -39,7 +39,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 // Pauses return at once; the test may act at a given pause, as getweb would while the
-// client waits. Goes through the same seam as platform::PauseRecorder.
+// client waits. Goes through the same seam as vexakey::platform::PauseRecorder.
 class ScriptedPauses {
  public:
   ScriptedPauses() {
@@ -48,9 +48,9 @@ class ScriptedPauses {
       pauses_.clear();
       action_ = nullptr;
     }
-    platform::SetPauseInterceptor(&Record);
+    vexakey::platform::SetPauseInterceptor(&Record);
   }
-  ~ScriptedPauses() { platform::SetPauseInterceptor(nullptr); }
+  ~ScriptedPauses() { vexakey::platform::SetPauseInterceptor(nullptr); }
   ScriptedPauses(const ScriptedPauses&) = delete;
   ScriptedPauses& operator=(const ScriptedPauses&) = delete;
 
@@ -90,19 +90,19 @@ class WaitTest : public ::testing::Test {
   }
   fs::path Log() const { return dir_.path() / "getweb.log"; }
   // A getweb run as the fake launcher plays it: ended with `exit_code`, or still running.
-  std::unique_ptr<platform::StartedProgram> Getweb(std::optional<int> exit_code = 0) {
+  std::unique_ptr<vexakey::platform::StartedProgram> Getweb(std::optional<int> exit_code = 0) {
     launcher_.SetWatchedProgramsExit(exit_code.has_value());
     launcher_.SetWatchedExitCode(exit_code.value_or(0));
     return launcher_.StartWatched("getweb -u 3", dir_.path(), {}, {3, "https://u:p@10.0.0.1/x\n"});
   }
 
   test_support::TempDir dir_;
-  platform::FakeLauncher launcher_;
+  vexakey::platform::FakeLauncher launcher_;
 };
 
 TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
   ScriptedPauses pauses;
-  const std::shared_ptr<platform::StartedProgram> getweb = Getweb(std::nullopt);
+  const std::shared_ptr<vexakey::platform::StartedProgram> getweb = Getweb(std::nullopt);
   pauses.At(1, [&] {
     WriteFile(Log(), "connecting\n`startvpn.txt' saved [120/120]\n");
     launcher_.EndRunningPrograms(0);
@@ -114,7 +114,7 @@ TEST_F(WaitTest, SavedLineAtTheSecondPollEndsTheWaitAtOnce) {
 }
 
 TEST_F(WaitTest, AnotherFilesSavedLineDoesNotEndTheWait) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   WriteFile(Log(), "`startvpn2.txt' saved\n`stopvpn.txt' saved\n");
   EXPECT_EQ(WaitForGetweb("startvpn.txt", 1, 3, 30, dir_.path(), Getweb(std::nullopt).get()), 0);
   EXPECT_EQ(pauses.Pauses().size(), 9u);
@@ -143,8 +143,8 @@ TEST_F(WaitTest, ASavedLineCountsOnlyForAGetwebThatEndedWithStatusZero) {
     SCOPED_TRACE(c.name);
     for (const bool threaded : {false, true}) {
       SCOPED_TRACE(threaded ? "threaded" : "worker");
-      platform::PauseRecorder pauses;
-      std::shared_ptr<platform::StartedProgram> getweb = c.started ? Getweb(c.exit_code) : nullptr;
+      vexakey::platform::PauseRecorder pauses;
+      std::shared_ptr<vexakey::platform::StartedProgram> getweb = c.started ? Getweb(c.exit_code) : nullptr;
       int result = -1;
       if (threaded) {
         WaitRequest request;
@@ -206,7 +206,7 @@ TEST_F(WaitTest, FailuresLeaveTheirTextsOnlyOnTheLastTry) {
       fs::remove(Log());
       if (c.log) WriteFile(Log(), *c.log);
       g_szMsgBoxText.Set("stale");
-      platform::PauseRecorder pauses;
+      vexakey::platform::PauseRecorder pauses;
       int result = -1;
       if (c.threaded) {
         WaitRequest request;
@@ -237,7 +237,7 @@ TEST_F(WaitTest, AGetwebThatEndsDuringTheWaitEndsItAtOnce) {
     SCOPED_TRACE(threaded ? "threaded" : "worker");
     WriteFile(Log(), "Connecting to 10.0.0.1:443 (try 1 of 1)...\n");
     ScriptedPauses pauses;
-    const std::shared_ptr<platform::StartedProgram> getweb = Getweb(std::nullopt);
+    const std::shared_ptr<vexakey::platform::StartedProgram> getweb = Getweb(std::nullopt);
     pauses.At(3, [&] { getweb->Stop(0); });
     int result = -1;
     if (threaded) {
@@ -260,7 +260,7 @@ TEST_F(WaitTest, AGetwebThatEndsDuringTheWaitEndsItAtOnce) {
 
 TEST_F(WaitTest, TextsInTheLanguageOfTheVariant) {
   for (int language = 0; language < vexakey::texts::kLanguageCount; ++language) {
-    platform::PauseRecorder pauses;
+    vexakey::platform::PauseRecorder pauses;
     vexakey::state::g_nLanguage = language;
     EXPECT_EQ(WaitForGetweb("startvpn.txt", 3, 3, 30, dir_.path(), nullptr), 0);
     EXPECT_EQ(g_szMsgBoxText.Get(), Pick(kDriverMissing, language));
@@ -283,7 +283,7 @@ TEST_F(WaitTest, TextsInTheLanguageOfTheVariant) {
 TEST_F(WaitTest, PauseBetweenPollsIsATenthOfTheTimeOut) {
   const std::pair<int, int> cases[] = {{30, 3000}, {20, 2000}, {45, 4500}, {10, 1000}};
   for (const auto& [timeout_s, pause_ms] : cases) {
-    platform::PauseRecorder pauses;
+    vexakey::platform::PauseRecorder pauses;
     WaitForGetweb("getsysinfo.txt", 2, 6, timeout_s, dir_.path(), Getweb(std::nullopt).get());
     EXPECT_EQ(pauses.Pauses(), std::vector<int>(9, pause_ms)) << timeout_s;
   }
@@ -294,7 +294,7 @@ TEST_F(WaitTest, PauseBetweenPollsIsATenthOfTheTimeOut) {
 // pause that ran its whole length would still end the wait, failed, after nine of them.
 TEST_F(WaitTest, AGetwebThatEndsDuringAPauseBetweenPollsEndsThatPause) {
   // Running until the wait first waits for it; it then writes the saved line and ends.
-  class EndsWhenWaitedFor final : public platform::StartedProgram {
+  class EndsWhenWaitedFor final : public vexakey::platform::StartedProgram {
    public:
     explicit EndsWhenWaitedFor(fs::path log) : log_(std::move(log)) {}
     bool WaitForExit(int timeout_ms) override {
@@ -318,7 +318,7 @@ TEST_F(WaitTest, AGetwebThatEndsDuringAPauseBetweenPollsEndsThatPause) {
 }
 
 TEST_F(WaitTest, EchoRecordOnItsOwnThread) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   g_EchoWait.Clear();
   g_EchoWait.SetReplyFile("getconninfo.txt");
   g_EchoWait.attempt = 2;
@@ -347,7 +347,7 @@ class RunnerTest : public ::testing::Test {
   void SetUp() override { vexakey::state::g_nLanguage = vexakey::texts::LANGUAGE_ENGLISH; }
 
   void PlayGetweb(std::string reply_file, std::string reply) {
-    launcher_.OnStart([reply_file, reply](const platform::FakeLauncher::Call& call) {
+    launcher_.OnStart([reply_file, reply](const vexakey::platform::FakeLauncher::Call& call) {
       WriteFile(call.working_dir / reply_file, reply);
       WriteFile(call.working_dir / "getweb.log", "`" + reply_file + "' saved\n");
       return true;
@@ -362,12 +362,12 @@ class RunnerTest : public ::testing::Test {
   static constexpr const char* kUrl = "https://u:Pa55word@10.0.0.1:443/usbStartConnection.htm?version=2";
 
   test_support::TempDir dir_;
-  platform::FakeLauncher launcher_;
+  vexakey::platform::FakeLauncher launcher_;
   WebRequestRunner runner_{launcher_, dir_.path()};
 };
 
 TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
   const GetwebCommand command = Command(WebRequest::kStart);
   const RunResult result = runner_.Run(command, {1, 3, 30});
@@ -375,9 +375,9 @@ TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
   EXPECT_EQ(result.reply, "version=2&status=0&challenge=0123456789abcdef\r\n");
   // Watched, so the 1000 ms pause can end as soon as getweb has; no pin, stated empty;
   // the URL on descriptor 3, as one line.
-  const std::vector<platform::FakeLauncher::Call> expected = {
-      {platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path(), {{"VEXAKEY_ROUTER_CERT", ""}},
-       platform::DescriptorInput{3, std::string(kUrl) + "\n"}}};
+  const std::vector<vexakey::platform::FakeLauncher::Call> expected = {
+      {vexakey::platform::FakeLauncher::Kind::kStartWatched, command.text, dir_.path(), {{"VEXAKEY_ROUTER_CERT", ""}},
+       vexakey::platform::DescriptorInput{3, std::string(kUrl) + "\n"}}};
   EXPECT_EQ(launcher_.Calls(), expected);
   EXPECT_EQ(pauses.Pauses(), std::vector<int>{1000});
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
@@ -385,7 +385,7 @@ TEST_F(RunnerTest, StartPauseWaitDeleteLogReadReply) {
 }
 
 TEST_F(RunnerTest, ReplyShorterThanFiveBytesIsNoReply) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   PlayGetweb("startvpn2.txt", "stat");
   const RunResult result = runner_.Run(Command(WebRequest::kResponse), {1, 3, 45});
   EXPECT_TRUE(result.wait_succeeded);
@@ -393,7 +393,7 @@ TEST_F(RunnerTest, ReplyShorterThanFiveBytesIsNoReply) {
 }
 
 TEST_F(RunnerTest, ReplyLargerThanTheCapIsNotRead) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   PlayGetweb("getsysinfo.txt", std::string(kMaxReplySize + 1, 'x'));
   EXPECT_FALSE(runner_.Run(Command(WebRequest::kConnectionState), {1, 6, 10}).reply);
   PlayGetweb("getsysinfo.txt", "status=0&" + std::string(kMaxReplySize - 9, 'x'));
@@ -403,8 +403,8 @@ TEST_F(RunnerTest, ReplyLargerThanTheCapIsNotRead) {
 }
 
 TEST_F(RunnerTest, GetwebThatDoesNotStartFailsTheLastTryWithTheDriverMessage) {
-  platform::PauseRecorder pauses;
-  launcher_.OnStart([](const platform::FakeLauncher::Call&) { return false; });
+  vexakey::platform::PauseRecorder pauses;
+  launcher_.OnStart([](const vexakey::platform::FakeLauncher::Call&) { return false; });
   const RunResult result = runner_.Run(Command(WebRequest::kStop), {3, 3, 30});
   EXPECT_FALSE(result.wait_succeeded);
   EXPECT_FALSE(result.reply);
@@ -415,8 +415,8 @@ TEST_F(RunnerTest, GetwebThatDoesNotStartFailsTheLastTryWithTheDriverMessage) {
 }
 
 TEST_F(RunnerTest, WaitThatFailsStillDeletesTheLogAndReadsNoReply) {
-  platform::PauseRecorder pauses;
-  launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
+  vexakey::platform::PauseRecorder pauses;
+  launcher_.OnStart([](const vexakey::platform::FakeLauncher::Call& call) {
     WriteFile(call.working_dir / "getweb.log", "getweb: timed out\n");
     WriteFile(call.working_dir / "stopvpn.txt", "version=2&status=0&challenge=old\n");
     return true;
@@ -432,7 +432,7 @@ TEST_F(RunnerTest, WaitThatFailsStillDeletesTheLogAndReadsNoReply) {
 // the request it carries cannot reach the router after the next one; a run that saved
 // its reply, or already ended, is left alone.
 TEST_F(RunnerTest, AGetwebGivenUpOnIsEndedBeforeTheCallerGoesOn) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   launcher_.SetWatchedProgramsExit(false);
   EXPECT_FALSE(runner_.Run(Command(WebRequest::kStopResponse), {1, 3, 2}).wait_succeeded);
   EXPECT_EQ(launcher_.StoppedPrograms(), 1);
@@ -453,13 +453,13 @@ TEST_F(RunnerTest, AGetwebThatEndedWithStatusSixTellsOfARefusedLogin) {
     std::optional<int> exit_code;  // nothing: still running when the wait gives up
     bool login_refused;
   } cases[] = {{6, true}, {4, false}, {5, false}, {8, false}, {std::nullopt, false}};
-  launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
+  launcher_.OnStart([](const vexakey::platform::FakeLauncher::Call& call) {
     WriteFile(call.working_dir / "getweb.log", "Connecting to 10.0.0.1:443 (try 1 of 1)...\nERROR: ...\n");
     return true;
   });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exit_code ? std::to_string(*c.exit_code) : "running");
-    platform::PauseRecorder pauses;
+    vexakey::platform::PauseRecorder pauses;
     launcher_.SetWatchedProgramsExit(c.exit_code.has_value());
     launcher_.SetWatchedExitCode(c.exit_code.value_or(0));
     const RunResult result = runner_.Run(Command(WebRequest::kStart), {3, 3, 30});
@@ -489,7 +489,7 @@ TEST_F(RunnerTest, AStoppedRunnerEndsItsGetwebAndStartsNoMore) {
   EXPECT_EQ(launcher_.StoppedPrograms(), 1);
   EXPECT_TRUE(stop.Stopped());
   {
-    platform::PauseRecorder pauses;
+    vexakey::platform::PauseRecorder pauses;
     EXPECT_FALSE(runner_.Run(Command(WebRequest::kStart), {2, 3, 30}).wait_succeeded);
     EXPECT_TRUE(pauses.Pauses().empty());
   }
@@ -497,7 +497,7 @@ TEST_F(RunnerTest, AStoppedRunnerEndsItsGetwebAndStartsNoMore) {
   EXPECT_FALSE(fs::exists(dir_.path() / "getweb.log"));
 
   stop.Reset();
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   launcher_.SetWatchedProgramsExit(true);
   PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
   EXPECT_TRUE(runner_.Run(Command(WebRequest::kStart), {1, 3, 30}).wait_succeeded);
@@ -507,7 +507,7 @@ TEST_F(RunnerTest, AStoppedRunnerEndsItsGetwebAndStartsNoMore) {
 // A stop that comes while getweb is being started (after the runner looked, before it
 // watches the run) ends that run as soon as it is watched.
 TEST(GetwebStop, ARunWatchedAfterTheStopIsEndedAtOnce) {
-  platform::FakeLauncher launcher;
+  vexakey::platform::FakeLauncher launcher;
   launcher.SetWatchedProgramsExit(false);
   GetwebStop stop;
   EXPECT_TRUE(stop.Watch(launcher.StartWatched("getweb -u 3")));
@@ -522,8 +522,8 @@ TEST(GetwebStop, ARunWatchedAfterTheStopIsEndedAtOnce) {
 }
 
 TEST_F(RunnerTest, AWaitThatFailsOnARefusedCertificateSaysSo) {
-  platform::PauseRecorder pauses;
-  launcher_.OnStart([](const platform::FakeLauncher::Call& call) {
+  vexakey::platform::PauseRecorder pauses;
+  launcher_.OnStart([](const vexakey::platform::FakeLauncher::Call& call) {
     WriteFile(call.working_dir / "getweb.log",
               "Connecting to 10.0.0.1:443 (try 1 of 1)...\nERROR: certificate verification failed: the server's "
               "certificate is not the one pinned by VEXAKEY_ROUTER_CERT\n");
@@ -538,9 +538,9 @@ TEST_F(RunnerTest, AWaitThatFailsOnARefusedCertificateSaysSo) {
 
 // Every getweb run states the pin, so one in the client's own environment never counts.
 TEST_F(RunnerTest, EveryRunCarriesThePinnedCertificate) {
-  platform::PauseRecorder pauses;
-  const platform::ExtraEnvironment pinned = {{"VEXAKEY_ROUTER_CERT", "MIIBpinned"}};
-  const platform::ExtraEnvironment none = {{"VEXAKEY_ROUTER_CERT", ""}};
+  vexakey::platform::PauseRecorder pauses;
+  const vexakey::platform::ExtraEnvironment pinned = {{"VEXAKEY_ROUTER_CERT", "MIIBpinned"}};
+  const vexakey::platform::ExtraEnvironment none = {{"VEXAKEY_ROUTER_CERT", ""}};
   PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
   runner_.PinRouterCertificate("MIIBpinned");
   runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
@@ -552,7 +552,8 @@ TEST_F(RunnerTest, EveryRunCarriesThePinnedCertificate) {
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].environment, pinned);
   EXPECT_EQ(calls[1].environment, pinned);
-  EXPECT_EQ(calls[1].kind, platform::FakeLauncher::Kind::kStartWatched);  // to hand the URL over; not waited for
+  EXPECT_EQ(calls[1].kind,
+            vexakey::platform::FakeLauncher::Kind::kStartWatched);  // to hand the URL over; not waited for
   EXPECT_EQ(calls[2].environment, pinned);
   EXPECT_EQ(calls[3].environment, none);
 }
@@ -560,14 +561,14 @@ TEST_F(RunnerTest, EveryRunCarriesThePinnedCertificate) {
 // Every start of getweb: the password in the URL on its descriptor, none in the command
 // text, which every user of the machine could read.
 TEST_F(RunnerTest, ThePasswordTravelsOnTheDescriptorNeverInTheCommandText) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   PlayGetweb("startvpn.txt", "version=2&status=0&challenge=0123456789abcdef\r\n");
   runner_.Run(Command(WebRequest::kStart), {1, 3, 30});
   runner_.StartUnwaited(Command(WebRequest::kStolenKeyReport));
   runner_.StartAndGiveTime(Command(WebRequest::kEcho));
   const auto calls = launcher_.Calls();
   ASSERT_EQ(calls.size(), 3u);
-  for (const platform::FakeLauncher::Call& call : calls) {
+  for (const vexakey::platform::FakeLauncher::Call& call : calls) {
     EXPECT_EQ(call.command_text.find("Pa55word"), std::string::npos) << call.command_text;
     EXPECT_EQ(call.command_text.find("10.0.0.1"), std::string::npos) << call.command_text;
     EXPECT_TRUE(call.command_text.ends_with(" -u 3")) << call.command_text;
@@ -581,7 +582,7 @@ TEST_F(RunnerTest, ThePasswordTravelsOnTheDescriptorNeverInTheCommandText) {
 // "`startvpn.txt' saved": a run that ended with a failure has saved nothing, whatever
 // its log shows, and an old reply file is not read.
 TEST_F(RunnerTest, ASavedLineOfAGetwebThatFailedIsNoReply) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   PlayGetweb("startvpn.txt", "version=2&status=0&challenge=planted\r\n");
   launcher_.SetWatchedExitCode(8);
   const RunResult result = runner_.Run(Command(WebRequest::kStart), {3, 3, 30});
@@ -596,7 +597,7 @@ TEST_F(RunnerTest, ASavedLineOfAGetwebThatFailedIsNoReply) {
 }
 
 TEST_F(RunnerTest, StolenKeyReportIsNotWaitedFor) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   WriteFile(dir_.path() / "erase.txt", "from an earlier report");
   PlayGetweb("erase.txt", "status=0&");
   runner_.StartUnwaited(Command(WebRequest::kStolenKeyReport));
@@ -608,7 +609,7 @@ TEST_F(RunnerTest, StolenKeyReportIsNotWaitedFor) {
 
 // Without a directory, every file is relative to the current directory.
 TEST_F(RunnerTest, DefaultDirectoryIsTheCurrentOne) {
-  platform::PauseRecorder pauses;
+  vexakey::platform::PauseRecorder pauses;
   const fs::path before = fs::current_path();
   fs::current_path(dir_.path());
   WebRequestRunner here(launcher_);

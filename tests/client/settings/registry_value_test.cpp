@@ -71,12 +71,12 @@ TEST_F(RegistryValueTest, EmptyTextIsAValueNotADeletion) {
 
 TEST_F(RegistryValueTest, MachineRootIsSeparate) {
   vexakey::settings::CRegistry machine("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "", false,
-                                       platform::RegistryRoot::kLocalMachine);
+                                       vexakey::platform::RegistryRoot::kLocalMachine);
   machine = "1";
   EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "user")),
             "user");
   EXPECT_EQ(static_cast<std::string>(vexakey::settings::CRegistry("SOFTWARE\\Vexa\\VexaKey\\softkey\\flag", "", false,
-                                               platform::RegistryRoot::kLocalMachine)),
+                                               vexakey::platform::RegistryRoot::kLocalMachine)),
             "1");
 }
 

@@ -22,22 +22,22 @@ using startup_test::StartupWorld;
 constexpr const char* kPin = "73915826";
 
 struct StoredValue {
-  platform::RegStatus status = platform::kErrorFileNotFound;
+  vexakey::platform::RegStatus status = vexakey::platform::kErrorFileNotFound;
   std::uint32_t type = 0;
   std::vector<std::uint8_t> bytes;
 };
 
 StoredValue ReadStoredValue() {
   StoredValue stored;
-  platform::RegistryStore& store = vexakey::settings::TheRegistryStore();
-  platform::RegistryKey key;
-  if (store.OpenKey(platform::RegistryRoot::kCurrentUser, vexakey::startup::kAutoConnectPinKey,
-                    platform::RegistryAccess::kRead, &key) != platform::kErrorSuccess) {
+  vexakey::platform::RegistryStore& store = vexakey::settings::TheRegistryStore();
+  vexakey::platform::RegistryKey key;
+  if (store.OpenKey(vexakey::platform::RegistryRoot::kCurrentUser, vexakey::startup::kAutoConnectPinKey,
+                    vexakey::platform::RegistryAccess::kRead, &key) != vexakey::platform::kErrorSuccess) {
     return stored;
   }
   std::uint32_t size = 0;
   stored.status = store.QueryValue(key, vexakey::startup::kAutoConnectPinValue, &stored.type, nullptr, &size);
-  if (stored.status == platform::kErrorSuccess) {
+  if (stored.status == vexakey::platform::kErrorSuccess) {
     stored.bytes.resize(size);
     stored.status =
         store.QueryValue(key, vexakey::startup::kAutoConnectPinValue, &stored.type, stored.bytes.data(), &size);
@@ -53,8 +53,8 @@ TEST(AutoConnectPin, KeptSealedAsBinaryAndGivenBackToTheSameUser) {
   StartupWorld world;
   ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kPin));
   const StoredValue stored = ReadStoredValue();
-  ASSERT_EQ(stored.status, platform::kErrorSuccess);
-  EXPECT_EQ(stored.type, platform::kRegBinary);
+  ASSERT_EQ(stored.status, vexakey::platform::kErrorSuccess);
+  EXPECT_EQ(stored.type, vexakey::platform::kRegBinary);
   EXPECT_GT(stored.bytes.size(), std::string_view(kPin).size());
   EXPECT_FALSE(Contains(stored.bytes, kPin));
   EXPECT_EQ(FileText(world.Hive()).find(kPin), std::string::npos);
@@ -84,15 +84,15 @@ TEST(AutoConnectPin, NothingKeptOrNothingReadableGivesNoPin) {
   // Bytes that are not what was sealed are refused, not read as a PIN.
   StoredValue stored = ReadStoredValue();
   stored.bytes.back() ^= 0x01;
-  platform::RegistryKey key;
-  ASSERT_EQ(vexakey::settings::TheRegistryStore().OpenKey(platform::RegistryRoot::kCurrentUser,
+  vexakey::platform::RegistryKey key;
+  ASSERT_EQ(vexakey::settings::TheRegistryStore().OpenKey(vexakey::platform::RegistryRoot::kCurrentUser,
                                                           vexakey::startup::kAutoConnectPinKey,
-                                                          platform::RegistryAccess::kWrite, &key),
-            platform::kErrorSuccess);
+                                                          vexakey::platform::RegistryAccess::kWrite, &key),
+            vexakey::platform::kErrorSuccess);
   ASSERT_EQ(vexakey::settings::TheRegistryStore().SetValue(key, vexakey::startup::kAutoConnectPinValue,
-                                                           platform::kRegBinary, stored.bytes.data(),
+                                                           vexakey::platform::kRegBinary, stored.bytes.data(),
                                                            static_cast<std::uint32_t>(stored.bytes.size())),
-            platform::kErrorSuccess);
+            vexakey::platform::kErrorSuccess);
   EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
   EXPECT_EQ(pin, "untouched");
 }
@@ -102,7 +102,7 @@ TEST(AutoConnectPin, ForgetDeletesTheValueAndIsQuietWhenNoneIsKept) {
   EXPECT_TRUE(vexakey::startup::ForgetAutoConnectPin());  // neither key nor value there yet
   ASSERT_TRUE(vexakey::startup::KeepAutoConnectPin(kPin));
   EXPECT_TRUE(vexakey::startup::ForgetAutoConnectPin());
-  EXPECT_EQ(ReadStoredValue().status, platform::kErrorFileNotFound);
+  EXPECT_EQ(ReadStoredValue().status, vexakey::platform::kErrorFileNotFound);
   EXPECT_TRUE(vexakey::startup::ForgetAutoConnectPin());
 }
 
@@ -124,7 +124,7 @@ TEST(AutoConnectPin, GoesWithTheAutoConnectValueAndNowhereElse) {
   EXPECT_EQ(vexakey::startup::ReadRunValue(vexakey::startup::kAutoStartValue).find(kPin), std::string::npos);
 
   vexakey::startup::WriteRunValue(vexakey::startup::kAutoStartValue, "");
-  EXPECT_EQ(ReadStoredValue().status, platform::kErrorFileNotFound);
+  EXPECT_EQ(ReadStoredValue().status, vexakey::platform::kErrorFileNotFound);
   EXPECT_FALSE(vexakey::startup::StoredAutoConnectPin(&pin));
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace vexakey::tunnel;
-using platform::FakeLauncher;
+using vexakey::platform::FakeLauncher;
 
 // Everything the routine did, in order, pauses included.
 class Timeline {
@@ -40,7 +40,7 @@ class Timeline {
     for (; seen_ < pauses.size(); ++seen_) events_.push_back("pause " + std::to_string(pauses[seen_]));
   }
 
-  platform::PauseRecorder pauses_;
+  vexakey::platform::PauseRecorder pauses_;
   std::size_t seen_ = 0;
   std::vector<std::string> events_;
 };

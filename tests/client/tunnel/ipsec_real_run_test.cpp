@@ -71,7 +71,7 @@ std::vector<std::vector<std::string>> AwaitCalls(const std::filesystem::path& fi
 std::vector<std::vector<std::string>> ExpectedCalls(const std::vector<std::string>& commands) {
   std::vector<std::vector<std::string>> calls;
   for (const std::string& command : commands) {
-    std::vector<std::string> arguments = platform::SplitCommandLine(command);
+    std::vector<std::string> arguments = vexakey::platform::SplitCommandLine(command);
     for (std::size_t i = 1; i < arguments.size(); ++i) {
       if (arguments[i - 1] == "-a" && arguments[i].starts_with("P:")) {
         arguments[i] = "P:[" + std::to_string(arguments[i].size() - 2) + " bytes hidden]";
@@ -92,7 +92,7 @@ TEST(IpsecRealRun, AnXpSystemRunsTheToolFromTheResourcesAndRemovesItAfter) {
 
   const test_support::TempDir dir;
   QuietDialog dialog;
-  IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = dir.path(), .dialog = dialog};
+  IpsecHost host{.launcher = vexakey::platform::SystemLauncher(), .working_dir = dir.path(), .dialog = dialog};
   TunnelParameters tunnel = ipsec_test::Tunnel();
   const std::filesystem::path calls_file = dir.path() / "ipsec-tool-calls.txt";
 

@@ -28,7 +28,7 @@ constexpr const char* kPsk = "TunnelPsk42";
 // Plays swanctl and a charon that holds the connections loaded through it (plus
 // `foreign`, loaded by someone else). Notes each command's arguments, and the rights of
 // the connection file whenever the initiate runs.
-class FakeSwanctl final : public platform::Launcher {
+class FakeSwanctl final : public vexakey::platform::Launcher {
  public:
   explicit FakeSwanctl(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -53,18 +53,19 @@ class FakeSwanctl final : public platform::Launcher {
  protected:
   // Only the guard is started: noted in the order of the commands, with whether the
   // connection file was there by then.
-  bool DoStart(std::string_view text, const std::filesystem::path&, const platform::ExtraEnvironment&) override {
+  bool DoStart(std::string_view text, const std::filesystem::path&,
+               const vexakey::platform::ExtraEnvironment&) override {
     const std::lock_guard lock(mutex_);
     const bool file = std::filesystem::exists(folder_ / kConnectionFileName);
     commands_.push_back("start " + std::string(text) + (file ? " (file written)" : " (no file)"));
     return true;
   }
-  std::unique_ptr<platform::StartedProgram> DoStartWatched(std::string_view, const std::filesystem::path&,
-                                                           const platform::ExtraEnvironment&) override {
+  std::unique_ptr<vexakey::platform::StartedProgram> DoStartWatched(std::string_view, const std::filesystem::path&,
+                                                           const vexakey::platform::ExtraEnvironment&) override {
     return nullptr;
   }
-  platform::CaptureResult DoCapture(std::string_view text, const platform::CaptureLimits&,
-                                    const std::filesystem::path&, const platform::ExtraEnvironment&) override {
+  vexakey::platform::CaptureResult DoCapture(std::string_view text, const vexakey::platform::CaptureLimits&,
+                                    const std::filesystem::path&, const vexakey::platform::ExtraEnvironment&) override {
     const std::lock_guard lock(mutex_);
     texts_.emplace_back(text);
     const std::size_t program_end = text.find("\" ");
@@ -76,7 +77,7 @@ class FakeSwanctl final : public platform::Launcher {
       arguments.erase(at, folder_.string().size() + 1);
     }
     commands_.push_back(arguments);
-    platform::CaptureResult result;
+    vexakey::platform::CaptureResult result;
     result.started = true;
     result.output = reachable ? Answer(arguments) : "connecting to 'unix:///x' failed: No such file or directory\n";
     return result;
@@ -326,16 +327,16 @@ TEST_F(SwanctlToolTest, WithoutSwanctlNothingRunsAndTheFileIsGone) {
 }
 
 TEST(LinuxClass, ChosenByStrongswanOnLinuxOnly) {
-  using platform::OsVersion;
-  const OsVersion linux_kernel{6, 1, 0, platform::kPlatformLinux};
-  const OsVersion xp{5, 1, 2600, platform::kPlatformWin32Nt};
+  using vexakey::platform::OsVersion;
+  const OsVersion linux_kernel{6, 1, 0, vexakey::platform::kPlatformLinux};
+  const OsVersion xp{5, 1, 2600, vexakey::platform::kPlatformWin32Nt};
   EXPECT_EQ(OsClassOf(linux_kernel, true), "linux");
   EXPECT_EQ(OsClassOf(linux_kernel, false), "other");
   EXPECT_EQ(OsClassOf(xp, true), "xp");
   EXPECT_EQ(OsClassOf(std::nullopt, true), "other");
   EXPECT_TRUE(LacksIpsecTool(linux_kernel, "other"));
   EXPECT_FALSE(LacksIpsecTool(linux_kernel, "linux"));
-  EXPECT_FALSE(LacksIpsecTool(OsVersion{4, 0, 0, platform::kPlatformWin32Windows}, "other"));
+  EXPECT_FALSE(LacksIpsecTool(OsVersion{4, 0, 0, vexakey::platform::kPlatformWin32Windows}, "other"));
 }
 
 TEST(LinuxClass, StrongswanReadyNeedsTheProgramAndTheSocket) {

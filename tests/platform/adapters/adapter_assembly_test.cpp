@@ -13,13 +13,13 @@
 
 namespace {
 
-using platform::AdapterEntry;
-using platform::AssembleAdapters;
-using platform::AssembleDefaultRouteAddresses;
-using platform::Ipv4Address;
-using platform::KernelInterface;
-using platform::KernelRoute;
-using platform::RouteNextHop;
+using vexakey::platform::AdapterEntry;
+using vexakey::platform::AssembleAdapters;
+using vexakey::platform::AssembleDefaultRouteAddresses;
+using vexakey::platform::Ipv4Address;
+using vexakey::platform::KernelInterface;
+using vexakey::platform::KernelRoute;
+using vexakey::platform::RouteNextHop;
 using Strings = std::vector<std::string>;
 
 constexpr std::uint32_t kLo = 1, kEth0 = 2, kWlan0 = 3, kTun0 = 4, kEth1 = 5, kGone = 99;
@@ -76,12 +76,12 @@ TEST(MainDefaultRoutes, OneWayOutPerNextHopWithTheRoutesMetricAndSource) {
       Default(0, 10),
       InTable(Default(kEth1, 5), 100),
   };
-  const std::vector<platform::DefaultRoute> expected = {
+  const std::vector<vexakey::platform::DefaultRoute> expected = {
       {.oif = kWlan0, .gateway = Ipv4Address{10, 0, 0, 1}, .prefsrc = Ipv4Address{10, 0, 0, 5}, .metric = 50},
       {.oif = kEth1, .gateway = std::nullopt, .prefsrc = Ipv4Address{10, 0, 0, 5}, .metric = 50},
       {.oif = kEth0, .gateway = Ipv4Address{192, 168, 1, 1}, .prefsrc = std::nullopt, .metric = 70},
   };
-  EXPECT_EQ(platform::MainDefaultRoutes(routes), expected);
+  EXPECT_EQ(vexakey::platform::MainDefaultRoutes(routes), expected);
 }
 
 struct AddressCase {
@@ -112,26 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {WithSource(Default(kEth0, 0), {192, 168, 1, 11}), Default(kWlan0, 5)},
                     {"192.168.1.11", "10.0.0.5"}},
         AddressCase{"EachAddressOnce",
-                    {Default(kEth0, 10, {{192, 168, 1, 1}}), Default(kWlan0, 20), Default(kEth0, 30, {{192, 168, 1, 254}}),
-                     WithSource(Default(kEth1, 40), {10, 0, 0, 5})},
+                    {Default(kEth0, 10, {{192, 168, 1, 1}}), Default(kWlan0, 20),
+                     Default(kEth0, 30, {{192, 168, 1, 254}}), WithSource(Default(kEth1, 40), {10, 0, 0, 5})},
                     {"192.168.1.10", "10.0.0.5"}},
         AddressCase{"LoopbackGivesNothing", {Default(kLo, 0), Default(kEth0, 10)}, {"192.168.1.10"}},
         AddressCase{"LoopbackGivesNothingEvenWithASource", {WithSource(Default(kLo, 0), {127, 0, 0, 1})}, {}},
         AddressCase{"InterfaceWithoutAddressGivesNothing", {Default(kTun0, 0), Default(kEth1, 10)}, {"172.16.0.2"}},
-        AddressCase{"InterfaceWithoutAddressButASource", {WithSource(Default(kTun0, 0), {172, 16, 0, 2})},
-                    {"172.16.0.2"}},
-        AddressCase{"UnknownInterfaceGivesNothing", {Default(kGone, 0), WithSource(Default(kGone, 1), {10, 9, 9, 9})}, {}},
+        AddressCase{
+            "InterfaceWithoutAddressButASource", {WithSource(Default(kTun0, 0), {172, 16, 0, 2})}, {"172.16.0.2"}},
+        AddressCase{
+            "UnknownInterfaceGivesNothing", {Default(kGone, 0), WithSource(Default(kGone, 1), {10, 9, 9, 9})}, {}},
         AddressCase{"RouteWithoutInterfaceGivesNothing", {Default(0, 0)}, {}},
         AddressCase{"OtherTablesDoNotCount",
                     {InTable(Default(kWlan0, 0), 100), InTable(Default(kEth1, 0), RT_TABLE_LOCAL), Default(kEth0, 50)},
                     {"192.168.1.10"}},
-        AddressCase{"OnlyDefaultRoutesCount", {WithPrefix(Default(kWlan0, 0), 24), Default(kEth0, 50)}, {"192.168.1.10"}},
+        AddressCase{
+            "OnlyDefaultRoutesCount", {WithPrefix(Default(kWlan0, 0), 24), Default(kEth0, 50)}, {"192.168.1.10"}},
         AddressCase{"OnlyUnicastRoutesCount",
-                    {OfType(Default(kWlan0, 0), RTN_BLACKHOLE), OfType(Default(kEth1, 0), RTN_UNREACHABLE)}, {}},
-        AddressCase{"EveryNextHopOfAMultipathRouteWithTheRoutesMetric",
-                    {Default(kEth0, 70), Multipath(50, {{.oif = kWlan0}, {.oif = 0}, {.oif = kEth1}}),
-                     Default(kEth0, 10)},
-                    {"192.168.1.10", "10.0.0.5", "172.16.0.2"}},
+                    {OfType(Default(kWlan0, 0), RTN_BLACKHOLE), OfType(Default(kEth1, 0), RTN_UNREACHABLE)},
+                    {}},
+        AddressCase{
+            "EveryNextHopOfAMultipathRouteWithTheRoutesMetric",
+            {Default(kEth0, 70), Multipath(50, {{.oif = kWlan0}, {.oif = 0}, {.oif = kEth1}}), Default(kEth0, 10)},
+            {"192.168.1.10", "10.0.0.5", "172.16.0.2"}},
         AddressCase{"NextHopsShareTheRoutesSource",
                     {WithSource(Multipath(0, {{.oif = kWlan0}, {.oif = kEth1}}), {192, 168, 1, 11})},
                     {"192.168.1.11"}},

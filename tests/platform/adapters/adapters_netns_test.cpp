@@ -120,14 +120,14 @@ std::string ReadTableInNewNamespace() {
   }
   std::ostringstream report;
   report << "status ok\n";
-  platform::AdapterTable& table = platform::SystemAdapterTable();
+  vexakey::platform::AdapterTable& table = vexakey::platform::SystemAdapterTable();
   if (const auto addresses = table.DefaultRouteAddresses()) {
     for (const std::string& address : *addresses) report << "route " << address << "\n";
   } else {
     report << "unreadable routes\n";
   }
   if (const auto adapters = table.Adapters()) {
-    for (const platform::AdapterEntry& adapter : *adapters) {
+    for (const vexakey::platform::AdapterEntry& adapter : *adapters) {
       report << "adapter " << adapter.name << " " << ::if_nametoindex(adapter.name.c_str()) << " "
              << HexText(adapter.hardware_address) << " " << adapter.address << " "
              << (adapter.gateway.empty() ? "-" : adapter.gateway) << "\n";

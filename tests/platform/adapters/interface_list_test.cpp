@@ -19,9 +19,9 @@
 
 namespace {
 
-using platform::CollectInterfaces;
-using platform::Ipv4Address;
-using platform::KernelInterface;
+using vexakey::platform::CollectInterfaces;
+using vexakey::platform::Ipv4Address;
+using vexakey::platform::KernelInterface;
 using Mac = std::vector<std::uint8_t>;
 
 // A getifaddrs list; the entries and their addresses live as long as it does.
@@ -76,7 +76,7 @@ class IndexBook {
  public:
   explicit IndexBook(std::map<std::string, std::uint32_t> indexes) : indexes_(std::move(indexes)) {}
 
-  platform::InterfaceIndexOf Lookup() {
+  vexakey::platform::InterfaceIndexOf Lookup() {
     return [this](const char* name) {
       asked_.emplace_back(name);
       const auto found = indexes_.find(name);

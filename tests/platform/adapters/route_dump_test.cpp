@@ -18,13 +18,13 @@
 
 namespace {
 
-using platform::DumpOrigin;
-using platform::DumpProgress;
-using platform::Ipv4Address;
-using platform::KernelRoute;
-using platform::ParseRouteDump;
-using platform::RouteDumpParser;
-using platform::RouteNextHop;
+using vexakey::platform::DumpOrigin;
+using vexakey::platform::DumpProgress;
+using vexakey::platform::Ipv4Address;
+using vexakey::platform::KernelRoute;
+using vexakey::platform::ParseRouteDump;
+using vexakey::platform::RouteDumpParser;
+using vexakey::platform::RouteNextHop;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr DumpOrigin kOrigin{.sequence = 41, .port = 3377};
@@ -54,7 +54,9 @@ Bytes Attribute(std::uint16_t type, const Bytes& payload) {
 }
 
 Bytes U32Attribute(std::uint16_t type, std::uint32_t value) { return Attribute(type, BytesOf(value)); }
-Bytes AddressAttribute(std::uint16_t type, Ipv4Address address) { return Attribute(type, Bytes(address.begin(), address.end())); }
+Bytes AddressAttribute(std::uint16_t type, Ipv4Address address) {
+  return Attribute(type, Bytes(address.begin(), address.end()));
+}
 
 Bytes NextHop(int ifindex, const Bytes& attributes) {
   const rtnexthop header{.rtnh_len = static_cast<unsigned short>(sizeof(rtnexthop) + attributes.size()),
@@ -193,7 +195,7 @@ TEST(RouteDump, NotesADumpInterruptedByAChange) {
 }
 
 TEST(RouteDump, RequestAsksTheKernelForEveryIpv4Route) {
-  const Bytes request = platform::RouteDumpRequest(kOrigin.sequence);
+  const Bytes request = vexakey::platform::RouteDumpRequest(kOrigin.sequence);
   ASSERT_EQ(request.size(), sizeof(nlmsghdr) + sizeof(rtmsg));
   nlmsghdr header;
   rtmsg route;

@@ -37,12 +37,12 @@ SystemNames ReadSystemNames() {
 }
 
 TEST(SystemAdapterTable, ListsTheAdaptersInIndexOrderWithoutLoopback) {
-  const auto adapters = platform::SystemAdapterTable().Adapters();
+  const auto adapters = vexakey::platform::SystemAdapterTable().Adapters();
   ASSERT_TRUE(adapters);
   const SystemNames system = ReadSystemNames();
   ASSERT_FALSE(system.loopback.empty()) << "every Linux system has a loopback interface";
   unsigned previous_index = 0;
-  for (const platform::AdapterEntry& adapter : *adapters) {
+  for (const vexakey::platform::AdapterEntry& adapter : *adapters) {
     EXPECT_FALSE(system.loopback.contains(adapter.name)) << adapter.name;
     const unsigned index = ::if_nametoindex(adapter.name.c_str());
     EXPECT_GT(index, previous_index) << adapter.name;
@@ -53,7 +53,7 @@ TEST(SystemAdapterTable, ListsTheAdaptersInIndexOrderWithoutLoopback) {
 }
 
 TEST(SystemAdapterTable, DefaultRouteAddressesAreLocalAddresses) {
-  const auto addresses = platform::SystemAdapterTable().DefaultRouteAddresses();
+  const auto addresses = vexakey::platform::SystemAdapterTable().DefaultRouteAddresses();
   ASSERT_TRUE(addresses);
   const SystemNames system = ReadSystemNames();
   const std::set<std::string> distinct(addresses->begin(), addresses->end());

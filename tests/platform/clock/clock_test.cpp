@@ -11,8 +11,8 @@
 
 namespace {
 
-using platform::Pause;
-using platform::ScaledMs;
+using vexakey::platform::Pause;
+using vexakey::platform::ScaledMs;
 using test_support::ScopedEnv;
 
 long long ElapsedMs(void (*work)()) {
@@ -27,21 +27,21 @@ TEST(ParseTimeScale, TakesPositiveFactorsUpToOneThousand) {
     double scale;
   } cases[] = {{"1", 1.0}, {"0.01", 0.01}, {"2.5", 2.5}, {"1e-3", 0.001}, {"1000", 1000.0}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(platform::ParseTimeScale(c.text).has_value()) << c.text;
-    EXPECT_DOUBLE_EQ(*platform::ParseTimeScale(c.text), c.scale) << c.text;
+    ASSERT_TRUE(vexakey::platform::ParseTimeScale(c.text).has_value()) << c.text;
+    EXPECT_DOUBLE_EQ(*vexakey::platform::ParseTimeScale(c.text), c.scale) << c.text;
   }
 }
 
 TEST(ParseTimeScale, RefusesWhatIsNotAUsableFactor) {
   for (const char* text : {"", "0", "-1", "-0.5", "abc", "0.5x", " 0.5", "0.5 ", "nan", "inf", "1000.5", "1e400"}) {
-    EXPECT_FALSE(platform::ParseTimeScale(text).has_value()) << '"' << text << '"';
+    EXPECT_FALSE(vexakey::platform::ParseTimeScale(text).has_value()) << '"' << text << '"';
   }
 }
 
 TEST(TimeScale, IsOneWhenTheSettingIsUnusable) {
   for (const char* text : {"", "-3", "fast"}) {
     const ScopedEnv scale("VEXAKEY_TIME_SCALE", text);
-    EXPECT_DOUBLE_EQ(platform::TimeScale(), 1.0) << text;
+    EXPECT_DOUBLE_EQ(vexakey::platform::TimeScale(), 1.0) << text;
   }
 }
 
@@ -91,7 +91,7 @@ TEST(PauseUntil, EndsWhenTheEventHappens) {
   const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
   int offered = -1;
   // Were the event not to end it, this pause would outlast the test's time limit.
-  EXPECT_TRUE(platform::PauseUntil(3'600'000, [&](int remaining_ms) {
+  EXPECT_TRUE(vexakey::platform::PauseUntil(3'600'000, [&](int remaining_ms) {
     offered = remaining_ms;
     return true;
   }));
@@ -104,7 +104,7 @@ TEST(PauseUntil, LastsTheScaledLengthWithoutTheEvent) {
   std::vector<int> offered;
   const auto start = std::chrono::steady_clock::now();
   // The wait gives up at once, as one for a program that cannot be watched does.
-  const bool ended = platform::PauseUntil(5000, [&](int remaining_ms) {
+  const bool ended = vexakey::platform::PauseUntil(5000, [&](int remaining_ms) {
     offered.push_back(remaining_ms);
     return false;
   });
@@ -113,18 +113,18 @@ TEST(PauseUntil, LastsTheScaledLengthWithoutTheEvent) {
   ASSERT_EQ(offered.size(), 1u);
   EXPECT_LE(offered[0], 50);
   EXPECT_GE(took, std::chrono::milliseconds(50));
-  EXPECT_FALSE(platform::PauseUntil(0, [](int) { return true; }));  // nothing to wait for
+  EXPECT_FALSE(vexakey::platform::PauseUntil(0, [](int) { return true; }));  // nothing to wait for
 }
 
 TEST(PauseUntil, IsRecordedAsAPauseAndOnlyPollsTheEvent) {
   const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
-  const platform::PauseRecorder recorder;
+  const vexakey::platform::PauseRecorder recorder;
   std::vector<int> offered;
-  EXPECT_TRUE(platform::PauseUntil(200, [&](int remaining_ms) {
+  EXPECT_TRUE(vexakey::platform::PauseUntil(200, [&](int remaining_ms) {
     offered.push_back(remaining_ms);
     return true;
   }));
-  EXPECT_FALSE(platform::PauseUntil(200, [&](int remaining_ms) {
+  EXPECT_FALSE(vexakey::platform::PauseUntil(200, [&](int remaining_ms) {
     offered.push_back(remaining_ms);
     return false;
   }));
@@ -135,7 +135,7 @@ TEST(PauseUntil, IsRecordedAsAPauseAndOnlyPollsTheEvent) {
 
 TEST(PauseRecorder, RecordsAskedLengthsOnEveryThreadWithoutSleeping) {
   const ScopedEnv scale("VEXAKEY_TIME_SCALE", "1");
-  const platform::PauseRecorder recorder;
+  const vexakey::platform::PauseRecorder recorder;
   const long long elapsed = ElapsedMs([] {
     Pause(60000);
     std::thread([] { Pause(3000); }).join();
@@ -148,11 +148,11 @@ TEST(PauseRecorder, RecordsAskedLengthsOnEveryThreadWithoutSleeping) {
 TEST(PauseRecorder, StartsEmptyAndStopsRecordingWhenGone) {
   const ScopedEnv scale("VEXAKEY_TIME_SCALE", "0.001");
   {
-    const platform::PauseRecorder first;
+    const vexakey::platform::PauseRecorder first;
     Pause(100);
   }
   Pause(1000);  // after the recorder: a real (scaled) pause
-  const platform::PauseRecorder second;
+  const vexakey::platform::PauseRecorder second;
   EXPECT_TRUE(second.Pauses().empty());
 }
 

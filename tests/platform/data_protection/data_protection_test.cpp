@@ -14,10 +14,10 @@
 
 namespace {
 
-using platform::ProtectStatus;
-using platform::ProtectForUser;
-using platform::SecretBytes;
-using platform::UnprotectForUser;
+using vexakey::platform::ProtectStatus;
+using vexakey::platform::ProtectForUser;
+using vexakey::platform::SecretBytes;
+using vexakey::platform::UnprotectForUser;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -92,7 +92,7 @@ TEST_F(DataProtection, RefusesCutExtendedAndForeignBytes) {
 
 TEST_F(DataProtection, MakesAPrivateKeyFileInAPrivateDirectory) {
   Protected(BytesOf("5937"));
-  EXPECT_EQ(platform::UserKeyPath(), KeyDir() / "user.key");
+  EXPECT_EQ(vexakey::platform::UserKeyPath(), KeyDir() / "user.key");
   EXPECT_EQ(ModeOf(KeyDir() / "user.key"), 0600u);
   EXPECT_EQ(ModeOf(KeyDir()), 0700u);
   EXPECT_EQ(FileBytes(KeyDir() / "user.key").size(), 32u);

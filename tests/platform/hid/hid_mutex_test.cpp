@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace platform::hid;
+using namespace vexakey::platform::hid;
 
 TEST(HidMutex, FirstCreateMakesItLaterOnesOpenItLastCloseRemovesIt) {
   const std::string name = DeviceMutexName(0);

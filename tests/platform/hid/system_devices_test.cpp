@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace platform::hid;
+using namespace vexakey::platform::hid;
 
 TEST(SystemHidDevices, NoneAreFoundAndNoneOpen) {
   HidDevices& devices = SystemDevices();

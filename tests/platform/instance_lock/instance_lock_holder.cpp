@@ -15,7 +15,7 @@ extern char** environ;
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const platform::InstanceLock lock(argv[1]);
+  const vexakey::platform::InstanceLock lock(argv[1]);
   pid_t child = 0;
   if (argc > 2 && std::strcmp(argv[2], "--start-child") == 0) {
     char sleep_program[] = "sleep";

@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace {
 
-using platform::InstanceLock;
+using vexakey::platform::InstanceLock;
 
 constexpr const char* kUserEdition = "Global\\{05CA3573-3449-2e0b-13F5-4FD612E378E2}";
 constexpr const char* kAdminEdition = "Global\\{05CA3573-3449-2e0b-13F5-4FD612E378E1}";

@@ -8,9 +8,9 @@
 
 namespace {
 
-using platform::CommandPlan;
-using platform::PlanCommand;
-using platform::SplitCommandLine;
+using vexakey::platform::CommandPlan;
+using vexakey::platform::PlanCommand;
+using vexakey::platform::SplitCommandLine;
 using Args = std::vector<std::string>;
 
 TEST(SplitCommandLine, FollowsTheWindowsRules) {
@@ -115,10 +115,10 @@ TEST(PlanCommand, RefusesWhatNeedsMoreThanIsServed) {
 
 TEST(IsPlainFileName, AllowsOnlyANameInTheDirectory) {
   for (const char* name : {"route.txt", "wins.txt", "a b", "..hidden", "x..y"}) {
-    EXPECT_TRUE(platform::IsPlainFileName(name)) << name;
+    EXPECT_TRUE(vexakey::platform::IsPlainFileName(name)) << name;
   }
   for (const char* name : {"", ".", "..", "a/b", "a\\b", "/abs", "tab\tname"}) {
-    EXPECT_FALSE(platform::IsPlainFileName(name)) << name;
+    EXPECT_FALSE(vexakey::platform::IsPlainFileName(name)) << name;
   }
 }
 

@@ -4,11 +4,11 @@
 
 namespace {
 
-using platform::FakeLauncher;
+using vexakey::platform::FakeLauncher;
 
 TEST(FakeLauncher, RecordsEveryCommandInOrder) {
   FakeLauncher launcher;
-  platform::Launcher& any = launcher;
+  vexakey::platform::Launcher& any = launcher;
   any.Start("arp -d");
   any.Capture("cmd /c sc query scardsvr");
   any.Start("getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/", "/base/tools");
@@ -25,9 +25,9 @@ TEST(FakeLauncher, RecordsEveryCommandInOrder) {
 
 TEST(FakeLauncher, RecordsTheExtraEnvironmentOfEachStart) {
   FakeLauncher launcher;
-  const platform::ExtraEnvironment pin = {{"VEXAKEY_ROUTER_CERT", "MIIB"}};
+  const vexakey::platform::ExtraEnvironment pin = {{"VEXAKEY_ROUTER_CERT", "MIIB"}};
   launcher.Start("getweb -t 10 -T 20 -o getweb.log -O erase.txt https://r/", "/t", pin);
-  platform::StartAndGiveTime(launcher, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/", "/t", 0, pin);
+  vexakey::platform::StartAndGiveTime(launcher, "getweb -t 1 -T 30 -o getweb.log -O startvpn.txt https://r/", "/t", 0, pin);
   launcher.Capture("cmd /c route print", {}, "/t");
   EXPECT_EQ(launcher.Calls(),
             (std::vector<FakeLauncher::Call>{
@@ -42,8 +42,8 @@ TEST(FakeLauncher, RecordsTheExtraEnvironmentOfEachStart) {
 
 TEST(FakeLauncher, RecordsTheDescriptorInputApartFromTheCommandText) {
   FakeLauncher launcher;
-  const platform::DescriptorInput url{3, "https://admin:S3cret@r/\n"};
-  std::optional<platform::DescriptorInput> seen;
+  const vexakey::platform::DescriptorInput url{3, "https://admin:S3cret@r/\n"};
+  std::optional<vexakey::platform::DescriptorInput> seen;
   launcher.OnStart([&seen](const FakeLauncher::Call& call) {
     seen = call.input;
     return true;
@@ -58,7 +58,7 @@ TEST(FakeLauncher, RecordsTheDescriptorInputApartFromTheCommandText) {
                               }));
   // What the real launcher cannot hand over starts nothing here either.
   EXPECT_EQ(launcher.StartWatched("getweb", "/t", {}, {2, "x"}), nullptr);
-  EXPECT_EQ(launcher.StartWatched("getweb", "/t", {}, {3, std::string(platform::kMaxInputBytes + 1, 'x')}), nullptr);
+  EXPECT_EQ(launcher.StartWatched("getweb", "/t", {}, {3, std::string(vexakey::platform::kMaxInputBytes + 1, 'x')}), nullptr);
 }
 
 TEST(FakeLauncher, AnswersScriptedCapturesAndTreatsOthersAsMissing) {
@@ -68,7 +68,7 @@ TEST(FakeLauncher, AnswersScriptedCapturesAndTreatsOthersAsMissing) {
   EXPECT_TRUE(answered.started);
   EXPECT_EQ(answered.output, "STATE : 4 RUNNING");
 
-  platform::CaptureLimits limits;
+  vexakey::platform::CaptureLimits limits;
   limits.max_bytes = 5;
   const auto cut = launcher.Capture("cmd /c sc query scardsvr", limits);
   EXPECT_EQ(cut.output, "STATE");
@@ -92,7 +92,7 @@ TEST(FakeLauncher, ACaptureHandlerPlaysWhatNoScriptAnswers) {
   const auto played_capture = launcher.Capture("swanctl --load-conns");
   EXPECT_TRUE(played_capture.started);
   EXPECT_EQ(played_capture.output, "loaded --load-conns");
-  platform::CaptureLimits limits;
+  vexakey::platform::CaptureLimits limits;
   limits.max_bytes = 6;
   EXPECT_TRUE(launcher.Capture("swanctl --initiate", limits).truncated);
   EXPECT_FALSE(launcher.Capture("ipsec status").started);  // the handler knows no such program

@@ -19,11 +19,11 @@
 
 namespace {
 
-using platform::CaptureLimits;
-using platform::CaptureResult;
-using platform::SetToolsFolder;
-using platform::SystemLauncher;
-using platform::ToolsFolder;
+using vexakey::platform::CaptureLimits;
+using vexakey::platform::CaptureResult;
+using vexakey::platform::SetToolsFolder;
+using vexakey::platform::SystemLauncher;
+using vexakey::platform::ToolsFolder;
 using Clock = std::chrono::steady_clock;
 
 void WriteScript(const std::filesystem::path& path, const std::string& body) {
@@ -220,7 +220,7 @@ TEST_F(LauncherTest, ANameWithoutExtensionAlsoFindsTheProgramWithExe) {
 
 TEST_F(LauncherTest, AWatchedProgramTellsWhenItHasEnded) {
   std::filesystem::create_directories(Work());
-  const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched("sleep 1", Work());
+  const std::unique_ptr<vexakey::platform::StartedProgram> program = SystemLauncher().StartWatched("sleep 1", Work());
   ASSERT_NE(program, nullptr);
   EXPECT_FALSE(program->WaitForExit(0));
   EXPECT_EQ(program->ExitCode(), std::nullopt);
@@ -238,7 +238,7 @@ TEST_F(LauncherTest, AWatchedProgramTellsHowItEnded) {
     int exit_code;
   } cases[] = {{"true", 0}, {"false", 1}, {"fails", 7}, {"killed", 128 + SIGTERM}};
   for (const auto& c : cases) {
-    const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched(c.command, Work());
+    const std::unique_ptr<vexakey::platform::StartedProgram> program = SystemLauncher().StartWatched(c.command, Work());
     ASSERT_NE(program, nullptr) << c.command;
     ASSERT_TRUE(program->WaitForExit(10000)) << c.command;
     EXPECT_EQ(program->ExitCode(), c.exit_code) << c.command;
@@ -256,14 +256,14 @@ TEST_F(LauncherTest, StopEndsAWatchedProgramThatStillRuns) {
     int exit_code;
   } cases[] = {{"willing", 128 + SIGTERM}, {"stubborn", 128 + SIGKILL}};
   for (const auto& c : cases) {
-    const std::unique_ptr<platform::StartedProgram> program = SystemLauncher().StartWatched(c.command, Work());
+    const std::unique_ptr<vexakey::platform::StartedProgram> program = SystemLauncher().StartWatched(c.command, Work());
     ASSERT_NE(program, nullptr) << c.command;
     EXPECT_EQ(AwaitFile(Work() / (std::string(c.command) + ".txt")), "up\n");
     EXPECT_TRUE(program->Stop(500)) << c.command;
     EXPECT_TRUE(program->WaitForExit(0)) << c.command;
     EXPECT_EQ(program->ExitCode(), c.exit_code) << c.command;
   }
-  const std::unique_ptr<platform::StartedProgram> ended = SystemLauncher().StartWatched("true", Work());
+  const std::unique_ptr<vexakey::platform::StartedProgram> ended = SystemLauncher().StartWatched("true", Work());
   ASSERT_NE(ended, nullptr);
   ASSERT_TRUE(ended->WaitForExit(10000));
   EXPECT_TRUE(ended->Stop(500));
@@ -282,7 +282,7 @@ TEST_F(LauncherTest, AProgramReadsItsInputOnTheChosenDescriptorAndHasNoOtherOfTh
   ::close(opened);
   ASSERT_GE(below, 3);
   ASSERT_EQ(above, 200);
-  const platform::DescriptorInput input{below + 2, "https://admin:S3cret@10.0.0.1/x\n"};
+  const vexakey::platform::DescriptorInput input{below + 2, "https://admin:S3cret@10.0.0.1/x\n"};
   const std::string target = std::to_string(input.fd);
   // The shell lists its own descriptors, which are the ones it was started with.
   WriteScript(Work() / "reader", "cat /dev/fd/" + target + " > input.tmp; ls -1 /proc/$$/fd > fds.tmp; " +
@@ -303,18 +303,18 @@ TEST_F(LauncherTest, AProgramReadsItsInputOnTheChosenDescriptorAndHasNoOtherOfTh
 
 TEST_F(LauncherTest, InputThatCannotBeHandedOverStartsNothing) {
   std::filesystem::create_directories(Work());
-  const std::string full(platform::kMaxInputBytes, 'x');
+  const std::string full(vexakey::platform::kMaxInputBytes, 'x');
   const struct {
     const char* name;
-    platform::DescriptorInput input;
+    vexakey::platform::DescriptorInput input;
     bool starts;
   } cases[] = {
       {"a standard descriptor", {2, "x"}, false},
       {"standard input", {0, "x"}, false},
-      {"beyond the highest", {platform::kMaxInputDescriptor + 1, "x"}, false},
+      {"beyond the highest", {vexakey::platform::kMaxInputDescriptor + 1, "x"}, false},
       {"more than a pipe holds at the least", {3, full + "x"}, false},
       {"the most a pipe holds at the least", {3, full}, true},
-      {"the highest descriptor", {platform::kMaxInputDescriptor, "x"}, true},
+      {"the highest descriptor", {vexakey::platform::kMaxInputDescriptor, "x"}, true},
       {"nothing to read", {3, ""}, true},
   };
   for (const auto& c : cases) {
@@ -332,12 +332,12 @@ TEST_F(LauncherTest, TheTimeGivenToAProgramEndsWithIt) {
   std::filesystem::create_directories(Work());
   test_support::ScopedEnv real_time{"VEXAKEY_TIME_SCALE", "1"};
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(platform::StartAndGiveTime(SystemLauncher(), "true", Work(), 60000));
+  EXPECT_TRUE(vexakey::platform::StartAndGiveTime(SystemLauncher(), "true", Work(), 60000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "waited the whole minute";
   // Nothing started: the caller gets the whole pause, as one that never noticed would.
   test_support::ScopedEnv fast{"VEXAKEY_TIME_SCALE", "0.001"};
   const auto missing = std::chrono::steady_clock::now();
-  EXPECT_FALSE(platform::StartAndGiveTime(SystemLauncher(), "no-such-program-vexakey", Work(), 60000));
+  EXPECT_FALSE(vexakey::platform::StartAndGiveTime(SystemLauncher(), "no-such-program-vexakey", Work(), 60000));
   EXPECT_GE(std::chrono::steady_clock::now() - missing, std::chrono::milliseconds(60));
   EXPECT_TRUE(AwaitNoChildren());
 }
@@ -449,7 +449,7 @@ TEST_F(LauncherTest, ProgramsGetNoDescriptorOfTheClient) {
 TEST_F(LauncherTest, ExtraEnvironmentReachesTheProgramAloneAndReplacesTheClientsValue) {
   const test_support::ScopedEnv own("VEXAKEY_LAUNCHER_TEST_OLD", "client");
   const test_support::ScopedEnv kept("VEXAKEY_LAUNCHER_TEST_KEPT", "kept");
-  const platform::ExtraEnvironment extra = {{"VEXAKEY_LAUNCHER_TEST_OLD", "program"},
+  const vexakey::platform::ExtraEnvironment extra = {{"VEXAKEY_LAUNCHER_TEST_OLD", "program"},
                                             {"VEXAKEY_LAUNCHER_TEST_NEW", "a b=c"},
                                             {"VEXAKEY_LAUNCHER_TEST_EMPTY", ""}};
   WriteScript(Work() / "printenv-all", "env | grep '^VEXAKEY_LAUNCHER_TEST_' | sort > env.tmp && mv env.tmp env.txt");
@@ -460,7 +460,7 @@ TEST_F(LauncherTest, ExtraEnvironmentReachesTheProgramAloneAndReplacesTheClients
   ASSERT_TRUE(SystemLauncher().Start("printenv-all", Work(), extra));
   EXPECT_EQ(AwaitFile(Work() / "env.txt"), expected);
   std::filesystem::remove(Work() / "env.txt");
-  ASSERT_TRUE(platform::StartAndGiveTime(SystemLauncher(), "printenv-all", Work(), 5000, extra));
+  ASSERT_TRUE(vexakey::platform::StartAndGiveTime(SystemLauncher(), "printenv-all", Work(), 5000, extra));
   EXPECT_EQ(AwaitFile(Work() / "env.txt"), expected);
   const CaptureResult capture =
       SystemLauncher().Capture("sh -c \"env | grep ^VEXAKEY_LAUNCHER_TEST_NEW=\"", {}, Work(), extra);
@@ -475,7 +475,7 @@ TEST_F(LauncherTest, ExtraEnvironmentReachesTheProgramAloneAndReplacesTheClients
 TEST_F(LauncherTest, AnEnvironmentNameThatCannotBeGivenStartsNothing) {
   std::filesystem::create_directories(Work());
   for (const std::string& name : {std::string(), std::string("A=B"), std::string("A\0B", 3)}) {
-    const platform::ExtraEnvironment extra = {{name, "x"}};
+    const vexakey::platform::ExtraEnvironment extra = {{name, "x"}};
     EXPECT_FALSE(SystemLauncher().Start("true", Work(), extra)) << name;
     EXPECT_EQ(SystemLauncher().StartWatched("true", Work(), extra), nullptr) << name;
     EXPECT_FALSE(SystemLauncher().Capture("true", {}, Work(), extra).started) << name;

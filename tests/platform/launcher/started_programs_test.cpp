@@ -10,7 +10,7 @@
 #include "vexakey/platform/started_programs.h"
 #include "temp_dir.h"
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 // A child running `program` (a link to sleep, so /proc names it after the link).
@@ -57,4 +57,4 @@ TEST(StartedProgramsTest, OnlyTheChildrenOfTheNameEndAndTheRestRunOn) {
 TEST(StartedProgramsTest, NoChildOfTheNameIsNothingToEnd) { EXPECT_TRUE(EndStartedPrograms("getweb", 100)); }
 
 }  // namespace
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -8,9 +8,9 @@
 
 namespace {
 
-using platform::kPlatformLinux;
-using platform::kPlatformWin32Nt;
-using platform::OsVersion;
+using vexakey::platform::kPlatformLinux;
+using vexakey::platform::kPlatformWin32Nt;
+using vexakey::platform::OsVersion;
 using test_support::ScopedEnv;
 
 TEST(ParseWindowsVersion, ReadsMajorMinorAndBuild) {
@@ -22,13 +22,13 @@ TEST(ParseWindowsVersion, ReadsMajorMinorAndBuild) {
       {"6.0", {6, 0, 0, kPlatformWin32Nt}},      {"6.1.7601", {6, 1, 7601, kPlatformWin32Nt}},
       {"4.0.1381", {4, 0, 1381, kPlatformWin32Nt}}, {"10.0.19045", {10, 0, 19045, kPlatformWin32Nt}},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::ParseWindowsVersion(c.text), c.version) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(vexakey::platform::ParseWindowsVersion(c.text), c.version) << c.text;
 }
 
 TEST(ParseWindowsVersion, RefusesOtherTexts) {
   for (const char* text : {"", "5", "5.", ".1", "5.x", "xp", "-5.1", "+5.1", "5.1.2.3", "5,1", " 5.1", "5.1 ",
                            "5..1", "99999999999.1"}) {
-    EXPECT_FALSE(platform::ParseWindowsVersion(text).has_value()) << '"' << text << '"';
+    EXPECT_FALSE(vexakey::platform::ParseWindowsVersion(text).has_value()) << '"' << text << '"';
   }
 }
 
@@ -41,10 +41,10 @@ TEST(QueryOsVersion, ReportsThisKernelOutsideEveryWindowsPlatform) {
   ASSERT_EQ(std::sscanf(names.release, "%u.%u", &major, &minor), 2);
 
   OsVersion version;
-  ASSERT_TRUE(platform::QueryOsVersion(&version));
+  ASSERT_TRUE(vexakey::platform::QueryOsVersion(&version));
   EXPECT_EQ(version.platform_id, kPlatformLinux);
   EXPECT_NE(version.platform_id, kPlatformWin32Nt);
-  EXPECT_NE(version.platform_id, platform::kPlatformWin32Windows);
+  EXPECT_NE(version.platform_id, vexakey::platform::kPlatformWin32Windows);
   EXPECT_EQ(version.major, major);
   EXPECT_EQ(version.minor, minor);
 }
@@ -53,15 +53,15 @@ TEST(QueryOsVersion, ReportsTheWindowsVersionTheSettingNames) {
   for (const char* text : {"5.0", "5.1", "6.0", "6.1"}) {
     const ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", text);
     OsVersion version;
-    ASSERT_TRUE(platform::QueryOsVersion(&version));
-    EXPECT_EQ(version, platform::ParseWindowsVersion(text)) << text;
+    ASSERT_TRUE(vexakey::platform::QueryOsVersion(&version));
+    EXPECT_EQ(version, vexakey::platform::ParseWindowsVersion(text)) << text;
   }
 }
 
 TEST(QueryOsVersion, IgnoresAnUnusableSetting) {
   const ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "vista");
   OsVersion version;
-  ASSERT_TRUE(platform::QueryOsVersion(&version));
+  ASSERT_TRUE(vexakey::platform::QueryOsVersion(&version));
   EXPECT_EQ(version.platform_id, kPlatformLinux);
 }
 

@@ -13,13 +13,13 @@
 
 namespace {
 
-using platform::kErrorFileNotFound;
-using platform::kErrorSuccess;
-using platform::kRegDword;
-using platform::kRegSz;
-using platform::RegistryAccess;
-using platform::RegistryKey;
-using platform::RegistryRoot;
+using vexakey::platform::kErrorFileNotFound;
+using vexakey::platform::kErrorSuccess;
+using vexakey::platform::kRegDword;
+using vexakey::platform::kRegSz;
+using vexakey::platform::RegistryAccess;
+using vexakey::platform::RegistryKey;
+using vexakey::platform::RegistryRoot;
 using registry_test::Bytes;
 using registry_test::RegistryTest;
 using registry_test::SzBytes;
@@ -54,7 +54,7 @@ TEST_F(RegistryTest, MakesPrivateFilesInAPrivateDirectoryAndLeavesNoTemporaries)
   const std::filesystem::path config = dir_.path() / "config" / "vexakey";
   const test_support::ScopedEnv elsewhere("VEXAKEY_REGISTRY_DIR", config.string());
   store_ = NewStore();
-  Set(kUser, kVexaKey, "AutoConnectPin", platform::kRegBinary, {1, 2, 3});
+  Set(kUser, kVexaKey, "AutoConnectPin", vexakey::platform::kRegBinary, {1, 2, 3});
   EXPECT_EQ(ModeOf(config), 0700u);
   EXPECT_EQ(ModeOf(config / "hkcu.reg"), 0600u);
   const std::string text = FileText(config / "hkcu.reg");
@@ -80,7 +80,7 @@ TEST_F(RegistryTest, ADamagedHiveIsKeptAsideLoggedAndReadAsEmpty) {
       {"cut short", valid.substr(0, valid.size() - 4)},
       {"junk after the end", valid + "key \"x\"\n"},
       {"zero bytes", std::string(4096, '\0')},
-      {"too large", "vexakey-hive 1\n" + std::string(platform::kMaxHiveFileBytes, '#')},
+      {"too large", "vexakey-hive 1\n" + std::string(vexakey::platform::kMaxHiveFileBytes, '#')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,7 +139,7 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoValue) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      platform::RegistryStore store([](const std::string&) {});
+      vexakey::platform::RegistryStore store([](const std::string&) {});
       RegistryKey key;
       bool ok = store.CreateKey(kUser, kVexaKey, RegistryAccess::kWrite, &key) == kErrorSuccess;
       for (int v = 0; v < kValuesEach && ok; ++v) {
@@ -165,7 +165,7 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoValue) {
 }
 
 TEST_F(RegistryTest, TwoStoresSeeEachOthersChanges) {
-  platform::RegistryStore other = NewStore();
+  vexakey::platform::RegistryStore other = NewStore();
   Set(kUser, kVexaKey, "FromFirst", kRegDword, {1, 0, 0, 0});
   RegistryKey key;
   ASSERT_EQ(other.CreateKey(kUser, kVexaKey, RegistryAccess::kAllAccess, &key), kErrorSuccess);
@@ -180,15 +180,15 @@ TEST_F(RegistryTest, TwoStoresSeeEachOthersChanges) {
 TEST_F(RegistryTest, AHiveThatCannotBeWrittenReportsIt) {
   WriteFile(dir_.path() / "plain-file", "x");
   const test_support::ScopedEnv blocked("VEXAKEY_REGISTRY_DIR", (dir_.path() / "plain-file" / "sub").string());
-  platform::RegistryStore store = NewStore();
+  vexakey::platform::RegistryStore store = NewStore();
   RegistryKey key;
-  EXPECT_EQ(store.CreateKey(kUser, kVexaKey, RegistryAccess::kWrite, &key), platform::kErrorRegistryIoFailed);
+  EXPECT_EQ(store.CreateKey(kUser, kVexaKey, RegistryAccess::kWrite, &key), vexakey::platform::kErrorRegistryIoFailed);
   EXPECT_EQ(store.OpenKey(kUser, kVexaKey, RegistryAccess::kRead, &key), kErrorFileNotFound);
 }
 
 TEST(RegistryLocation, TheOverrideHoldsBothHives) {
   const test_support::ScopedEnv dir("VEXAKEY_REGISTRY_DIR", "/somewhere/registry");
-  const platform::RegistryLocation location = platform::DefaultRegistryLocation();
+  const vexakey::platform::RegistryLocation location = vexakey::platform::DefaultRegistryLocation();
   EXPECT_EQ(location.current_user, "/somewhere/registry/hkcu.reg");
   EXPECT_EQ(location.local_machine, "/somewhere/registry/hklm.reg");
   EXPECT_FALSE(location.local_machine_shared);
@@ -199,12 +199,12 @@ TEST(RegistryLocation, MachineHiveIsSharedOnlyWhereThisProcessMayWrite) {
   const test_support::ScopedEnv no_override("VEXAKEY_REGISTRY_DIR", "");
   const test_support::ScopedEnv config("XDG_CONFIG_HOME", "/home/ann/.cfg");
 
-  const platform::RegistryLocation shared = platform::DefaultRegistryLocation(machine.path());
+  const vexakey::platform::RegistryLocation shared = vexakey::platform::DefaultRegistryLocation(machine.path());
   EXPECT_EQ(shared.current_user, "/home/ann/.cfg/vexakey/hkcu.reg");
   EXPECT_EQ(shared.local_machine, machine.path() / "hklm.reg");
   EXPECT_TRUE(shared.local_machine_shared);
 
-  const platform::RegistryLocation own = platform::DefaultRegistryLocation(machine.path() / "missing");
+  const vexakey::platform::RegistryLocation own = vexakey::platform::DefaultRegistryLocation(machine.path() / "missing");
   EXPECT_EQ(own.local_machine, "/home/ann/.cfg/vexakey/hklm.reg");
   EXPECT_FALSE(own.local_machine_shared);
 }
@@ -213,13 +213,13 @@ TEST(RegistryLocation, ARelativeConfigHomeIsIgnored) {
   const test_support::ScopedEnv no_override("VEXAKEY_REGISTRY_DIR", "");
   const test_support::ScopedEnv config("XDG_CONFIG_HOME", "relative/cfg");
   const test_support::ScopedEnv home("HOME", "/home/bob");
-  EXPECT_EQ(platform::DefaultRegistryLocation("/nonexistent").current_user, "/home/bob/.config/vexakey/hkcu.reg");
+  EXPECT_EQ(vexakey::platform::DefaultRegistryLocation("/nonexistent").current_user, "/home/bob/.config/vexakey/hkcu.reg");
 }
 
 TEST(RegistryLocation, ASharedMachineHiveIsReadableByEveryUser) {
   const test_support::TempDir machine;
   const test_support::TempDir user;
-  platform::RegistryStore store({user.path() / "hkcu.reg", machine.path() / "hklm.reg", true}, {});
+  vexakey::platform::RegistryStore store({user.path() / "hkcu.reg", machine.path() / "hklm.reg", true}, {});
   RegistryKey key;
   ASSERT_EQ(store.CreateKey(RegistryRoot::kLocalMachine, "SOFTWARE\\Vexa\\VexaKey\\softkey", RegistryAccess::kWrite,
                             &key),

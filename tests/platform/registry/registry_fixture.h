@@ -22,28 +22,29 @@ inline Bytes SzBytes(std::string_view text) {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  platform::RegistryStore NewStore() {
-    return platform::RegistryStore([this](const std::string& line) { log_.push_back(line); });
+  vexakey::platform::RegistryStore NewStore() {
+    return vexakey::platform::RegistryStore([this](const std::string& line) { log_.push_back(line); });
   }
 
   // Sets a value through a key made for the purpose; fails the test on error.
-  void Set(platform::RegistryRoot root, std::string_view path, std::string_view name, std::uint32_t type,
+  void Set(vexakey::platform::RegistryRoot root, std::string_view path, std::string_view name, std::uint32_t type,
            const Bytes& data) {
-    platform::RegistryKey key;
-    ASSERT_EQ(store_.CreateKey(root, path, platform::RegistryAccess::kWrite, &key), platform::kErrorSuccess);
+    vexakey::platform::RegistryKey key;
+    ASSERT_EQ(store_.CreateKey(root, path, vexakey::platform::RegistryAccess::kWrite, &key),
+              vexakey::platform::kErrorSuccess);
     ASSERT_EQ(store_.SetValue(key, name, type, data.data(), static_cast<std::uint32_t>(data.size())),
-              platform::kErrorSuccess);
+              vexakey::platform::kErrorSuccess);
   }
 
   // Reads a value whole the way Windows callers do: size first, then the bytes.
-  platform::RegStatus Get(const platform::RegistryStore& store, platform::RegistryRoot root, std::string_view path,
-                          std::string_view name, std::uint32_t* type, Bytes* data) {
-    platform::RegistryKey key;
-    platform::RegStatus status = store.OpenKey(root, path, platform::RegistryAccess::kRead, &key);
-    if (status != platform::kErrorSuccess) return status;
+  vexakey::platform::RegStatus Get(const vexakey::platform::RegistryStore& store, vexakey::platform::RegistryRoot root,
+                                   std::string_view path, std::string_view name, std::uint32_t* type, Bytes* data) {
+    vexakey::platform::RegistryKey key;
+    vexakey::platform::RegStatus status = store.OpenKey(root, path, vexakey::platform::RegistryAccess::kRead, &key);
+    if (status != vexakey::platform::kErrorSuccess) return status;
     std::uint32_t size = 0;
     status = store.QueryValue(key, name, type, nullptr, &size);
-    if (status != platform::kErrorSuccess) return status;
+    if (status != vexakey::platform::kErrorSuccess) return status;
     data->assign(size, 0);
     return store.QueryValue(key, name, type, data->data(), &size);
   }
@@ -53,7 +54,7 @@ class RegistryTest : public ::testing::Test {
   test_support::TempDir dir_;
   test_support::ScopedEnv registry_dir_{"VEXAKEY_REGISTRY_DIR", dir_.path().string()};
   std::vector<std::string> log_;
-  platform::RegistryStore store_ = NewStore();
+  vexakey::platform::RegistryStore store_ = NewStore();
 };
 
 }  // namespace registry_test

@@ -7,13 +7,13 @@
 
 namespace {
 
-using platform::DecodeHive;
-using platform::EncodeHive;
-using platform::Hive;
-using platform::HiveValue;
-using platform::kRegBinary;
-using platform::kRegDword;
-using platform::kRegSz;
+using vexakey::platform::DecodeHive;
+using vexakey::platform::EncodeHive;
+using vexakey::platform::Hive;
+using vexakey::platform::HiveValue;
+using vexakey::platform::kRegBinary;
+using vexakey::platform::kRegDword;
+using vexakey::platform::kRegSz;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -66,7 +66,7 @@ TEST(HiveFormat, RoundTripsAwkwardNamesAndData) {
 TEST(HiveFormat, ReadsHandEditedEscapesInEitherCase) {
   const auto decoded = DecodeHive("vexakey-hive 1\nkey \"%4bey\"\nsz \"n\" \"%4a%4A\"\nend\n");
   ASSERT_TRUE(decoded.hive) << decoded.error;
-  const platform::HiveKey* key = decoded.hive->FindKey("Key");
+  const vexakey::platform::HiveKey* key = decoded.hive->FindKey("Key");
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->values.at(0).data, BytesOf("JJ"));
 }
@@ -117,7 +117,7 @@ TEST(HiveFormat, RefusesEveryDeviation) {
       {"trailing blank", head + "sz \"v\" \"x\" \nend\n"},
       {"NUL in a value name", head + "sz \"a%00b\" \"x\"\nend\n"},
       {"NUL in a key name", "vexakey-hive 1\nkey \"a%00\"\nend\n"},
-      {"oversized file", "vexakey-hive 1\nkey \"k\"\nbinary \"v\" \"" + std::string(platform::kMaxHiveFileBytes, '0') +
+      {"oversized file", "vexakey-hive 1\nkey \"k\"\nbinary \"v\" \"" + std::string(vexakey::platform::kMaxHiveFileBytes, '0') +
                              "\"\nend\n"},
   };
   for (const auto& c : cases) {
@@ -136,7 +136,7 @@ TEST(HiveFormat, BackslashesInValueNamesDoNotLookLikeKeys) {
 
 TEST(HiveFormat, RefusesMoreKeysThanTheLimit) {
   std::string text = "vexakey-hive 1\n";
-  for (std::size_t i = 0; i < platform::kMaxHiveKeys; ++i) text += "key \"k" + std::to_string(i) + "\"\n";
+  for (std::size_t i = 0; i < vexakey::platform::kMaxHiveKeys; ++i) text += "key \"k" + std::to_string(i) + "\"\n";
   text += "end\n";
   const auto decoded = DecodeHive(text);  // the root makes one key more
   EXPECT_FALSE(decoded.hive.has_value());
@@ -159,7 +159,7 @@ TEST(HiveFormat, ADeepKeyBringsItsAncestors) {
 }
 
 TEST(HiveFormat, RefusesAValueLargerThanTheLimit) {
-  const std::string hex(2 * (platform::kMaxValueBytes + 1), 'a');
+  const std::string hex(2 * (vexakey::platform::kMaxValueBytes + 1), 'a');
   EXPECT_FALSE(DecodeHive("vexakey-hive 1\nkey \"k\"\nbinary \"v\" \"" + hex + "\"\nend\n").hive.has_value());
 }
 

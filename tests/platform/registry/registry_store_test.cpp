@@ -7,19 +7,19 @@
 
 namespace {
 
-using platform::kErrorAccessDenied;
-using platform::kErrorBadPathname;
-using platform::kErrorFileNotFound;
-using platform::kErrorInvalidHandle;
-using platform::kErrorInvalidParameter;
-using platform::kErrorMoreData;
-using platform::kErrorSuccess;
-using platform::kRegBinary;
-using platform::kRegDword;
-using platform::kRegSz;
-using platform::RegistryAccess;
-using platform::RegistryKey;
-using platform::RegistryRoot;
+using vexakey::platform::kErrorAccessDenied;
+using vexakey::platform::kErrorBadPathname;
+using vexakey::platform::kErrorFileNotFound;
+using vexakey::platform::kErrorInvalidHandle;
+using vexakey::platform::kErrorInvalidParameter;
+using vexakey::platform::kErrorMoreData;
+using vexakey::platform::kErrorSuccess;
+using vexakey::platform::kRegBinary;
+using vexakey::platform::kRegDword;
+using vexakey::platform::kRegSz;
+using vexakey::platform::RegistryAccess;
+using vexakey::platform::RegistryKey;
+using vexakey::platform::RegistryRoot;
 using registry_test::Bytes;
 using registry_test::BytesOf;
 using registry_test::RegistryTest;
@@ -47,7 +47,7 @@ TEST_F(RegistryTest, EachTypeReadsBackAsWrittenInANewStore) {
   };
   for (const auto& c : cases) Set(kUser, kRunKey, c.name, c.type, c.data);
 
-  const platform::RegistryStore other = NewStore();
+  const vexakey::platform::RegistryStore other = NewStore();
   for (const auto& c : cases) {
     std::uint32_t type = 0;
     Bytes data;
@@ -164,7 +164,7 @@ TEST_F(RegistryTest, RefusesValuesTheStoreCannotKeep) {
   RegistryKey key;
   ASSERT_EQ(store_.CreateKey(kUser, kRunKey, RegistryAccess::kWrite, &key), kErrorSuccess);
   const Bytes three{1, 2, 3};
-  const Bytes huge(platform::kMaxValueBytes + 1, 0);
+  const Bytes huge(vexakey::platform::kMaxValueBytes + 1, 0);
   EXPECT_EQ(store_.SetValue(key, "v", kRegDword, three.data(), 3), kErrorInvalidParameter);
   EXPECT_EQ(store_.SetValue(key, "v", 7 /* REG_MULTI_SZ */, three.data(), 3), kErrorInvalidParameter);
   EXPECT_EQ(store_.SetValue(key, "v", kRegBinary, huge.data(), static_cast<std::uint32_t>(huge.size())),
@@ -180,11 +180,11 @@ TEST_F(RegistryTest, RefusesValuesTheStoreCannotKeep) {
 }
 
 TEST_F(RegistryTest, AHiveStaysWithinItsLimits) {
-  platform::Hive full;
-  for (std::size_t i = 1; i < platform::kMaxHiveKeys; ++i) full.AddKey("k" + std::to_string(i));
-  std::ofstream(HivePath()) << platform::EncodeHive(full);
+  vexakey::platform::Hive full;
+  for (std::size_t i = 1; i < vexakey::platform::kMaxHiveKeys; ++i) full.AddKey("k" + std::to_string(i));
+  std::ofstream(HivePath()) << vexakey::platform::EncodeHive(full);
   RegistryKey key;
-  EXPECT_EQ(store_.CreateKey(kUser, "one more", RegistryAccess::kWrite, &key), platform::kErrorNotEnoughQuota);
+  EXPECT_EQ(store_.CreateKey(kUser, "one more", RegistryAccess::kWrite, &key), vexakey::platform::kErrorNotEnoughQuota);
   EXPECT_EQ(store_.OpenKey(kUser, "k1", RegistryAccess::kRead, &key), kErrorSuccess);  // still a good hive
   EXPECT_TRUE(log_.empty());
 }

@@ -15,7 +15,7 @@
 
 #include "temp_dir.h"
 
-namespace platform {
+namespace vexakey::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +116,4 @@ TEST(PrivateFolder, OneThatIsNotTheUsersOwnAndPrivateIsRefusedAndLeftAsItIs) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace vexakey::platform

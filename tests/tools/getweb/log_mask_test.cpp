@@ -4,7 +4,7 @@
 
 #include "vexakey/getweb/log_text.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -50,4 +50,4 @@ TEST(OutsideText, ShowsOnlyPrintableCharactersAndMasksEveryFormOfThePassword) {
 
 }  // namespace
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -5,7 +5,7 @@
 
 #include "options.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -105,4 +105,4 @@ TEST(ParseOptions, TakesTheDescriptorThatCarriesTheUrl) {
 
 }  // namespace
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -5,7 +5,7 @@
 
 #include "system_trust.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -37,4 +37,4 @@ TEST(ChooseSystemTrust, PrefersTheDirectoryButNeverLeavesTheSystemStoreOut) {
 
 }  // namespace
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -12,8 +12,8 @@ namespace getweb_test {
 
 namespace {
 
-using getweb::JudgeUrlInput;
-using getweb::kMaxUrlLine;
+using vexakey::getweb::JudgeUrlInput;
+using vexakey::getweb::kMaxUrlLine;
 
 TEST(JudgeUrlInput, TakesTheFirstLineAndRefusesWhatCanNeverBeOne) {
   const std::string longest(kMaxUrlLine, 'u');
@@ -39,7 +39,7 @@ TEST(JudgeUrlInput, TakesTheFirstLineAndRefusesWhatCanNeverBeOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const getweb::UrlInput judged = JudgeUrlInput(c.received, c.at_end);
+    const vexakey::getweb::UrlInput judged = JudgeUrlInput(c.received, c.at_end);
     EXPECT_EQ(judged.url, c.url);
     if (*c.error) {
       EXPECT_NE(judged.error.find(c.error), std::string::npos) << judged.error;

@@ -4,7 +4,7 @@
 
 #include "vexakey/getweb/url_parts.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -77,4 +77,4 @@ TEST(AddressWithoutCredentials, LeavesOutUserAndPasswordAndEncodesOnlyWhatCannot
 
 }  // namespace
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

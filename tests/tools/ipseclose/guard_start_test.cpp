@@ -65,7 +65,7 @@ class GuardStartTest : public ::testing::Test {
 
   GuardWorld world_;
   NoRequests requests_;
-  IpsecHost host_{platform::SystemLauncher(), world_.working, requests_};
+  IpsecHost host_{vexakey::platform::SystemLauncher(), world_.working, requests_};
   TunnelParameters tunnel_{"10.99.1.2", "10.99.1.1", "192.168.1.0/24", "3des-sha1-modp1024-28800",
                            "3des-sha1-modp1024-3600", "GuardPsk7"};
 };

@@ -15,7 +15,7 @@
 
 #include "temp_dir.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -133,4 +133,4 @@ TEST_F(CertificatesTest, PublishedTrustFileIsTheCaCertificate) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -13,7 +13,7 @@
 #include "startup.h"
 #include "temp_dir.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 TEST(Config, ReadsEverySetting) {
@@ -221,4 +221,4 @@ TEST_F(ConfigFileTest, ScriptFileAndExtraRulesMakeOneScript) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -6,7 +6,7 @@
 
 #include "vectors.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 TEST(DesAnswer, MatchesTheReferenceVectors) {
@@ -59,4 +59,4 @@ TEST(DesAnswer, RefusesWhatTheKeyCannotEncrypt) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -16,7 +16,7 @@
 #include "temp_dir.h"
 #include "test_certificates.h"
 
-namespace router_emulator::testing {
+namespace vexakey::router_emulator::testing {
 namespace {
 
 const std::string kConfig = std::string("admin ") + kAdminUser + " " + kAdminPassword + "\n" + "group Sales\n" +
@@ -265,7 +265,7 @@ TEST_F(EmulatorProcessTest, ProvisioningHandsOutTheCertificateTheKeyPortsPresent
   };
   Start();
   const std::string first = handed_out();
-  EXPECT_TRUE(vexakey::base::DecodeCertificateText(first)) << first;
+  EXPECT_TRUE(base::DecodeCertificateText(first)) << first;
   EXPECT_LT(first.size(), 1499u);
   for (int port : router_->https_ports()) {
     EXPECT_EQ(test_support::PresentedCertificateLine(router_->address(), port), first) << port;
@@ -281,7 +281,7 @@ TEST_F(EmulatorProcessTest, ProvisioningHandsOutTheCertificateTheKeyPortsPresent
   std::filesystem::remove(server_pem);
   Start("", kConfig, address);
   const std::string second = handed_out();  // the request itself checks the chain to the same CA
-  EXPECT_TRUE(vexakey::base::DecodeCertificateText(second)) << second;
+  EXPECT_TRUE(base::DecodeCertificateText(second)) << second;
   EXPECT_NE(second, first);
   EXPECT_EQ(test_support::PresentedCertificateLine(address, router_->https_ports()[0]), second);
 }

@@ -10,7 +10,7 @@
 
 #include "emulator_test_support.h"
 
-namespace router_emulator::testing {
+namespace vexakey::router_emulator::testing {
 namespace {
 
 constexpr char kGetConnStat[] = "/usbConnectionInfo.htm?version=2&grpname=Sales&usbsn=0011223344556677&cmd=getconnstat";

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-namespace router_emulator::testing {
+namespace vexakey::router_emulator::testing {
 
 Config TestConfig() {
   Config config;

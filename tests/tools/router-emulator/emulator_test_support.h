@@ -10,7 +10,7 @@
 #include "challenge_answer.h"
 #include "vexakey/router_emulator/emulator.h"
 
-namespace router_emulator::testing {
+namespace vexakey::router_emulator::testing {
 
 inline constexpr char kSerial[] = "0011223344556677";
 // From tests/vectors/des-answers.json: 16 characters, so the whole text is the DES key.

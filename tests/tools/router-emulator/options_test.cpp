@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 TEST(Options, DefaultsAreTheRoutersPorts) {
@@ -88,4 +88,4 @@ TEST(Options, LoopbackAddresses) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 constexpr char kAnswer[] = "status=0&version=2&challenge=ABCDEFGH\r\n";
@@ -64,4 +64,4 @@ TEST(PaddedBody, ReadsNearTheEndOfFourGibibytes) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -4,7 +4,7 @@
 #include "vexakey/router_emulator/basic_auth.h"
 #include "query.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 TEST(BasicAuthorization, DecodesUserAndPassword) {
@@ -62,4 +62,4 @@ TEST(Query, TakesValuesAsTheyStand) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -5,10 +5,10 @@
 #include "emulator_test_support.h"
 #include "ipsec_responder.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
-using namespace router_emulator::testing;
+using namespace vexakey::router_emulator::testing;
 
 TEST(ResponderProposals, RouterTextsAsStrongswanProposals) {
   struct Case {
@@ -119,4 +119,4 @@ TEST(TunnelListener, ToldWhenAKeyConnectsAndWhenItStops) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 namespace {
 
 Rule MakeRule(RequestName request, int occurrence, Action action, std::string value = {},
@@ -157,4 +157,4 @@ TEST(Script, DescribesRulesWithoutRawText) {
 }
 
 }  // namespace
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

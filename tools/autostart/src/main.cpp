@@ -34,7 +34,7 @@ void Tell(const std::string& text) { std::fprintf(stderr, "AutoStart: %s\n", tex
 int StartClient() {
   // Its own file as the kernel knows it: the client is beside it whatever the working
   // directory, a link it was started through or the name a PATH lookup found it by.
-  const std::filesystem::path folder = platform::OwnProgramFolder();
+  const std::filesystem::path folder = vexakey::platform::OwnProgramFolder();
   if (folder.empty()) {
     Tell("cannot tell which directory this program is in");
     return kExitNotStarted;

@@ -11,7 +11,7 @@
 #include "stop_signal.h"
 #include "vexakey/base/file_io.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -49,7 +49,7 @@ bool DocumentFile::Begin(std::string& error) {
 }
 
 bool DocumentFile::Write(const char* data, std::size_t size) {
-  return vexakey::base::WriteAll(fd_, std::string_view(data, size));
+  return base::WriteAll(fd_, std::string_view(data, size));
 }
 
 bool DocumentFile::Commit(std::string& error) {
@@ -92,4 +92,4 @@ void DocumentFile::Discard() {
   temp_path_.clear();
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 class DocumentFile {
  public:
@@ -39,4 +39,4 @@ class DocumentFile {
   int fd_ = -1;
 };
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -5,7 +5,7 @@
 #include "stop_signal.h"
 #include "system_trust.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -110,4 +110,4 @@ FetchResult FetchOnce(const FetchRequest& request, DocumentFile& document) {
   return result;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

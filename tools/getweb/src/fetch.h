@@ -16,7 +16,7 @@
 #include "pin.h"
 #include "trust.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 // The client reads no reply larger than this (64 KiB), so getweb takes none either.
 inline constexpr long long kMaxBodyBytes = 64 * 1024;
@@ -45,4 +45,4 @@ struct FetchResult {
 // `document` must have been begun; the caller commits or discards it.
 FetchResult FetchOnce(const FetchRequest& request, DocumentFile& document);
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

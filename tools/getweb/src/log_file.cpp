@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -60,4 +60,4 @@ void LogFile::Line(std::string_view text) {
   std::fflush(out);
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

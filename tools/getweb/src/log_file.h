@@ -12,7 +12,7 @@
 
 #include "vexakey/getweb/log_text.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 class LogFile {
  public:
@@ -39,4 +39,4 @@ class LogFile {
   OutsideText outside_;
 };
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::string OutsideText::operator()(std::string_view text) const {
   return shown;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

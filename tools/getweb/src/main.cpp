@@ -42,17 +42,17 @@ int RunWithCurl(int argc, char** argv) {
   const CurlGlobal curl;
   if (!curl.ok()) {
     std::fputs("getweb: libcurl cannot start\n", stderr);
-    return static_cast<int>(getweb::ExitStatus::kNetwork);
+    return static_cast<int>(vexakey::getweb::ExitStatus::kNetwork);
   }
-  return static_cast<int>(getweb::Run(argc, argv));
+  return static_cast<int>(vexakey::getweb::Run(argc, argv));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  getweb::InstallStopHandlers();
+  vexakey::getweb::InstallStopHandlers();
   ForgetTlsKeyLog();
   const int status = RunWithCurl(argc, argv);
-  getweb::EndByStopSignal();
+  vexakey::getweb::EndByStopSignal();
   return status;
 }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 const char* const kUsage =
     "usage: getweb [-t tries] [-T seconds] [-o log-file] -O document-file URL\n"
@@ -118,4 +118,4 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
   return parsed;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 struct Options {
   int tries = 1;             // -t: tries on connection failures and time-outs
@@ -26,4 +26,4 @@ ParsedOptions ParseOptions(int argc, const char* const* argv);
 
 extern const char* const kUsage;
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

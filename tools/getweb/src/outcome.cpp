@@ -8,7 +8,7 @@
 
 #include "status_text.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -67,7 +67,7 @@ Verdict Judge(const FetchResult& result) {
     if (result.pinned) {
       return {ExitStatus::kCertificate, false,
               std::string("certificate verification failed: the server's certificate is not the one pinned by ") +
-                  vexakey::base::kRouterCertificateVariable};
+                  base::kRouterCertificateVariable};
     }
     return {ExitStatus::kCertificate, false, "certificate verification failed: " + CertificateReason(result)};
   }
@@ -77,4 +77,4 @@ Verdict Judge(const FetchResult& result) {
   return {ExitStatus::kNetwork, IsOneOf(result.code, kRetryableCodes), "failed: " + CurlReason(result)};
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

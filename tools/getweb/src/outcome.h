@@ -7,7 +7,7 @@
 #include "fetch.h"
 #include "vexakey/base/getweb_protocol.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 using ExitStatus = vexakey::base::GetwebExit;
 
@@ -22,4 +22,4 @@ struct Verdict {
 // nothing in it can carry the router's credentials or look like the saved line.
 Verdict Judge(const FetchResult& result);
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -8,7 +8,7 @@
 #include "vexakey/base/getweb_protocol.h"
 #include "vexakey/base/router_certificate.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 using vexakey::base::DecodeCertificateText;
 using vexakey::base::kRouterCertificateVariable;
@@ -52,4 +52,4 @@ int CertificatePin::Verify(X509_STORE_CTX* store, void* self) {
   return 0;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 class CertificatePin {
  public:
@@ -42,4 +42,4 @@ class CertificatePin {
   std::vector<unsigned char> der_;
 };
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -18,7 +18,7 @@
 #include "vexakey/getweb/url_input.h"
 #include "vexakey/getweb/url_parts.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -188,4 +188,4 @@ ExitStatus Run(int argc, char** argv) {
   return Fetch(log, options, *parts, fetch, document);
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -4,9 +4,9 @@
 
 #include "outcome.h"
 
-namespace getweb {
+namespace vexakey::getweb {
 
 // argv is not const: the password is blanked out of it once read.
 ExitStatus Run(int argc, char** argv);
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

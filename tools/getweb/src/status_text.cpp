@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string StatusText(long status) {
   return text;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -7,8 +7,8 @@
 
 #include <string>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 std::string StatusText(long status);
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -58,4 +58,4 @@ void ArmTemporaryFile(const char* path) {
 
 void DisarmTemporaryFile() { g_temporary_armed.store(false); }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -5,7 +5,7 @@
 // wait short), stops, and getweb then ends by that signal.
 #pragma once
 
-namespace getweb {
+namespace vexakey::getweb {
 
 // Installs the handlers; call before any temporary file exists.
 void InstallStopHandlers();
@@ -23,4 +23,4 @@ void EndByStopSignal();
 void ArmTemporaryFile(const char* path);
 void DisarmTemporaryFile();
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -6,7 +6,7 @@
 // system trust at all.
 #pragma once
 
-namespace getweb {
+namespace vexakey::getweb {
 
 struct SystemTrust {
   const char* bundle = nullptr;     // for CURLOPT_CAINFO; null: none
@@ -16,4 +16,4 @@ struct SystemTrust {
 // From libcurl's built-in defaults (either may be null).
 SystemTrust ChooseSystemTrust(const char* built_in_bundle, const char* built_in_directory);
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

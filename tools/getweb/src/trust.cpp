@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -82,4 +82,4 @@ CURLcode ExtraTrust::AddToContext(CURL*, void* ssl_ctx, void* self) {
   return CURLE_OK;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 // getweb-trust.pem in the directory of the running program.
 std::filesystem::path TrustFileBesideProgram();
@@ -38,4 +38,4 @@ class ExtraTrust {
   static CURLcode AddToContext(CURL* curl, void* ssl_ctx, void* self);
 };
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

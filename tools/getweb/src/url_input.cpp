@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -55,4 +55,4 @@ UrlInput ReadUrlFromDescriptor(int fd, bool (*stop_requested)()) {
   return judged;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 namespace {
 
@@ -132,8 +132,8 @@ std::string EncodeUnsafeBytes(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (NeedsEncoding(byte)) {
       out += '%';
-      out += vexakey::base::HexDigit(byte >> 4, vexakey::base::HexCase::kUpper);
-      out += vexakey::base::HexDigit(byte, vexakey::base::HexCase::kUpper);
+      out += base::HexDigit(byte >> 4, base::HexCase::kUpper);
+      out += base::HexDigit(byte, base::HexCase::kUpper);
     } else {
       out += c;
     }
@@ -141,4 +141,4 @@ std::string EncodeUnsafeBytes(std::string_view text) {
   return out;
 }
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

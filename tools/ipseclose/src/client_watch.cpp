@@ -16,7 +16,7 @@
 #include "vexakey/tunnel/tunnel_file.h"
 #include "vexakey/tunnel/tunnel_guard.h"
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 namespace {
 
@@ -56,13 +56,13 @@ ClientWatch::ClientWatch(pid_t client, std::filesystem::path tunnel_folder) : fo
 
 bool ClientWatch::TunnelPresent() const {
   struct stat status {};
-  return !folder_.empty() && ::lstat((folder_ / vexakey::tunnel::kConnectionFileName).c_str(), &status) == 0;
+  return !folder_.empty() && ::lstat((folder_ / tunnel::kConnectionFileName).c_str(), &status) == 0;
 }
 
-std::filesystem::path ClientWatch::Marker() const { return folder_ / vexakey::tunnel::kGuardMarkerName; }
+std::filesystem::path ClientWatch::Marker() const { return folder_ / tunnel::kGuardMarkerName; }
 
 void ClientWatch::Announce() const {
-  if (!folder_.empty()) vexakey::tunnel::WritePrivateFile(Marker(), OwnId());
+  if (!folder_.empty()) tunnel::WritePrivateFile(Marker(), OwnId());
 }
 
 std::string ClientWatch::MarkerText() const {
@@ -95,4 +95,4 @@ WatchEnd ClientWatch::Wait() const {
   }
 }
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

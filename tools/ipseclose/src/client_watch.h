@@ -10,7 +10,7 @@
 
 #include "owned_fd.h"
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 enum class ClientState {
   kWatched,      // the client runs and is watched
@@ -52,4 +52,4 @@ class ClientWatch {
   ClientState state_ = ClientState::kGone;
 };
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

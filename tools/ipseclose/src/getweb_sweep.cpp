@@ -20,16 +20,16 @@
 #include "vexakey/tunnel/tunnel_file.h"
 #include "vexakey/router/web_request_runner.h"
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 namespace {
 
 using vexakey::router::WebRequest;
 
 // The requests of the user edition; the administrator edition's are not the client's.
-constexpr std::array kClientRequests = {WebRequest::kStart,           WebRequest::kResponse, WebRequest::kStolenKeyReport,
-                                        WebRequest::kConnectionState, WebRequest::kEcho,     WebRequest::kStop,
-                                        WebRequest::kStopResponse};
+constexpr std::array kClientRequests = {
+    WebRequest::kStart, WebRequest::kResponse, WebRequest::kStolenKeyReport, WebRequest::kConnectionState,
+    WebRequest::kEcho,  WebRequest::kStop,     WebRequest::kStopResponse};
 
 // The process id a /proc entry is named by; nothing for the entries that are not processes.
 std::optional<pid_t> ProcessIdOf(const std::string& name) {
@@ -107,9 +107,9 @@ void GetwebRuns::AwaitEnd(int limit_ms) {
 
 void DeleteReplyFiles(const std::filesystem::path& working_dir) {
   for (const WebRequest kind : kClientRequests) {
-    vexakey::tunnel::WipeAndDeleteFile(working_dir / vexakey::router::ReplyFileOf(kind));
+    tunnel::WipeAndDeleteFile(working_dir / router::ReplyFileOf(kind));
   }
-  vexakey::tunnel::WipeAndDeleteFile(working_dir / vexakey::router::kGetwebLog);
+  tunnel::WipeAndDeleteFile(working_dir / router::kGetwebLog);
 }
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

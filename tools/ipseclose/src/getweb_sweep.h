@@ -7,7 +7,7 @@
 
 #include "owned_fd.h"
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 // getweb in the tools folder of this program's base directory; empty when this program
 // cannot tell where it is.
@@ -31,4 +31,4 @@ class GetwebRuns {
 // `working_dir`.
 void DeleteReplyFiles(const std::filesystem::path& working_dir);
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

@@ -14,7 +14,7 @@
 #include "vexakey/platform/clock.h"
 #include "vexakey/tunnel/strongswan_setup.h"
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 namespace {
 
@@ -57,8 +57,8 @@ int RunGuard(pid_t client) {
   IgnoreSessionEnd();
   // The user edition's, the one edition with a tunnel; not made here: a client that never
   // made it left nothing there.
-  const std::filesystem::path working_dir = vexakey::work_folder::WorkFolder(vexakey::work_folder::kUserEditionFolder);
-  const std::optional<std::filesystem::path> folder = vexakey::tunnel::TunnelDirectory();
+  const std::filesystem::path working_dir = work_folder::WorkFolder(work_folder::kUserEditionFolder);
+  const std::optional<std::filesystem::path> folder = tunnel::TunnelDirectory();
   const ClientWatch watch(client, folder.value_or(std::filesystem::path()));
   switch (watch.client_state()) {
     case ClientState::kGone:
@@ -86,4 +86,4 @@ int RunGuard(pid_t client) {
   return kExitFailed;
 }
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

@@ -3,10 +3,10 @@
 
 #include <sys/types.h>
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 // Guards the tunnel of `client` until it ends or removes the tunnel; the exit status
 // of ipseclose (0 done, 1 the clean-up or the wait could not run).
 int RunGuard(pid_t client);
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

@@ -4,16 +4,16 @@
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/launcher.h"
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 namespace {
 
 // The removal's requests to the dialog: only the Run value matters here.
-class CleanUpRequests final : public vexakey::tunnel::IpsecDialogRequests {
+class CleanUpRequests final : public tunnel::IpsecDialogRequests {
  public:
   void CloseRunValue(int mode) override {
-    if (mode != vexakey::tunnel::IPSEC_REMOVE) return;
-    vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue, "");
+    if (mode != tunnel::IPSEC_REMOVE) return;
+    startup::WriteRunValue(startup::kCloseValue, "");
     emptied = true;
   }
   void StopTimers() override {}
@@ -26,13 +26,13 @@ class CleanUpRequests final : public vexakey::tunnel::IpsecDialogRequests {
 
 bool RemoveLeftOverPolicy(std::string_view os_class, const std::filesystem::path& working_dir, bool client_gone) {
   CleanUpRequests requests;
-  vexakey::tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = working_dir,
+  tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = working_dir,
                                 .dialog = requests};
   host.client_gone = client_gone;
-  vexakey::tunnel::TunnelParameters none;
-  const bool removed = vexakey::tunnel::ApplyIpsecPolicy(vexakey::tunnel::IPSEC_REMOVE, os_class, none, host);
-  if (!requests.emptied) vexakey::startup::WriteRunValue(vexakey::startup::kCloseValue, "");
+  tunnel::TunnelParameters none;
+  const bool removed = tunnel::ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, os_class, none, host);
+  if (!requests.emptied) startup::WriteRunValue(startup::kCloseValue, "");
   return removed;
 }
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

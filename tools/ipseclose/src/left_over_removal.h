@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string_view>
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 // Removes the policy with the tool of `os_class`, its commands run in `working_dir`;
 // `client_gone` takes a tunnel down without waiting for the router's word. VexaKey_Close
 // is emptied whatever the tool did. False when the removal could not run.
 bool RemoveLeftOverPolicy(std::string_view os_class, const std::filesystem::path& working_dir, bool client_gone);
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

@@ -54,7 +54,7 @@ int CleanUp() {
     return kExitFailed;
   }
   const std::string os_class(vexakey::tunnel::OsClassOf(vexakey::tunnel::CurrentOsVersion()));
-  if (!ipseclose::RemoveLeftOverPolicy(os_class, work.folder, false)) {
+  if (!vexakey::ipseclose::RemoveLeftOverPolicy(os_class, work.folder, false)) {
     Tell("the IPsec policy removal could not run");
     return kExitFailed;
   }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   if (first == vexakey::tunnel::kGuardSwitch) {
     const std::optional<pid_t> client = argc == 3 ? ProcessIdOf(argv[2]) : std::nullopt;
     if (!client) return Refuse("expects --guard and the client's process id");
-    return ipseclose::RunGuard(*client);
+    return vexakey::ipseclose::RunGuard(*client);
   }
   return Refuse("expects exactly the switch -c, or --guard and a process id");
 }

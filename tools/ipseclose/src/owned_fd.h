@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 class OwnedFd {
  public:
@@ -31,4 +31,4 @@ class OwnedFd {
   int fd_ = -1;
 };
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

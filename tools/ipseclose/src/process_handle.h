@@ -9,7 +9,7 @@
 
 #include <csignal>
 
-namespace ipseclose {
+namespace vexakey::ipseclose {
 
 // A pidfd for the process `pid`, or -1 with errno set (ESRCH: there is none).
 inline int OpenProcessHandle(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
@@ -19,4 +19,4 @@ inline bool SignalProcess(int handle, int signal_number) {
   return ::syscall(SYS_pidfd_send_signal, handle, signal_number, nullptr, 0) == 0;
 }
 
-}  // namespace ipseclose
+}  // namespace vexakey::ipseclose

@@ -32,8 +32,8 @@
 namespace {
 
 using namespace vexakey::provision;
-using provision_tool::Command;
-using provision_tool::Options;
+using vexakey::provision_tool::Command;
+using vexakey::provision_tool::Options;
 
 enum ExitCode : int {
   kExitDone = 0,
@@ -83,7 +83,7 @@ int Fail(Outcome outcome, const std::optional<Message>& message) {
 // in it (getweb runs in the work folder, and the launcher finds it in the tools folder).
 bool ToolsFolderPresent() {
   std::error_code error;
-  const std::filesystem::path tools = platform::ToolsFolder();
+  const std::filesystem::path tools = vexakey::platform::ToolsFolder();
   return !tools.empty() && std::filesystem::is_directory(tools, error);
 }
 
@@ -109,8 +109,8 @@ std::optional<std::string> FirstReaderWithKey() {
 }
 
 bool ReadSecret(const std::optional<int>& fd, const char* prompt, const char* what, vexakey::key::SecretText& secret) {
-  const bool read =
-      fd ? provision_tool::ReadSecretLine(*fd, secret) : provision_tool::AskSecretOnTerminal(prompt, secret);
+  const bool read = fd ? vexakey::provision_tool::ReadSecretLine(*fd, secret)
+                       : vexakey::provision_tool::AskSecretOnTerminal(prompt, secret);
   if (!read) {
     Tell(fd ? std::string("could not read the ") + what + " from descriptor " + std::to_string(*fd)
             : std::string("the ") + what + " is read from the terminal: run in one or give a descriptor");
@@ -159,7 +159,7 @@ struct Session {
   GroupListResult groups;
 
   RouterLink Link() const {
-    return {platform::SystemLauncher(), work->prepared().folder, [](const Message& m) { Tell(m); }};
+    return {vexakey::platform::SystemLauncher(), work->prepared().folder, [](const Message& m) { Tell(m); }};
   }
 };
 
@@ -245,7 +245,7 @@ int ProvisionKey(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const provision_tool::ParsedOptions parsed = provision_tool::ParseOptions({argv + 1, argv + argc});
+  const vexakey::provision_tool::ParsedOptions parsed = vexakey::provision_tool::ParseOptions({argv + 1, argv + argc});
   if (!parsed.options) {
     Tell(parsed.error);
     Tell("see vexakey-provision --help");
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   vexakey::state::g_nLanguage = options.language;
   switch (options.command) {
     case Command::kHelp:
-      std::fputs(provision_tool::HelpText(), stdout);
+      std::fputs(vexakey::provision_tool::HelpText(), stdout);
       return kExitDone;
     case Command::kGroups:
       return ListGroups(options);

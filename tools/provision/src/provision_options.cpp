@@ -5,7 +5,7 @@
 #include <map>
 #include <string_view>
 
-namespace provision_tool {
+namespace vexakey::provision_tool {
 
 namespace {
 
@@ -132,4 +132,4 @@ Exit status:
 )";
 }
 
-}  // namespace provision_tool
+}  // namespace vexakey::provision_tool

@@ -9,14 +9,14 @@
 
 #include "vexakey/state/program_state.h"
 
-namespace provision_tool {
+namespace vexakey::provision_tool {
 
 namespace {
 
 // Bytes of a line as they come, wiped when they go.
 class LineBuffer {
  public:
-  ~LineBuffer() { vexakey::state::WipeText(text_); }
+  ~LineBuffer() { state::WipeText(text_); }
   std::string& text() { return text_; }
 
  private:
@@ -48,7 +48,7 @@ class EchoOff {
 
 }  // namespace
 
-bool ReadSecretLine(int fd, vexakey::key::SecretText& secret) {
+bool ReadSecretLine(int fd, key::SecretText& secret) {
   LineBuffer line;
   line.text().reserve(kSecretLineMax + 1);  // no reallocation leaves a copy behind
   bool read_any = false;
@@ -69,7 +69,7 @@ bool ReadSecretLine(int fd, vexakey::key::SecretText& secret) {
   return true;
 }
 
-bool AskSecretOnTerminal(const char* prompt, vexakey::key::SecretText& secret) {
+bool AskSecretOnTerminal(const char* prompt, key::SecretText& secret) {
   if (!::isatty(STDIN_FILENO)) return false;
   std::fputs(prompt, stderr);
   std::fflush(stderr);
@@ -78,4 +78,4 @@ bool AskSecretOnTerminal(const char* prompt, vexakey::key::SecretText& secret) {
   return ReadSecretLine(STDIN_FILENO, secret);
 }
 
-}  // namespace provision_tool
+}  // namespace vexakey::provision_tool

@@ -7,7 +7,7 @@
 
 #include "vexakey/base/base64.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -30,7 +30,7 @@ std::optional<Credentials> DecodeBasicAuthorization(std::string_view header) {
   while (!encoded.empty() && encoded.front() == ' ') encoded.remove_prefix(1);
   while (!encoded.empty() && encoded.back() == ' ') encoded.remove_suffix(1);
   if (encoded.empty() || encoded.size() > kMaxEncoded) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> decoded = vexakey::base::DecodeBase64(encoded);
+  std::optional<std::vector<std::uint8_t>> decoded = base::DecodeBase64(encoded);
   if (!decoded) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(decoded->data()), decoded->size());
   std::optional<Credentials> credentials;
@@ -41,4 +41,4 @@ std::optional<Credentials> DecodeBasicAuthorization(std::string_view header) {
   return credentials;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

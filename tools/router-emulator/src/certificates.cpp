@@ -17,7 +17,7 @@
 #include "vexakey/base/atomic_file.h"
 #include "vexakey/base/base64.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -113,13 +113,13 @@ Issued IssueServer(const Issued& authority, const std::vector<std::string>& addr
 
 // The PEM text `write` puts in a memory buffer, written to `path` whole or not at all.
 template <typename Writer>
-bool SavePem(const std::filesystem::path& path, const vexakey::base::AtomicWrite& how, Writer write) {
+bool SavePem(const std::filesystem::path& path, const base::AtomicWrite& how, Writer write) {
   const std::unique_ptr<BIO, OpenSslFree> buffer(BIO_new(BIO_s_mem()));
   if (!buffer || write(buffer.get()) != 1) return false;
   char* data = nullptr;
   const long length = BIO_get_mem_data(buffer.get(), &data);
   const bool saved =
-      length > 0 && vexakey::base::WriteFileAtomically(path, std::string_view(data, static_cast<std::size_t>(length)),
+      length > 0 && base::WriteFileAtomically(path, std::string_view(data, static_cast<std::size_t>(length)),
                                                        how) == 0;
   OPENSSL_cleanse(data, static_cast<std::size_t>(std::max(length, 0L)));
   return saved;
@@ -191,7 +191,7 @@ std::string CertificateLine(const std::filesystem::path& pem_file) {
   unsigned char* der = nullptr;
   const int length = i2d_X509(cert.get(), &der);
   if (length <= 0) return {};
-  std::string text = vexakey::base::EncodeBase64({der, static_cast<std::size_t>(length)});
+  std::string text = base::EncodeBase64({der, static_cast<std::size_t>(length)});
   OPENSSL_free(der);
   return text;
 }
@@ -201,9 +201,9 @@ bool PublishFile(const std::filesystem::path& from, const std::filesystem::path&
   std::stringstream content;
   content << in.rdbuf();
   const std::string text = content.str();
-  const bool ok = in && !text.empty() && vexakey::base::WriteFileAtomically(to, text, {.mode = 0644}) == 0;
+  const bool ok = in && !text.empty() && base::WriteFileAtomically(to, text, {.mode = 0644}) == 0;
   if (!ok) error = "cannot write " + to.string();
   return ok;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

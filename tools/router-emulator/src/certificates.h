@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 struct CertificateFiles {
   std::filesystem::path ca_cert, ca_key, server_cert, server_key;
@@ -27,4 +27,4 @@ std::string CertificateLine(const std::filesystem::path& pem_file);
 // Replaces `to` by a copy of `from` in one step (a temporary file renamed over it).
 bool PublishFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -7,7 +7,7 @@
 #include "line_format.h"
 #include "vexakey/base/hex.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -80,7 +80,7 @@ bool ReadDesKey(const Entry& entry, Config& config, std::string& error) {
     return false;
   }
   const std::string_view hex = entry.words[2];
-  std::optional<std::vector<std::uint8_t>> bytes = vexakey::base::DecodeHex(hex);
+  std::optional<std::vector<std::uint8_t>> bytes = base::DecodeHex(hex);
   if ((hex.size() != 16 && hex.size() != 32) || !bytes) {
     if (bytes) OPENSSL_cleanse(bytes->data(), bytes->size());
     error = "DES key must be 16 or 32 hex digits";
@@ -191,4 +191,4 @@ bool ParseConfig(std::string_view text, Config& config, std::string& error) {
   return true;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -35,7 +35,7 @@ bool DesEcbEncrypt(std::span<const std::uint8_t> key, std::span<const std::uint8
                    std::span<std::uint8_t> out) {
   if ((key.size() != 8 && key.size() != 16) || in.size() % 8 != 0 || out.size() < in.size()) return false;
   const char* name = key.size() == 8 ? "DES-ECB" : "DES-EDE-ECB";
-  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(vexakey::base::LegacyCipherContext(), name, nullptr));
+  std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(base::LegacyCipherContext(), name, nullptr));
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!cipher || !ctx) return false;
   int written = 0, tail = 0;
@@ -51,7 +51,7 @@ std::optional<std::string> ExpectedResponse(const SecretBytes& des_key, std::str
   const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(challenge.data()), challenge.size());
   std::vector<std::uint8_t> out(in.size());
   if (!DesEcbEncrypt(des_key.bytes(), in, out)) return std::nullopt;
-  return vexakey::base::Hex(out, vexakey::base::HexCase::kLower);
+  return base::Hex(out, base::HexCase::kLower);
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

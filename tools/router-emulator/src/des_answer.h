@@ -12,7 +12,7 @@
 
 #include "vexakey/router_emulator/secret.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // The DES key a key holds after provisioning with `access_code`: the first 16 bytes
 // of the 30-byte access-code field, which is the text followed by zero bytes.
@@ -27,4 +27,4 @@ bool DesEcbEncrypt(std::span<const std::uint8_t> key, std::span<const std::uint8
 // length is not a multiple of 8 or the key is unusable.
 std::optional<std::string> ExpectedResponse(const SecretBytes& des_key, std::string_view challenge);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -8,7 +8,7 @@
 #include "random_text.h"
 #include "reply.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -307,4 +307,4 @@ void FinishConfig(Config& config, std::string_view wan_address, std::string_view
   if (config.tunnel.psk.empty()) config.tunnel.psk = SecretText(RandomAlphanumeric(kPreSharedKeyLength));
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -11,7 +11,7 @@
 #include "vexakey/router_emulator/key_registry.h"
 #include "query.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 struct RouterState {
   const Config& config;
@@ -72,4 +72,4 @@ std::string AcceptGroupList(RouterState& state, const Exchange& exchange);
 std::optional<Refusal> JudgeUserConf(RouterState& state, const Exchange& exchange);
 std::string AcceptUserConf(RouterState& state, const Exchange& exchange);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -10,7 +10,7 @@
 #include "vexakey/router_emulator/padded_body.h"
 #include "vexakey/platform/clock.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -119,4 +119,4 @@ void ServeEmulator(httplib::Server& server, Service service, Emulator& emulator,
   });
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

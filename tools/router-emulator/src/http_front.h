@@ -11,7 +11,7 @@
 #include "vexakey/router_emulator/emulator.h"
 #include "log_sink.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // Scripted silences and slow bodies wait here, so that stopping the program need not
 // sit them out.
@@ -31,4 +31,4 @@ class Silences {
 // Routes every GET of `server` to `emulator` as a request to `service`.
 void ServeEmulator(httplib::Server& server, Service service, Emulator& emulator, LogSink& log, Silences& silences);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

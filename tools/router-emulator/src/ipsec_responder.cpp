@@ -13,7 +13,7 @@
 #include "vexakey/base/atomic_file.h"
 #include "vexakey/base/hex.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -68,9 +68,9 @@ std::array<std::string_view, 4> Fields(std::string_view text) {
 
 // The group as the client's table names it; else a bare MODP size; else by the "1024" rule.
 std::string GroupOf(std::string_view field) {
-  if (const auto named = vexakey::router::NamedDhGroup(field)) return std::string(*named);
+  if (const auto named = router::NamedDhGroup(field)) return std::string(*named);
   if (std::find(kModpBits.begin(), kModpBits.end(), field) != kModpBits.end()) return "modp" + std::string(field);
-  return std::string(vexakey::router::DhGroupOf(field));
+  return std::string(router::DhGroupOf(field));
 }
 
 bool IsDotted(std::string_view text) {
@@ -82,13 +82,13 @@ std::string Hex(std::string_view bytes) {
   std::string text;
   text.reserve(2 + bytes.size() * 2);  // one buffer: growth leaves no stray copy of the key
   text += "0x";
-  vexakey::base::AppendHex(text, vexakey::base::BytesOf(bytes), vexakey::base::HexCase::kLower);
+  base::AppendHex(text, base::BytesOf(bytes), base::HexCase::kLower);
   return text;
 }
 
 // Written whole or not at all: charon never reads half a file.
 bool WriteOwnerOnly(const std::filesystem::path& file, const std::string& text) {
-  return vexakey::base::WriteFileAtomically(file, text, {.mode = 0600, .secret = true}) == 0;
+  return base::WriteFileAtomically(file, text, {.mode = 0600, .secret = true}) == 0;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ std::optional<std::string> StrongswanProposal(std::string_view router_text, bool
   const auto hash = Lookup(kHashes, fields[1]);
   if (!cipher || !hash) return std::nullopt;
   std::string proposal = std::string(*cipher) + "-" + std::string(*hash);
-  const bool pfs = vexakey::router::PfsGroupOf(fields[2]).has_value();
+  const bool pfs = router::PfsGroupOf(fields[2]).has_value();
   if (!esp || pfs) proposal += "-" + GroupOf(fields[2]);
   return proposal;
 }
@@ -203,4 +203,4 @@ std::string IpsecResponder::Reload() {
   return clients.size() == clients_.size() ? "loaded (" + std::to_string(clients.size()) + " in charon)" : "";
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

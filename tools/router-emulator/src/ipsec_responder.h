@@ -22,7 +22,7 @@
 #include "vexakey/router_emulator/emulator.h"
 #include "vexakey/router_emulator/private_charon.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // The strongSwan proposal of a router IKE or ESP text ("3des-sha1-modp1024-28800" gives
 // "3des-sha1-modp1024"): its group as the client's table names it (proposal_groups.h:
@@ -73,4 +73,4 @@ class IpsecResponder final : public TunnelListener {
   int next_number_ = 1;
 };
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

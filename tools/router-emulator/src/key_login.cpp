@@ -5,7 +5,7 @@
 #include "random_text.h"
 #include "reply.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::string AcceptStopResponse(RouterState& state, const Exchange& exchange) {
   return StatusZero(state.config);
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

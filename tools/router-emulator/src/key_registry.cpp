@@ -1,6 +1,6 @@
 #include "vexakey/router_emulator/key_registry.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 constexpr std::string_view kSoftKeyPrefix = "softkey_";
@@ -34,4 +34,4 @@ std::string SerialForLog(std::string_view serial) {
   return std::string(kSoftKeyPrefix) + std::string(user.substr(0, user.find('_'))) + "_***";
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

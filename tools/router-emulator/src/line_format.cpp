@@ -1,6 +1,6 @@
 #include "line_format.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::optional<std::uint64_t> ParseLargeCount(std::string_view text, std::uint64_
   return value;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 struct SourceLine {
   int number = 0;         // 1-based, for error texts
@@ -37,4 +37,4 @@ std::optional<int> ParseCount(std::string_view text, int max);
 // The same for numbers beyond int, such as byte counts.
 std::optional<std::uint64_t> ParseLargeCount(std::string_view text, std::uint64_t max);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 LogSink::LogSink(const std::optional<std::filesystem::path>& file) {
   if (!file) {
@@ -29,4 +29,4 @@ void LogSink::Write(std::string_view line) {
   std::fflush(out_);
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 class LogSink {
  public:
@@ -28,4 +28,4 @@ class LogSink {
   bool owned_ = false;
 };
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

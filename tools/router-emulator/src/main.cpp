@@ -26,7 +26,7 @@
 
 namespace {
 
-using namespace router_emulator;
+using namespace vexakey::router_emulator;
 
 constexpr std::size_t kWorkersPerListener = 32;
 

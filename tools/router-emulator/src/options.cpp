@@ -7,7 +7,7 @@
 
 #include "line_format.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 const char* const kUsage = R"(usage: router-emulator [options]
 
@@ -187,4 +187,4 @@ bool IsLoopbackAddress(const std::string& text) {
   return (ntohl(address.s_addr) >> 24) == 127;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

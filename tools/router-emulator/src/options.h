@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 struct Options {
   std::string address = "127.0.0.1";  // the key interface (the router's WAN side)
@@ -35,4 +35,4 @@ bool IsIpv4Address(const std::string& text);
 // An IPv4 address in 127.0.0.0/8, written as four decimal numbers.
 bool IsLoopbackAddress(const std::string& text);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -37,4 +37,4 @@ void PaddedBody::Read(std::uint64_t offset, std::size_t max, std::string& out) c
   }
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

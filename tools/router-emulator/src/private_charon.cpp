@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -230,4 +230,4 @@ int PrivateCharon::Swanctl(std::vector<std::string> arguments, std::string* outp
   return RunSwanctl(Conf(), arguments, output);
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string AcceptUserConf(RouterState& state, const Exchange& exchange) {
   return reply.Field("QSERVER_CERT", config.server_cert).Finish();
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -1,6 +1,6 @@
 #include "query.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 Query::Query(std::string_view text) {
   while (!text.empty()) {
@@ -23,4 +23,4 @@ std::optional<std::string_view> Query::Get(std::string_view key) const {
   return std::nullopt;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

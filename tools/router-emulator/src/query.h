@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 class Query {
  public:
@@ -24,4 +24,4 @@ class Query {
   std::vector<std::pair<std::string_view, std::string_view>> fields_;
 };
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

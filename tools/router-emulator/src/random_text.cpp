@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 std::string RandomAlphanumeric(std::size_t length) {
   static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -23,4 +23,4 @@ std::string RandomAlphanumeric(std::size_t length) {
   return text;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

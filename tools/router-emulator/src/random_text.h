@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // `length` characters from A-Z, a-z and 0-9, drawn from OpenSSL's random generator.
 // Empty when the generator fails.
 std::string RandomAlphanumeric(std::size_t length);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -3,7 +3,7 @@
 #include "handlers.h"
 #include "reply.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string RefusalReply(const Config& config, Shape shape, std::string_view sta
   return reply.Field("message", message).Finish();
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

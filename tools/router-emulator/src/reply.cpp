@@ -1,6 +1,6 @@
 #include "reply.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 std::string StatusOfReply(std::string_view reply) {
   constexpr std::string_view kKey = "status=";
@@ -16,4 +16,4 @@ std::string WithoutLineEnd(std::string reply) {
   return reply;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 class ReplyBuilder {
  public:
@@ -29,4 +29,4 @@ std::string StatusOfReply(std::string_view reply);
 // The reply without its final line end ("\n" or "\r\n").
 std::string WithoutLineEnd(std::string reply);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

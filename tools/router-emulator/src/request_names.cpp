@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::optional<RequestName> RequestNameFrom(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -5,7 +5,7 @@
 
 #include "line_format.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -212,4 +212,4 @@ std::string Describe(const Rule& rule) {
   return text;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

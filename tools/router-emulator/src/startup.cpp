@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool LoadScript(const std::optional<std::filesystem::path>& file, const std::vec
   return true;
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

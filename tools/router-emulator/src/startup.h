@@ -9,7 +9,7 @@
 #include "vexakey/router_emulator/config.h"
 #include "vexakey/router_emulator/script.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // Applies the configuration file to `config`. The file holds passwords and keys, so it
 // must be a regular file that only its owner may read or change.
@@ -19,4 +19,4 @@ bool LoadConfigFile(const std::filesystem::path& file, Config& config, std::stri
 bool LoadScript(const std::optional<std::filesystem::path>& file, const std::vector<std::string>& rules,
                 Script& script, std::string& error);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

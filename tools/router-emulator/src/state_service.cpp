@@ -3,7 +3,7 @@
 #include "handlers.h"
 #include "reply.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 std::optional<Refusal> JudgeConnectionState(RouterState& state, const Exchange& exchange) {
   const KeyRecord* record = state.keys.Find(exchange.query.Value("usbsn"));
@@ -15,4 +15,4 @@ std::string AcceptConnectionState(RouterState& state, const Exchange&) {
   return ReplyBuilder(state.config.line_end).Field("status", "0").Finish();
 }
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -5,7 +5,7 @@
 
 #include "vexakey/vexatoken/token_store.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string DescribeImage(const tokensim::TokenImage& image) {
   return out.str();
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

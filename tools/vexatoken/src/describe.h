@@ -5,8 +5,8 @@
 
 #include "vexakey/tokensim/token_image.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 std::string DescribeImage(const tokensim::TokenImage& image);
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

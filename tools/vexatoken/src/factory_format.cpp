@@ -10,7 +10,7 @@
 #include "UTStatusName.h"
 #include "vexakey/transport/sim_dir.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace {
 
@@ -51,7 +51,7 @@ class PrivateReader {
     if (!::mkdtemp(pattern.data())) return;
     root_ = pattern;
     sim_dir_.emplace("VEXAKEY_SIM_DIR", root_.string());
-    const utcommand::SimDirectory dir(root_, utcommand::kDefaultSlots);
+    const transport::SimDirectory dir(root_, transport::kDefaultSlots);
     reader_ = dir.ReaderName(0);
     ok_ = ::symlink(std::filesystem::absolute(image).c_str(), dir.SlotLink(0).c_str()) == 0;
   }
@@ -92,4 +92,4 @@ std::string FormatAsFactory(const std::filesystem::path& image) {
   return error;
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

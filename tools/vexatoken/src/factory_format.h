@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 inline constexpr const char* kFactoryLabel = "HyddYxmn";
 inline constexpr const char* kFactoryPin = "5937";
@@ -15,4 +15,4 @@ inline constexpr unsigned kFactoryRetries = 15;
 // tokens are not touched. Returns "" or an error text.
 std::string FormatAsFactory(const std::filesystem::path& image);
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

@@ -4,7 +4,7 @@
 
 #include "vexakey/base/hex.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace {
 constexpr std::uint8_t kSelectInstruction = 0xA4;
@@ -40,8 +40,8 @@ void ForeignCard::Record(std::span<const std::uint8_t> apdu) {
 
 std::string RecordLine(std::span<const std::uint8_t> apdu) {
   const auto header = apdu.first(std::min<std::size_t>(apdu.size(), 4));
-  return vexakey::base::Hex(header, vexakey::base::HexCase::kUpper, " ") + ", " + std::to_string(apdu.size()) +
+  return base::Hex(header, base::HexCase::kUpper, " ") + ", " + std::to_string(apdu.size()) +
          " bytes";
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

@@ -11,7 +11,7 @@
 
 #include "vpicc_card.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 // Another maker's USB token: its ATR has the shape of ours and carries 0x01 in byte 4,
 // as our model-2 keys do, so only the card's answers tell it apart. The historical
@@ -40,4 +40,4 @@ class ForeignCard final : public PlayedCard {
 // "00 A4 00 00, 7 bytes".
 std::string RecordLine(std::span<const std::uint8_t> apdu);
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

@@ -19,7 +19,7 @@
 
 namespace {
 
-using vexatoken::TokenStore;
+using vexakey::vexatoken::TokenStore;
 
 constexpr const char* kUsage = R"(usage: vexatoken <command> [options]
 
@@ -133,38 +133,38 @@ std::string TokenLabel(const TokenStore& store, int slot) {
   auto inserted = store.dir().Inserted(slot);
   if (!inserted) return "(empty)";
   std::string error;
-  tokensim::ImageFile file(inserted->image);
-  const tokensim::TokenImage* image = file.Current(error);
+  vexakey::tokensim::ImageFile file(inserted->image);
+  const vexakey::tokensim::TokenImage* image = file.Current(error);
   const std::string name = inserted->image.stem().string();
   if (!image) return name + "  [unreadable: " + error + "]";
-  return name + "  model " + std::to_string(image->model) + "  serial " + vexatoken::HexText(image->serial);
+  return name + "  model " + std::to_string(image->model) + "  serial " + vexakey::vexatoken::HexText(image->serial);
 }
 
 int Create(const TokenStore& store, const Args& args) {
   if (args.positional.size() != 1) return Fail("create needs one token name or path");
   const int model = args.model.value_or(2);
-  if (model < tokensim::kMinModel || model > tokensim::kMaxModel) return Fail("--model must be 1 to 4");
+  if (model < vexakey::tokensim::kMinModel || model > vexakey::tokensim::kMaxModel) return Fail("--model must be 1 to 4");
   if (args.no_hid && model != 4) return Fail("--no-hid is for model-4 tokens only");
-  tokensim::Serial serial{};
+  vexakey::tokensim::Serial serial{};
   if (args.serial) {
-    auto parsed = vexatoken::ParseSerial(*args.serial);
+    auto parsed = vexakey::vexatoken::ParseSerial(*args.serial);
     if (!parsed) return Fail("--serial must be exactly 16 hex digits");
     serial = *parsed;
   } else if (RAND_bytes(serial.data(), static_cast<int>(serial.size())) != 1) {
     return Fail("cannot draw a random serial number");
   }
   const auto path = store.Resolve(args.positional[0]);
-  tokensim::TokenImage image = tokensim::MakeBlankToken(model, serial, args.answer61xx);
+  vexakey::tokensim::TokenImage image = vexakey::tokensim::MakeBlankToken(model, serial, args.answer61xx);
   if (args.no_hid) image.hid_channel = false;
   if (std::string error = store.Create(path, image); !error.empty()) return Fail(error);
   if (!args.blank) {
-    if (std::string error = vexatoken::FormatAsFactory(path); !error.empty()) {
+    if (std::string error = vexakey::vexatoken::FormatAsFactory(path); !error.empty()) {
       std::filesystem::remove(path);
       return Fail("the new token could not be formatted: " + error);
     }
   }
   std::cout << (args.blank ? "created blank token " : "created token ") << path.stem().string() << ": model " << model << ", serial "
-            << vexatoken::HexText(serial) << (args.answer61xx ? ", answers 61xx" : "")
+            << vexakey::vexatoken::HexText(serial) << (args.answer61xx ? ", answers 61xx" : "")
             << (args.no_hid ? ", no HID device" : "") << "\n  " << path.string()
             << "\n";
   return 0;
@@ -224,17 +224,17 @@ int Show(const TokenStore& store, const Args& args) {
     return Fail("show needs a token name or path, or --slot N");
   }
   std::string error;
-  tokensim::ImageFile file(path);
-  const tokensim::TokenImage* image = file.Current(error);
+  vexakey::tokensim::ImageFile file(path);
+  const vexakey::tokensim::TokenImage* image = file.Current(error);
   if (!image) return Fail(error);
   std::cout << "token " << path.stem().string() << "  (" << path.string() << ")\n"
-            << vexatoken::DescribeImage(*image);
+            << vexakey::vexatoken::DescribeImage(*image);
   if (auto slot = store.SlotHolding(path)) std::cout << "  inserted in  slot " << *slot << "\n";
   return 0;
 }
 
-vexatoken::VpcdAddress AddressOf(const Args& args) {
-  vexatoken::VpcdAddress address;
+vexakey::vexatoken::VpcdAddress AddressOf(const Args& args) {
+  vexakey::vexatoken::VpcdAddress address;
   if (args.host) address.host = *args.host;
   if (args.port) address.port = *args.port;
   return address;
@@ -245,26 +245,26 @@ int ServeVpcd(const TokenStore& store, const Args& args) {
   const auto path = store.Resolve(args.positional[0]);
   std::string error;
   {
-    tokensim::ImageFile file(path);
+    vexakey::tokensim::ImageFile file(path);
     if (!file.Current(error)) return Fail(error);
   }
-  vexatoken::VirtualCard card(path);
+  vexakey::vexatoken::VirtualCard card(path);
   std::cout << "serving token " << path.stem().string() << " to vpcd\n" << std::flush;
-  return vexatoken::ServeToVpcd(card, AddressOf(args), std::cout);
+  return vexakey::vexatoken::ServeToVpcd(card, AddressOf(args), std::cout);
 }
 
 int ServeForeignCard(const Args& args) {
   if (!args.positional.empty()) return Fail("foreign-card takes no token");
-  vexatoken::Bytes atr = vexatoken::kForeignCardAtr;
+  vexakey::vexatoken::Bytes atr = vexakey::vexatoken::kForeignCardAtr;
   if (args.atr) {
     auto parsed = vexakey::base::DecodeHex(*args.atr);
     if (!parsed || parsed->size() < 2 || parsed->size() > 33) return Fail("--atr must be 2 to 33 bytes in hex");
     atr = std::move(*parsed);
   }
-  vexatoken::ForeignCard card(std::move(atr), args.record.value_or(""));
+  vexakey::vexatoken::ForeignCard card(std::move(atr), args.record.value_or(""));
   if (!card.ready()) return Fail("cannot open the record file " + *args.record);
   std::cout << "serving a foreign card to vpcd\n" << std::flush;
-  return vexatoken::ServeToVpcd(card, AddressOf(args), std::cout);
+  return vexakey::vexatoken::ServeToVpcd(card, AddressOf(args), std::cout);
 }
 
 }  // namespace
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     std::cerr << "vexatoken: " << error << "\n\n" << kUsage;
     return 2;
   }
-  const TokenStore store(utcommand::SimDirectory::FromEnvironment());
+  const TokenStore store(vexakey::transport::SimDirectory::FromEnvironment());
   try {
     if (args.command == "create") return Create(store, args);
     if (args.command == "insert") return Insert(store, args);

@@ -11,7 +11,7 @@
 #include "vexakey/tokensim/image_file.h"
 #include "vexakey/base/hex.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace fs = std::filesystem;
 
@@ -84,7 +84,7 @@ std::string TokenStore::Remove(int slot) const {
 }
 
 std::optional<tokensim::Serial> ParseSerial(const std::string& text) {
-  const auto bytes = vexakey::base::DecodeHex(text);
+  const auto bytes = base::DecodeHex(text);
   if (!bytes || bytes->size() != tokensim::kSerialLength) return std::nullopt;
   tokensim::Serial serial{};
   std::copy(bytes->begin(), bytes->end(), serial.begin());
@@ -92,7 +92,7 @@ std::optional<tokensim::Serial> ParseSerial(const std::string& text) {
 }
 
 std::string HexText(std::span<const std::uint8_t> bytes, const char* separator) {
-  return vexakey::base::Hex(bytes, vexakey::base::HexCase::kUpper, separator);
+  return base::Hex(bytes, base::HexCase::kUpper, separator);
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

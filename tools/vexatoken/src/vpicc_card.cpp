@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace {
 // What a chip that cannot read its own memory answers: no precise diagnosis.
@@ -53,4 +53,4 @@ Bytes VirtualCard::Command(std::span<const std::uint8_t> apdu) {
   return answer;
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

@@ -1,6 +1,6 @@
 // A token image played as the virtual card behind vsmartcard-vpcd: the simulated chip
 // answers the reader's messages, and every change to the image is written atomically
-// (tokensim::ImageFile), so a card pulled in the middle of a command leaves the image
+// (vexakey::tokensim::ImageFile), so a card pulled in the middle of a command leaves the image
 // as it was before or after that command, never between.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "vexakey/tokensim/image_file.h"
 #include "vexakey/vexatoken/vpicc_framing.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 // A card in the reader of vpcd: our token, or another card.
 class PlayedCard {
@@ -37,4 +37,4 @@ class VirtualCard final : public PlayedCard {
   tokensim::ChipSession session_;
 };
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

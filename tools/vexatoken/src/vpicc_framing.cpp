@@ -1,6 +1,6 @@
 #include "vexakey/vexatoken/vpicc_framing.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace {
 constexpr std::size_t kLengthBytes = 2;
@@ -45,4 +45,4 @@ ReaderMessage Classify(std::span<const std::uint8_t> message) {
   }
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

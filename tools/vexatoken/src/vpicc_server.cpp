@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 namespace {
 
@@ -134,4 +134,4 @@ int ServeToVpcd(PlayedCard& card, const VpcdAddress& address, std::ostream& log)
   }
 }
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

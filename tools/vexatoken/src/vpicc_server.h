@@ -10,7 +10,7 @@
 
 #include "vpicc_card.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 inline constexpr std::uint16_t kDefaultVpcdPort = 35963;
 
@@ -24,4 +24,4 @@ struct VpcdAddress {
 // resolved.
 int ServeToVpcd(PlayedCard& card, const VpcdAddress& address, std::ostream& log);
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 Transport ChosenTransport() {
   const char* chosen = std::getenv("VEXAKEY_TRANSPORT");
@@ -15,4 +15,4 @@ Transport ChosenTransport() {
   return sim_dir && *sim_dir ? Transport::kSimulated : Transport::kPcsc;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

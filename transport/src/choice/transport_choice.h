@@ -2,7 +2,7 @@
 // back end and the HID devices it offers the token library both follow it.
 #pragma once
 
-namespace utcommand {
+namespace vexakey::transport {
 
 enum class Transport {
   kSimulated,  // reader slots of the simulation directory (tokensim chips)
@@ -14,4 +14,4 @@ enum class Transport {
 // running gets real readers without setting anything. Read at every call.
 Transport ChosenTransport();
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

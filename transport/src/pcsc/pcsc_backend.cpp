@@ -8,7 +8,7 @@
 #include "vexakey/transport/pcsc_reader_list.h"
 #include "transaction_timeout.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 
@@ -49,13 +49,15 @@ bool CardLeaves(SCARDCONTEXT context, SCARDHANDLE card, std::chrono::millisecond
   watched.dwCurrentState = SCARD_STATE_UNAWARE;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() < 0) return false;
     const LONG waited = SCardGetStatusChange(context, static_cast<DWORD>(left.count()), &watched, 1);
     if (waited != SCARD_S_SUCCESS) return false;
     if (!(watched.dwEventState & SCARD_STATE_PRESENT)) return true;
     // Another insertion since: the card this handle had is gone as well.
-    if (watched.dwCurrentState != SCARD_STATE_UNAWARE && (watched.dwEventState >> 16) != (watched.dwCurrentState >> 16)) {
+    if (watched.dwCurrentState != SCARD_STATE_UNAWARE &&
+        (watched.dwEventState >> 16) != (watched.dwCurrentState >> 16)) {
       return true;
     }
     watched.dwCurrentState = watched.dwEventState & ~DWORD{SCARD_STATE_CHANGED};
@@ -301,4 +303,4 @@ UTC_STATUS PcscBackend::Reset(UTC_HANDLE handle) {
   return rv == SCARD_S_SUCCESS ? UTC_OK : CardStatus(connection->context.get(), connection->card, rv);
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -13,7 +13,7 @@
 #include "pcsc_context.h"
 #include "pcsc_monitor.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class PcscBackend final : public Backend {
  public:
@@ -70,4 +70,4 @@ class PcscBackend final : public Backend {
   PcscMonitor monitor_;
 };
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 
@@ -39,4 +39,4 @@ LONG WithinLimit(std::function<LONG()> call, std::function<void()> undo, std::ch
   return outcome->rv;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

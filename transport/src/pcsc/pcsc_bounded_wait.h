@@ -10,11 +10,11 @@
 #include <chrono>
 #include <functional>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 // The call's status, or SCARD_E_TIMEOUT once `limit` has passed without it. `undo`
 // runs (on the call's thread) for a call that succeeded after the caller gave up. The
 // two must keep what they use alive themselves: the caller may be gone by then.
 LONG WithinLimit(std::function<LONG()> call, std::function<void()> undo, std::chrono::milliseconds limit);
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

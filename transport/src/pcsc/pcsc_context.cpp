@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool ServiceLost(LONG rv) {
          rv == SCARD_F_COMM_ERROR;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -8,7 +8,7 @@
 
 #include "UTCommand.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class PcscContext {
  public:
@@ -39,4 +39,4 @@ bool ServiceLost(LONG rv);
 // The name pcscd reports reader arrivals and departures under.
 inline constexpr const char* kPnpNotification = UTC_READER_NOTIFICATION;
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

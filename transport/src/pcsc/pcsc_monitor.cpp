@@ -5,7 +5,7 @@
 
 #include "vexakey/transport/pcsc_reader_list.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 
@@ -251,4 +251,4 @@ void PcscMonitor::Dispatch(std::unique_lock<std::mutex>& lock, const std::vector
   changed_.notify_all();
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -17,7 +17,7 @@
 #include "backend.h"
 #include "pcsc_context.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class PcscMonitor {
  public:
@@ -75,4 +75,4 @@ class PcscMonitor {
   std::thread thread_;
 };
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 std::vector<std::string> ParseReaderList(std::span<const char> multi_string) {
   std::vector<std::string> names;
@@ -16,4 +16,4 @@ std::vector<std::string> ParseReaderList(std::span<const char> multi_string) {
   return names;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

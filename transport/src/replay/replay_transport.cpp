@@ -7,7 +7,7 @@
 #include "backend.h"
 #include "vexakey/transport/hid_devices.h"
 
-namespace replay {
+namespace vexakey::transport {
 
 namespace {
 
@@ -66,9 +66,8 @@ std::optional<Script> ParseScript(std::span<const std::uint8_t> bytes) {
   return script;
 }
 
-}  // namespace replay
-
-namespace utcommand {
+}  // namespace vexakey::transport
+namespace vexakey::transport {
 
 namespace {
 
@@ -76,7 +75,7 @@ namespace {
 class ReplayBackend final : public Backend {
  public:
   UTC_STATUS ListReaders(std::vector<std::string>& readers) override {
-    readers = {replay::kReaderName};
+    readers = {transport::kReaderName};
     return UTC_OK;
   }
   UTC_STATUS GetDevState(const std::string&, std::uint32_t& state) override {
@@ -86,26 +85,26 @@ class ReplayBackend final : public Backend {
   UTC_STATUS WatchReader(const std::string&, const DeviceCallbacks&) override { return UTC_OK; }
   void SetPollInterval(std::chrono::milliseconds) override {}
   UTC_STATUS Connect(const std::string&, UTC_HANDLE& handle) override {
-    handle = replay::HandleFor(++replay::TheState().connections);
+    handle = transport::HandleFor(++transport::TheState().connections);
     return UTC_OK;
   }
   UTC_STATUS Disconnect(UTC_HANDLE) override { return UTC_OK; }
   UTC_STATUS BeginTransaction(UTC_HANDLE) override { return UTC_OK; }
   UTC_STATUS EndTransaction(UTC_HANDLE) override { return UTC_OK; }
   UTC_STATUS Transmit(UTC_HANDLE, std::span<const std::uint8_t> command, Bytes& data, std::uint16_t& sw) override {
-    replay::TheState().commands.emplace_back(command.begin(), command.end());
-    const replay::Answer* answer = replay::NextAnswer();
+    transport::TheState().commands.emplace_back(command.begin(), command.end());
+    const transport::Answer* answer = transport::NextAnswer();
     if (!answer) return UTC_W_REMOVED_CARD;
     data = answer->data;
     sw = answer->sw;
     return UTC_OK;
   }
   UTC_STATUS GetAtr(UTC_HANDLE, Bytes& atr) override {
-    atr = replay::TheState().script.atr;
+    atr = transport::TheState().script.atr;
     return UTC_OK;
   }
   UTC_STATUS GetSerial(UTC_HANDLE, Serial& serial) override {
-    serial = replay::TheState().script.serial;
+    serial = transport::TheState().script.serial;
     return UTC_OK;
   }
   UTC_STATUS Reset(UTC_HANDLE) override { return UTC_OK; }
@@ -121,4 +120,4 @@ Backend& TheBackend() {
 // A script answers as a reader only.
 platform::hid::HidDevices* BackendHidDevices() { return nullptr; }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 DeviceMonitor::~DeviceMonitor() {
   {
@@ -94,4 +94,4 @@ void DeviceMonitor::Dispatch(std::unique_lock<std::mutex>& lock, const std::vect
   idle_.notify_all();
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

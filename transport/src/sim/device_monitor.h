@@ -14,7 +14,7 @@
 #include "folder_watch.h"
 #include "vexakey/transport/sim_dir.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class DeviceMonitor {
  public:
@@ -55,4 +55,4 @@ class DeviceMonitor {
   std::thread thread_;
 };
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace utcommand {
+namespace vexakey::transport {
 namespace {
 
 // A slot link made, replaced or removed, and an image deleted or renamed away.
@@ -69,4 +69,4 @@ void FolderWatch::Drain() {
   }
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class FolderWatch {
  public:
@@ -34,4 +34,4 @@ class FolderWatch {
   std::map<int, std::filesystem::path> watched_;  // by watch descriptor
 };
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -1,6 +1,6 @@
 #include "sim_backend.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 
@@ -171,4 +171,4 @@ UTC_STATUS SimBackend::Reset(UTC_HANDLE handle) {
   return UTC_OK;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

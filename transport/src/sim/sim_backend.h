@@ -15,7 +15,7 @@
 #include "vexakey/tokensim/image_file.h"
 #include "transaction_lock.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class SimBackend final : public Backend {
  public:
@@ -64,4 +64,4 @@ class SimBackend final : public Backend {
   DeviceMonitor monitor_;  // last: its thread stops before the rest goes
 };
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

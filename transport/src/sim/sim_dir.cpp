@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 constexpr const char* kReaderNamePrefix = "VexaKey Virtual Reader ";
@@ -63,4 +63,4 @@ std::optional<Insertion> SimDirectory::Inserted(int slot) const {
                    link_st.st_ctim.tv_sec * 1000000000LL + link_st.st_ctim.tv_nsec, target};
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

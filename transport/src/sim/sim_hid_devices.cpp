@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace utcommand {
+namespace vexakey::transport {
 
-using namespace platform::hid;
+using namespace vexakey::platform::hid;
 
 namespace {
 
@@ -105,4 +105,4 @@ SimHidDevices& SimulatedHidDevices() {
   return devices;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -14,11 +14,11 @@
 #include "vexakey/tokensim/chip.h"
 #include "vexakey/tokensim/image_file.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class SimHidDevices final : public platform::hid::HidDevices {
  public:
-  using DeviceHandle = platform::hid::DeviceHandle;
+  using DeviceHandle = vexakey::platform::hid::DeviceHandle;
 
   std::uint32_t Enumerate(std::string_view interface_class, std::vector<std::string>& paths) override;
   std::uint32_t Open(const std::string& path, DeviceHandle& device) override;
@@ -48,4 +48,4 @@ SimHidDevices& SimulatedHidDevices();
 // The path of slot N's device: \\?\vexakey#hid#slotN#{class in lower case}.
 std::string SimDevicePath(int slot);
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 namespace {
 constexpr std::chrono::milliseconds kPollInterval{2};
@@ -43,4 +43,4 @@ void TransactionLock::Release() {
   held_ = false;
 }
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

@@ -7,7 +7,7 @@
 
 #include "transaction_timeout.h"
 
-namespace utcommand {
+namespace vexakey::transport {
 
 class TransactionLock {
  public:
@@ -28,4 +28,4 @@ class TransactionLock {
   bool held_ = false;
 };
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

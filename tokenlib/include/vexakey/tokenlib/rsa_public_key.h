@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace utapi {
+namespace vexakey::tokenlib {
 
 inline constexpr std::size_t kRsaBlock = 128;  // 1024-bit modulus
 inline constexpr std::size_t kPublicKeyFileSize = 146;
@@ -28,4 +28,4 @@ std::vector<std::uint8_t> EncodeRsaPublicKey(const RsaPublicKey& key);
 std::array<std::uint8_t, kPublicKeyFileSize> PublicKeyFileImage(const RsaPublicKey& key);
 RsaPublicKey KeyFromPublicKeyFile(std::span<const std::uint8_t, kPublicKeyFileSize> image);
 
-}  // namespace utapi
+}  // namespace vexakey::tokenlib

@@ -7,7 +7,7 @@
 
 #include "vexakey/tokensim/token_image.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 // Status words the chip answers with (ISO/IEC 7816-4).
 enum StatusWord : std::uint16_t {
@@ -81,4 +81,4 @@ inline constexpr std::size_t kHidMaxData = 1792;
 inline constexpr std::size_t kHidGetResponseReply = 255;
 ChipResult ProcessHidCommand(TokenImage& image, ChipSession& session, std::span<const std::uint8_t> command);
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 // The key of the MAC that CREATE MF must carry (single DES, ISO/IEC 9797-1 MAC
 // algorithm 1, padding method 2, zero starting value, first 4 bytes sent).
@@ -26,4 +26,4 @@ inline constexpr std::size_t MaxCommandLength(int model, bool hid_channel) {
   return model >= 1 && model <= 4 ? kByModel[static_cast<std::size_t>(model - 1)] : 128;
 }
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

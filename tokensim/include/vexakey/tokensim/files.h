@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,4 +45,4 @@ struct Directory {
   bool operator==(const Directory&) const = default;
 };
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -10,7 +10,7 @@
 
 #include "vexakey/tokensim/token_image.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 class ImageFile {
  public:
@@ -52,4 +52,4 @@ class ImageFile {
 // Reads a whole file with a size cap; nullopt when it cannot be read or is larger.
 std::optional<Bytes> ReadFileCapped(const std::filesystem::path& path, std::size_t cap);
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 inline constexpr std::uint8_t kOfficerPinId = 0xF1;
 inline constexpr std::uint8_t kUserPinId = 0xF2;
@@ -39,4 +39,4 @@ struct KeyRecord {
   bool operator==(const KeyRecord&) const = default;
 };
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -11,7 +11,7 @@
 #include "vexakey/tokensim/files.h"
 #include "vexakey/tokensim/keys.h"
 
-namespace tokensim {
+namespace vexakey::tokensim {
 
 inline constexpr int kMinModel = 1;
 inline constexpr int kMaxModel = 4;
@@ -70,4 +70,4 @@ Bytes EncodeImage(const TokenImage& image);
 Bytes SealImageBody(std::span<const std::uint8_t> body);
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes);
 
-}  // namespace tokensim
+}  // namespace vexakey::tokensim

@@ -5,15 +5,14 @@
 
 #include "UTCommand.h"
 
-namespace platform::hid {
+namespace vexakey::platform::hid {
 class HidDevices;
 }  // namespace platform::hid
-
-namespace utcommand {
+namespace vexakey::transport {
 
 // The simulated tokens' devices when the simulation is the chosen transport; nullptr
 // when the back end has none of its own (the system's devices are the ones then).
 // Devices offered live as long as the process and are the same at every call.
 UTC_API platform::hid::HidDevices* BackendHidDevices();
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

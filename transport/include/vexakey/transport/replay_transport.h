@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace replay {
+namespace vexakey::transport {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -41,4 +41,4 @@ std::optional<Script> ParseScript(std::span<const std::uint8_t> bytes);
 // The reader name the replay transport lists and connects.
 inline constexpr const char* kReaderName = "Replay Reader 0";
 
-}  // namespace replay
+}  // namespace vexakey::transport

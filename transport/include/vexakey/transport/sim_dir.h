@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace utcommand {
+namespace vexakey::transport {
 
 inline constexpr int kDefaultSlots = 2;
 inline constexpr int kMaxSlots = 10;
@@ -43,4 +43,4 @@ class SimDirectory {
 // $VEXAKEY_SIM_DIR, else $XDG_DATA_HOME/vexakey/sim, else ~/.local/share/vexakey/sim.
 std::filesystem::path DefaultSimRoot();
 
-}  // namespace utcommand
+}  // namespace vexakey::transport

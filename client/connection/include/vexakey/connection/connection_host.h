@@ -10,11 +10,10 @@
 #include "vexakey/tunnel/name_resolver.h"
 #include "vexakey/platform/os_version.h"
 
-namespace platform {
+namespace vexakey::platform {
 class AdapterTable;
 class Launcher;
-}  // namespace platform
-
+}  // namespace vexakey::platform
 namespace vexakey::connection {
 
 struct ConnectionHost {

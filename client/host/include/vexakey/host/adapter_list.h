@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 class AdapterTable;
 }
 

@@ -8,11 +8,10 @@
 
 #include "vexakey/host/host_state.h"
 
-namespace platform {
+namespace vexakey::platform {
 class AdapterTable;
 class Launcher;
-}  // namespace platform
-
+}  // namespace vexakey::platform
 namespace vexakey::host {
 
 inline constexpr const char* kRoutePrintCommand = "cmd /c route print > route.txt";

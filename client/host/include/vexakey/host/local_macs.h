@@ -6,7 +6,7 @@
 
 #include "vexakey/host/host_state.h"
 
-namespace platform {
+namespace vexakey::platform {
 class AdapterTable;
 }
 

@@ -2,7 +2,7 @@
 // PC that carries one of them.
 #pragma once
 
-namespace platform {
+namespace vexakey::platform {
 class AdapterTable;
 }
 

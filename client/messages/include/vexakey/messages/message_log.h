@@ -16,7 +16,7 @@ namespace vexakey::messages {
 
 inline constexpr std::string_view kLogFileName = "Vexakey.txt";
 
-// The client's log as an absolute path: "Vexakey.txt" in platform::StateFolder()
+// The client's log as an absolute path: "Vexakey.txt" in vexakey::platform::StateFolder()
 // ($XDG_STATE_HOME/vexakey, else ~/.local/state/vexakey); empty when there is no such
 // folder. What "Show log" opens.
 std::filesystem::path LogFilePath();

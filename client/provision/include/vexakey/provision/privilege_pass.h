@@ -10,7 +10,7 @@
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/web_request_runner.h"
 
-namespace platform {
+namespace vexakey::platform {
 class Launcher;
 }
 

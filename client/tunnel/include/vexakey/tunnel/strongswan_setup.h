@@ -9,7 +9,7 @@
 //    unix:///var/run/charon.vici.
 //  - VEXAKEY_TUNNEL_DIR: the folder for the connection file; unset: the user's private
 //    runtime folder, $XDG_RUNTIME_DIR/vexakey, or ~/.cache/vexakey/run without a runtime
-//    folder (platform::RuntimeFolder()), where the work folders are too.
+//    folder (vexakey::platform::RuntimeFolder()), where the work folders are too.
 // Each value ends up in a command line, so one holding a double quote or backslash (which
 // would change how the line splits) counts as not set up.
 #pragma once

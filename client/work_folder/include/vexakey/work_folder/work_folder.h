@@ -1,7 +1,7 @@
 // The client's work folder: getweb runs there and leaves its reply files and its log
 // there, and the client reads and deletes them there (the preshared key and the access
 // code pass through it). It is the user's own and private, in the runtime folder
-// (platform::RuntimeFolder()), never beside the programs: their base directory may be
+// (vexakey::platform::RuntimeFolder()), never beside the programs: their base directory may be
 // read-only and shared by several users.
 //
 // Each edition has a folder of its own: the two may run at the same time (their

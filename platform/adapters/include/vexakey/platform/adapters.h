@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 // One adapter. The loopback interface is not an adapter.
 struct AdapterEntry {
@@ -39,4 +39,4 @@ class AdapterTable {
 // The table of the running system.
 AdapterTable& SystemAdapterTable();
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -5,7 +5,7 @@
 
 #include "vexakey/platform/adapters.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 class FakeAdapterTable final : public AdapterTable {
  public:
@@ -22,4 +22,4 @@ class FakeAdapterTable final : public AdapterTable {
   std::optional<std::vector<std::string>> addresses_ = std::vector<std::string>{};
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace vexakey::platform {
 
 // Sleeps for the scaled length of `milliseconds`; zero or less returns at once.
 void Pause(int milliseconds);
@@ -33,4 +33,4 @@ double TimeScale();
 // The factor a VEXAKEY_TIME_SCALE text stands for, or nothing when it is not usable.
 std::optional<double> ParseTimeScale(std::string_view text);
 
-}  // namespace platform
+}  // namespace vexakey::platform

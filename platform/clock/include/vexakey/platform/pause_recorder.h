@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 class PauseRecorder {
  public:
@@ -18,4 +18,4 @@ class PauseRecorder {
   int TotalMs() const;
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

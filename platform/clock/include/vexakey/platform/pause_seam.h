@@ -2,11 +2,11 @@
 // requested length instead of sleeping. Only one interceptor at a time.
 #pragma once
 
-namespace platform {
+namespace vexakey::platform {
 
 using PauseInterceptor = void (*)(int milliseconds);
 
 // Sets (or, with nullptr, clears) the interceptor.
 void SetPauseInterceptor(PauseInterceptor interceptor);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 enum class ProtectStatus {
   kOk,
@@ -50,4 +50,4 @@ ProtectStatus UnprotectForUser(std::span<const std::uint8_t> sealed, SecretBytes
 // Where the key file is (or would be made).
 std::filesystem::path UserKeyPath();
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -14,7 +14,7 @@
 
 #include "vexakey/platform/hid_mutex.h"
 
-namespace platform::hid {
+namespace vexakey::platform::hid {
 
 // The device interface class of the token's HID device.
 inline constexpr std::string_view kTokenInterfaceClass = "{0821B887-6502-4103-8E32-D1E75D346B3B}";

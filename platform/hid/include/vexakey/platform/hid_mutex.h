@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::hid {
+namespace vexakey::platform::hid {
 
 using MutexHandle = std::uintptr_t;
 

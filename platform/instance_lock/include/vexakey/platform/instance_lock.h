@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace platform {
+namespace vexakey::platform {
 
 class InstanceLock {
  public:
@@ -40,4 +40,4 @@ class InstanceLock {
   std::uint32_t creation_ = kAccessDenied;
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

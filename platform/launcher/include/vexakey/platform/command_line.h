@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 // The arguments of a command text; the first names the program. Empty for blank text.
 std::vector<std::string> SplitCommandLine(std::string_view text);
@@ -50,4 +50,4 @@ std::optional<CommandPlan> PlanCommand(std::string_view command_text);
 // A file name that stays in the directory it is opened in.
 bool IsPlainFileName(std::string_view name);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -18,7 +18,7 @@
 
 #include "vexakey/platform/launcher.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 class FakeLauncher final : public Launcher {
  public:
@@ -93,4 +93,4 @@ class FakeLauncher final : public Launcher {
   std::unique_ptr<StartedProgram> PlayWatched(Call call);
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 // Variables a started program finds in its environment besides the client's own, each
 // replacing one of the same name there: values meant for that one program (getweb's
@@ -161,4 +161,4 @@ bool StartAndGiveTime(Launcher& launcher, std::string_view command_text, const s
 // whole `pause_ms` (scaled), cut short when the program ends.
 void GiveTime(StartedProgram* program, int pause_ms);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 // This process's children, by pid.
 std::vector<pid_t> RunningChildren();
@@ -18,4 +18,4 @@ std::vector<pid_t> RunningChildren();
 // name: a process may have children that are not the launcher's to end.
 bool EndStartedPrograms(std::string_view name, int wait_ms);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace vexakey::platform {
 
 // Platform ids as Windows numbers them, and one for this system.
 inline constexpr std::uint32_t kPlatformWin32s = 0;
@@ -34,4 +34,4 @@ bool QueryOsVersion(OsVersion* version);
 // The Windows NT version a VEXAKEY_WINDOWS_VERSION text names, or nothing.
 std::optional<OsVersion> ParseWindowsVersion(std::string_view text);
 
-}  // namespace platform
+}  // namespace vexakey::platform

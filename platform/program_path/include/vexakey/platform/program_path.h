@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace platform {
+namespace vexakey::platform {
 
 // The program's file; empty when the system cannot tell.
 std::filesystem::path OwnProgramPath();
@@ -15,4 +15,4 @@ std::filesystem::path OwnProgramPath();
 // The folder that holds it; empty when the system cannot tell.
 std::filesystem::path OwnProgramFolder();
 
-}  // namespace platform
+}  // namespace vexakey::platform

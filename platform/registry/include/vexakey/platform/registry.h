@@ -26,7 +26,7 @@
 
 #include "vexakey/platform/registry_hive.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 // Status numbers, as Windows numbers the same conditions.
 using RegStatus = std::int32_t;
@@ -115,4 +115,4 @@ class RegistryStore {
   RegistryLog log_;
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 // Value types, numbered as Windows numbers them.
 inline constexpr std::uint32_t kRegSz = 1;
@@ -97,4 +97,4 @@ struct DecodedHive {
 DecodedHive DecodeHive(std::string_view text);
 std::string EncodeHive(const Hive& hive);
 
-}  // namespace platform
+}  // namespace vexakey::platform

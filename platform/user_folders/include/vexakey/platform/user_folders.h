@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace platform {
+namespace vexakey::platform {
 
 // $HOME when it is an absolute path; empty otherwise.
 std::filesystem::path HomeFolder();
@@ -43,4 +43,4 @@ bool MakeFolders(const std::filesystem::path& folder);
 // The refusal in English words, to follow "cannot use <folder>: ".
 std::string_view RefusalReason(FolderRefusal refusal);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 // `text` with every occurrence of `secret` replaced by asterisks; unchanged when the
 // secret is empty.
@@ -32,4 +32,4 @@ class OutsideText {
   std::vector<std::string> masks_;  // printable forms of the secrets, longest first
 };
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

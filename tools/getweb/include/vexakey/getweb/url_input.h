@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 // The longest line taken, its line end not counted.
 inline constexpr std::size_t kMaxUrlLine = 4096;
@@ -28,4 +28,4 @@ UrlInput JudgeUrlInput(std::string_view received, bool at_end);
 // read short; true ends the read with an error.
 UrlInput ReadUrlFromDescriptor(int fd, bool (*stop_requested)());
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-namespace getweb {
+namespace vexakey::getweb {
 
 struct UrlParts {
   std::string scheme;  // "http" or "https", lower case
@@ -48,4 +48,4 @@ std::string AddressWithoutCredentials(const UrlParts& parts);
 // The percent-encoding AddressWithoutCredentials applies to the target.
 std::string EncodeUnsafeBytes(std::string_view text);
 
-}  // namespace getweb
+}  // namespace vexakey::getweb

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace provision_tool {
+namespace vexakey::provision_tool {
 
 enum class Command { kHelp, kGroups, kKey };
 
@@ -37,4 +37,4 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
 // The text of --help, exit codes included.
 const char* HelpText();
 
-}  // namespace provision_tool
+}  // namespace vexakey::provision_tool

@@ -8,7 +8,7 @@
 
 #include "vexakey/router_emulator/secret.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 struct Credentials {
   std::string user;
@@ -19,4 +19,4 @@ struct Credentials {
 // nothing when the value is not a well-formed basic authorization.
 std::optional<Credentials> DecodeBasicAuthorization(std::string_view header);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -26,7 +26,7 @@
 
 #include "vexakey/router_emulator/secret.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 struct Account {
   std::string user;
@@ -64,4 +64,4 @@ struct Config {
 // its line and setting but never a value.
 bool ParseConfig(std::string_view text, Config& config, std::string& error);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

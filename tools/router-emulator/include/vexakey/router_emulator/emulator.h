@@ -16,7 +16,7 @@
 #include "vexakey/router_emulator/request_names.h"
 #include "vexakey/router_emulator/script.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // Where a request arrived: the HTTPS key interface on the router's WAN side, or the
 // plain-HTTP state service on its LAN address.
@@ -93,4 +93,4 @@ class Emulator {
 void FinishConfig(Config& config, std::string_view wan_address, std::string_view lan_address,
                   std::string_view certificate_text);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

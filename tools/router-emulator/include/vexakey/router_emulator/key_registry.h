@@ -8,7 +8,7 @@
 
 #include "vexakey/router_emulator/secret.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 // Which dialogue a handed-out challenge belongs to.
 enum class Dialogue { kNone, kConnect, kStop };
@@ -44,4 +44,4 @@ bool IsSoftKeySerial(std::string_view serial);
 // A serial as the log may show it: a soft key's password part is hidden.
 std::string SerialForLog(std::string_view serial);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

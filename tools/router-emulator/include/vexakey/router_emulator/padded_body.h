@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 class PaddedBody {
  public:
@@ -25,4 +25,4 @@ class PaddedBody {
 // The filler: lines of 'x' without '=' or '&', so no field of the answer is found in it.
 inline constexpr std::size_t kFillerLineLength = 64;
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

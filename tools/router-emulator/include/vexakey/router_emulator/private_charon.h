@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 inline constexpr const char* kCharonProgram = "/usr/lib/ipsec/charon";
 
@@ -81,4 +81,4 @@ class PrivateCharon {
   bool kernel_esp_;
 };
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

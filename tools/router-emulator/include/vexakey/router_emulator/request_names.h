@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 enum class RequestName {
   kStart,          // usbStartConnection.htm
@@ -23,4 +23,4 @@ inline constexpr int kRequestNameCount = 9;
 std::string_view NameOf(RequestName name);
 std::optional<RequestName> RequestNameFrom(std::string_view text);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

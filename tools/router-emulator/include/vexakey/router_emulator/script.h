@@ -30,7 +30,7 @@
 
 #include "vexakey/router_emulator/request_names.h"
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 enum class Action { kNormal, kStatus, kVersion, kStolen, kHang, kDrop, kNoLineEnd, kRaw, kHttp, kSlow, kHuge };
 
@@ -68,4 +68,4 @@ bool ParseScript(std::string_view text, Script& script, std::string& error);
 // A rule as the log shows it.
 std::string Describe(const Rule& rule);
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

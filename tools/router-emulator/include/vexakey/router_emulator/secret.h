@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace router_emulator {
+namespace vexakey::router_emulator {
 
 class SecretText {
  public:
@@ -79,4 +79,4 @@ class SecretBytes {
   std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace router_emulator
+}  // namespace vexakey::router_emulator

@@ -9,13 +9,13 @@
 #include "vexakey/transport/sim_dir.h"
 #include "vexakey/tokensim/token_image.h"
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 class TokenStore {
  public:
-  explicit TokenStore(utcommand::SimDirectory dir) : dir_(std::move(dir)) {}
+  explicit TokenStore(transport::SimDirectory dir) : dir_(std::move(dir)) {}
 
-  const utcommand::SimDirectory& dir() const { return dir_; }
+  const transport::SimDirectory& dir() const { return dir_; }
   // A bare name is a token of the store ($SIM/tokens/<name>.vxt); anything with a
   // '/' or ending in ".vxt" is a path of its own.
   std::filesystem::path Resolve(const std::string& name_or_path) const;
@@ -29,11 +29,11 @@ class TokenStore {
   std::optional<int> FirstEmptySlot() const;
 
  private:
-  utcommand::SimDirectory dir_;
+  transport::SimDirectory dir_;
 };
 
 // "0102030405060708" -> bytes; nullopt unless exactly 16 hex digits.
 std::optional<tokensim::Serial> ParseSerial(const std::string& text);
 std::string HexText(std::span<const std::uint8_t> bytes, const char* separator = "");
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

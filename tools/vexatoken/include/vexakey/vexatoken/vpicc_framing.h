@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace vexatoken {
+namespace vexakey::vexatoken {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -37,4 +37,4 @@ enum class ReaderMessage { kPowerOff, kPowerOn, kReset, kAtrRequest, kCommand, k
 // (2 bytes or more). An empty message or another control byte is unknown.
 ReaderMessage Classify(std::span<const std::uint8_t> message);
 
-}  // namespace vexatoken
+}  // namespace vexakey::vexatoken

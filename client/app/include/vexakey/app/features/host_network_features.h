@@ -5,7 +5,7 @@
 #include "vexakey/app/features/feature_result.h"
 #include "vexakey/worker/request_dispatch.h"
 
-namespace platform {
+namespace vexakey::platform {
 class AdapterTable;
 }
 

@@ -11,7 +11,7 @@
 #include "vexakey/platform/adapters.h"
 #include "vexakey/platform/adapters/kernel_tables.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 // A way out of an IPv4 default route: a single-path route, or one next hop of a
 // multipath route with that route's metric and preferred source.
@@ -40,4 +40,4 @@ std::vector<AdapterEntry> AssembleAdapters(std::span<const KernelInterface> inte
 std::vector<std::string> AssembleDefaultRouteAddresses(std::span<const KernelInterface> interfaces,
                                                        std::span<const KernelRoute> routes);
 
-}  // namespace platform
+}  // namespace vexakey::platform

@@ -9,7 +9,7 @@
 
 struct ifaddrs;
 
-namespace platform {
+namespace vexakey::platform {
 
 // The index of the interface with this name (if_nametoindex); 0 when there is none.
 using InterfaceIndexOf = std::function<std::uint32_t(const char* name)>;
@@ -21,4 +21,4 @@ using InterfaceIndexOf = std::function<std::uint32_t(const char* name)>;
 // away meanwhile) are passed over.
 std::vector<KernelInterface> CollectInterfaces(const ifaddrs* list, const InterfaceIndexOf& index_of);
 
-}  // namespace platform
+}  // namespace vexakey::platform

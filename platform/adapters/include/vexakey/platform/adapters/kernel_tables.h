@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace vexakey::platform {
 
 // An IPv4 address in network byte order, as the kernel hands it over.
 using Ipv4Address = std::array<std::uint8_t, 4>;
@@ -48,4 +48,4 @@ struct KernelRoute {
   bool operator==(const KernelRoute&) const = default;
 };
 
-}  // namespace platform
+}  // namespace vexakey::platform

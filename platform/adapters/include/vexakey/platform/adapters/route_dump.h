@@ -9,7 +9,7 @@
 
 #include "vexakey/platform/adapters/kernel_tables.h"
 
-namespace platform {
+namespace vexakey::platform {
 
 // Whose answer a message is: the request's sequence number and the port id of the
 // socket that sent it. Messages for anyone else are passed over.
@@ -51,4 +51,4 @@ class RouteDumpParser {
 // A whole answer at once: the routes when it reaches NLMSG_DONE, else nothing.
 std::optional<std::vector<KernelRoute>> ParseRouteDump(std::span<const std::uint8_t> bytes, DumpOrigin origin);
 
-}  // namespace platform
+}  // namespace vexakey::platform
