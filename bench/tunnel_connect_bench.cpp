@@ -42,6 +42,7 @@
 #include "test_certificates.h"
 #include "tunnel_world.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ class TunnelWorldWindow {
     dialog_ = e2e::StartWindow(vexakey::app::kUserEdition, base_ / "VexaKey", boxes_, features_.Parts(), [] {});
     qobject_cast<QLineEdit*>(dialog_->Control(1007))->setText(e2e::kUserPin);
     Click();
-    ready_ = vexakey::state::g_szOsClass == "linux" && Shows(vexakey::texts::kConnectCaption);
+    ready_ = vexakey::tunnel::g_szOsClass == "linux" && Shows(vexakey::texts::kConnectCaption);
   }
 
   ~TunnelWorldWindow() {

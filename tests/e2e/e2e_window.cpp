@@ -9,6 +9,7 @@
 #include "vexakey/tunnel/os_class.h"
 #include "vexakey/platform/launcher.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/key/key_state.h"
 
 namespace e2e {
 
@@ -31,7 +32,7 @@ std::unique_ptr<vexakey::app::CVPNClientDlg> StartWindow(const vexakey::app::Edi
                                                          vexakey::app::MessageBoxes& boxes,
                                                          const vexakey::app::DialogFeatures& parts,
                                                          std::function<void()> end_process) {
-  vexakey::state::g_nLoginFailures = 0;
+  vexakey::key::g_nLoginFailures = 0;
   vexakey::state::g_bSoftKey = false;
   vexakey::state::g_szCmdLine.Clear();
   vexakey::state::g_szReader.clear();

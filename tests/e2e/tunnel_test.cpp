@@ -47,6 +47,7 @@
 #include "setup_skip.h"
 #include "tunnel_world.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace e2e {
 namespace {
@@ -480,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TunnelTest, DisconnectInTheWindowTakesTheTunnelAway) {
   UserWindow window(base);
-  EXPECT_EQ(vexakey::state::g_szOsClass, "linux");
+  EXPECT_EQ(vexakey::tunnel::g_szOsClass, "linux");
   qobject_cast<QLineEdit*>(window.dialog->Control(1007))->setText(kUserPin);
   window.Click(1025);  // log in
   window.Click(1025);  // connect

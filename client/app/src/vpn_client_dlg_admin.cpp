@@ -51,7 +51,7 @@ void CVPNClientDlg::AdminAction() {
 }
 
 void CVPNClientDlg::EnterRouterLoginPage() {
-  state::g_nLoginFailures = 0;
+  key::g_nLoginFailures = 0;
   if (!WorkFolderEntered()) return;
   // The PIN stays in 1007: each export verifies it again and formats the key with it.
   EnterPage(texts::PAGE_ROUTER_LOGIN);

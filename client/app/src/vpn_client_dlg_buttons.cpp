@@ -79,7 +79,7 @@ void CVPNClientDlg::LoginAndEnterConnection(int page) {
     HideToTray();
   }
   if (page == texts::PAGE_LOGIN && !PinLoginSucceeded()) return;
-  state::g_nLoginFailures = 0;
+  key::g_nLoginFailures = 0;
   if (!WorkFolderEntered()) return;
 
   std::string pin = ControlText(1007);
@@ -119,7 +119,7 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   const std::string reader = ControlText(1029);  // the login takes the reader afresh from the list
   std::string pin = ControlText(1007);
   // The administrator edition ends at the third refusal without erasing: nothing to warn of.
-  const bool next_refusal_erases = !edition_.administrator && state::g_nLoginFailures + 2 == kMaxLoginFailures;
+  const bool next_refusal_erases = !edition_.administrator && key::g_nLoginFailures + 2 == kMaxLoginFailures;
   const auto warning = next_refusal_erases ? key::RefusalWarning::kLastTry : key::RefusalWarning::kNone;
   const FeatureResult result = RunKeyJob(
       [&](key::KeyJobWindow& window) {
@@ -135,7 +135,7 @@ bool CVPNClientDlg::PinLoginSucceeded() {
   // Only a PIN the key refused counts: an empty field, a missing key, reader or
   // smart-card service, or a key that did not answer says nothing about the PIN.
   if (result != FeatureResult::kRefused) return false;
-  if (++state::g_nLoginFailures >= kMaxLoginFailures) {
+  if (++key::g_nLoginFailures >= kMaxLoginFailures) {
     // The administrator edition ends without erasing: the key may be one being provisioned.
     if (!edition_.administrator) {
       RunKeyJob(

@@ -71,7 +71,7 @@ bool CVPNClientDlg::OnInitDialog() {
 
 void CVPNClientDlg::ClassifyOs() {
   const std::optional<platform::OsVersion> version = services_.os_version();
-  state::g_szOsClass = tunnel::OsClassOf(version);
+  tunnel::g_szOsClass = tunnel::OsClassOf(version);
   if (!tunnel::NeedsHostChecks(version)) return;
   const HostCheckOutcome outcome = RunHostChecks(*services_.launcher, *version, state::g_nLanguage);
   for (const std::string& warning : outcome.warnings) ShowMessage(warning);

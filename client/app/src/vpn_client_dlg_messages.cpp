@@ -11,6 +11,7 @@
 #include "dialog_connection_window.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/key/key_state.h"
 
 namespace vexakey::app {
 namespace {
@@ -140,7 +141,7 @@ void CVPNClientDlg::EraseKey() {
   const FeatureResult result = RunKeyJob(
       [&](key::KeyJobWindow& window) { return services_.features.key_jobs->EraseKeyToFactory(window, reader); },
       JobButtons::kLeave);  // the connect worker's to hold
-  state::g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
+  key::g_nKeyErased = result == FeatureResult::kSuccess ? 1 : 0;
 }
 
 void CVPNClientDlg::StartEcho() {

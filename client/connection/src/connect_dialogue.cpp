@@ -10,6 +10,7 @@
 #include "vexakey/router/router_reply.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_texts.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {
 namespace {
@@ -25,7 +26,7 @@ constexpr const char* kCertificateRefused = "The router's certificate was refuse
 }  // namespace
 
 ConnectRun::Next ConnectRun::Challenge() {
-  if (state::g_szOsClass == "2000") {
+  if (tunnel::g_szOsClass == "2000") {
     // The 2000 tool takes dotted addresses only.
     const std::optional<std::string> dotted = host_.resolve(g_szRouterAddr);
     if (!dotted) return UnusableReply(std::nullopt);
@@ -51,7 +52,7 @@ ConnectRun::Next ConnectRun::Challenge() {
 
 std::optional<router::RunResult> ConnectRun::RunStartRequest() {
   const router::StartRequest request{
-      AccountInUse(), WanInUse(), KeyInUse(), state::g_szOsClass,
+      AccountInUse(), WanInUse(), KeyInUse(), tunnel::g_szOsClass,
       state::g_bSoftKey ? std::optional<std::string_view>(host::g_szLocalMac) : std::nullopt};
   const std::optional<std::string> url = router::StartConnectionUrl(request);
   const auto command = url ? router::ComposeGetwebCommand(router::WebRequest::kStart, *url) : std::nullopt;

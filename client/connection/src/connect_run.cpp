@@ -76,7 +76,7 @@ void ConnectRun::Run() {
 
 ConnectRun::Next ConnectRun::Pass() {
   ClearFailure();
-  state::g_szOsClass = tunnel::OsClassOf(host_.os_version ? host_.os_version() : std::nullopt);
+  tunnel::g_szOsClass = tunnel::OsClassOf(host_.os_version ? host_.os_version() : std::nullopt);
   const host::AdapterList primary = host::GetAdapterList(host_.adapters, false);
   if (primary.empty()) {
     SetFailure(texts::kNoNic);
@@ -116,7 +116,7 @@ bool ConnectRun::FirstPassPreparations() {
   if (host::MacBindingApplies(key::g_AccountProfile) && !host::CheckMacBinding(host_.adapters, key::g_AccountProfile)) {
     return false;
   }
-  const std::string os_class = state::g_szOsClass;
+  const std::string os_class = tunnel::g_szOsClass;
   host::ReadLocalAddresses(host::g_LocalAddressTable, os_class, {host_.launcher, host_.adapters, host_.directory});
   if (state::g_bSoftKey &&
       !host::DetectLocalMacs(host_.adapters, host::g_LocalAddressTable, host::g_szLocalIp)) {

@@ -38,7 +38,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
   tunnel::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
   ipsec.tunnel_guard = tunnel::GuardBesideThisProgram();
   ipsec.detail_line = [this](std::string_view english) { dialog_.DetailLine(std::string(english), kOrdinary); };
-  const bool installed = tunnel::ApplyIpsecPolicy(tunnel::IPSEC_APPLY, state::g_szOsClass, tunnel_, ipsec);
+  const bool installed = tunnel::ApplyIpsecPolicy(tunnel::IPSEC_APPLY, tunnel::g_szOsClass, tunnel_, ipsec);
   state::WipeText(tunnel_.psk);
   if (!installed) {
     // The values were checked when they arrived, so this is a router address or local
@@ -49,7 +49,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
   if (ipsec.strongswan_problem != tunnel::StrongswanProblem::kNone) return StrongswanUnusable(ipsec.strongswan_problem);
   g_szRouterAddr = tunnel_.router_address;  // dotted after a name was resolved
   // The system is given time to take up a policy its tool was only told of.
-  if (!tunnel::TunnelUpOnceApplied(state::g_szOsClass)) platform::Pause(kAfterPolicyMs);
+  if (!tunnel::TunnelUpOnceApplied(tunnel::g_szOsClass)) platform::Pause(kAfterPolicyMs);
   dialog_.ProgressLine("Establishing VPN connection to router.", kOrdinary);
   bool only_wait_failed = false;
   // A tunnel that charon could not bring up fails as the state query through it would.
@@ -73,7 +73,7 @@ ConnectRun::Next ConnectRun::Tunnel() {
 // which carry the router's credentials: only a router on this PC goes without a tunnel.
 std::optional<tunnel::StrongswanProblem> ConnectRun::TunnelImpossible() {
   const auto version = host_.os_version ? host_.os_version() : std::nullopt;
-  if (!tunnel::LacksIpsecTool(version, state::g_szOsClass)) return std::nullopt;
+  if (!tunnel::LacksIpsecTool(version, tunnel::g_szOsClass)) return std::nullopt;
   if (!IsLoopbackAddress(g_szLanIp)) {
     const tunnel::StrongswanProblem problem = tunnel::FindStrongswanProblem();
     return problem == tunnel::StrongswanProblem::kNone ? tunnel::StrongswanProblem::kCharonNotRunning : problem;

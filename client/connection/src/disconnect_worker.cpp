@@ -16,6 +16,7 @@
 #include "vexakey/router/router_texts.h"
 #include "vexakey/router/web_request_runner.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {
 namespace {
@@ -152,7 +153,7 @@ class DisconnectRun {
   void Stopped() {
     tunnel::TunnelParameters none;
     tunnel::IpsecHost ipsec{host_.launcher, host_.directory, host_.ipsec_requests, host_.resolve};
-    tunnel::ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, state::g_szOsClass, none, ipsec);
+    tunnel::ApplyIpsecPolicy(tunnel::IPSEC_REMOVE, tunnel::g_szOsClass, none, ipsec);
     platform::Pause(kAfterRemovalMs);
     dialog_.Post(worker::REQ_ENABLE_BUTTONS, 0);
     dialog_.MenuRefresh();

@@ -19,6 +19,7 @@
 #include "vexakey/router/web_request_runner.h"
 #include "vexakey/connection/worker_dialog.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {
 namespace {
@@ -61,7 +62,7 @@ std::optional<router::GetwebCommand> EchoCommand() {
 // With strongSwan the tunnel is charon's to keep: it is asked before each echo. The other
 // classes have no way to ask.
 std::function<bool()> EchoMonitor::TunnelCheck() const {
-  if (state::g_szOsClass != "linux") return [] { return true; };
+  if (tunnel::g_szOsClass != "linux") return [] { return true; };
   platform::Launcher& launcher = host_.launcher;
   return [&launcher] { return tunnel::SwanctlTunnelInstalled(launcher); };
 }

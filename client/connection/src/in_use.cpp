@@ -7,6 +7,7 @@
 #include "vexakey/host/local_addresses.h"
 #include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_reply.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {
 namespace {
@@ -43,7 +44,7 @@ std::optional<router::GetwebCommand> AnswerChallenge(WorkerDialog& dialog, route
 bool HasStatus(const std::optional<std::string>& reply) { return reply && router::Contains(*reply, "status="); }
 
 void FlushArpCache(ConnectionHost& host) {
-  if (host::IsWindowsClass(state::g_szOsClass)) {
+  if (host::IsWindowsClass(tunnel::g_szOsClass)) {
     platform::StartAndGiveTime(host.launcher, kArpFlushCommand, host.directory, kArpPauseMs);
   }
 }

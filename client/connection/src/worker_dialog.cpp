@@ -4,6 +4,7 @@
 
 #include "vexakey/state/program_state.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/key/key_state.h"
 
 namespace vexakey::connection {
 
@@ -20,9 +21,9 @@ void PostedWorkerDialog::ProgressLine(std::string_view text, int colour) {
 void PostedWorkerDialog::MessageBox() { worker::PostToDialog(worker::REQ_MESSAGE_BOX, 0); }
 
 int PostedWorkerDialog::EraseKey() {
-  state::g_nKeyErased = 0;
+  key::g_nKeyErased = 0;
   worker::PostToDialog(worker::REQ_ERASE_KEY, 0);
-  return state::g_nKeyErased;
+  return key::g_nKeyErased;
 }
 
 void PostedWorkerDialog::AnswerChallenge() { worker::PostToDialog(worker::WM_TOKEN_CHALLENGE, 0); }

@@ -14,6 +14,8 @@ std::string g_szResponse;
 SecretText g_RememberedUserPin;
 SecretText g_DefaultPin;
 AccessCode g_AccessCode;
+int g_nLoginFailures = 0;
+int g_nKeyErased = 0;
 
 void AccessCode::Set(std::string_view text) {
   Wipe();

@@ -10,9 +10,6 @@ std::atomic<int> g_nLanguage{texts::kStartLanguage};
 bool g_bSoftKey = false;
 std::string g_szReader;
 CommandLineCopy<kCommandLineMax + 1> g_szCmdLine;
-std::string g_szOsClass = "other";
-int g_nLoginFailures = 0;
-int g_nKeyErased = 0;
 
 void SetReader(std::string_view name) { g_szReader = name.substr(0, kReaderNameMax); }
 

@@ -26,6 +26,8 @@ constexpr std::string_view kLinux = "linux";
 
 }  // namespace
 
+std::string g_szOsClass = "other";
+
 std::string_view OsClassOf(const std::optional<platform::OsVersion>& version) {
   const bool on_linux = version && version->platform_id == platform::kPlatformLinux;
   return OsClassOf(version, on_linux && StrongswanReady());

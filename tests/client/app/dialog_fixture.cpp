@@ -15,12 +15,13 @@
 #include "vexakey/startup/run_values.h"
 #include "program_arguments.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/key/key_state.h"
 
 namespace client_test {
 
 DialogTest::DialogTest() {
   // Program-wide state lives as long as the process; each test starts from scratch.
-  vexakey::state::g_nLoginFailures = 0;
+  vexakey::key::g_nLoginFailures = 0;
   vexakey::state::g_bSoftKey = false;
   vexakey::state::g_szCmdLine.Clear();
   vexakey::state::g_szReader.clear();

@@ -111,7 +111,7 @@ TEST_F(KeyJobsDialogTest, LoginsThatCheckNoPinNeverEraseTheKey) {
   std::vector<std::string> expected(4, "請輸入密碼");
   expected.insert(expected.end(), 3, kNoKeyInReader);
   EXPECT_EQ(boxes.texts, expected);
-  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 0);
   EXPECT_EQ(process_ends, 0);
   EXPECT_FALSE(features.Called("EraseKeyToFactory"));
   tokens.Insert("key", 0);
@@ -125,7 +125,7 @@ TEST_F(KeyJobsDialogTest, RefusedPinsWarnBeforeTheLastAndTheThirdErasesTheKey) {
   Login("000000");
   Login("");  // proves nothing: neither counts nor warns
   Login("111111");
-  EXPECT_EQ(g_nLoginFailures, 2);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 2);
   EXPECT_EQ(process_ends, 0);
   EXPECT_TRUE(KeyKeepsItsProfile());
   Login("222222");
@@ -152,7 +152,7 @@ TEST_F(NoSmartCardServiceDialogTest, EveryLoginSaysHowToStartTheServiceAndNoneCo
   const std::vector<std::string> logins(boxes.texts.begin() + 1, boxes.texts.end());
   EXPECT_EQ(logins, std::vector<std::string>(6, "pcscd沒有執行：VexaKey需要此智慧卡服務才能存取USB Key。\n"
                                                 "請以\"sudo systemctl start pcscd\"啟動後再試一次。"));
-  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 0);
   EXPECT_EQ(process_ends, 0);
   EXPECT_FALSE(features.Called("EraseKeyToFactory"));
 }
@@ -166,7 +166,7 @@ TEST_F(KeyJobsDialogTest, NetworkCheckComesFirstAndAFailedOneCountsNoLogin) {
       std::vector<vexakey::platform::AdapterEntry>{{"eth0", {0x00, 0x0c, 0x29, 0x1a, 0x2b, 0x3c}, "0.0.0.0", ""}});
   Login("000000");
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"沒有偵測到可用的網卡", "網卡沒有連線"}));
-  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 0);
   EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
 
   adapters.SetAdapters(
@@ -181,9 +181,9 @@ TEST_F(KeyJobsDialogTest, SuccessfulLoginResetsTheCountAndLeavesNoPinBehind) {
   Start();
   Login("000000");
   Login("000000");
-  EXPECT_EQ(g_nLoginFailures, 2);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 2);
   Login(kUserPin);
-  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 0);
   EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
   EXPECT_EQ(Text(1007), "");
   EXPECT_EQ(process_ends, 0);
@@ -232,7 +232,7 @@ TEST_F(KeyJobsDialogTest, TheWindowStaysResponsiveWhileTheLoginWaitsForAKeyAnoth
   EXPECT_TRUE(buttons_held);
   EXPECT_TRUE(Enabled(1025));
   EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
-  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 0);
   EXPECT_EQ(boxes.texts.size(), 1u) << "the busy key is told once";
   Login(kUserPin);
   EXPECT_EQ(g_nPage, texts::PAGE_CONNECTION);
@@ -345,9 +345,9 @@ TEST_F(KeyJobsDialogTest, WorkerRequestsAnswerTheChallengeAndEraseTheKey) {
   ASSERT_TRUE(PostFromWorker(*this, vexakey::worker::WM_TOKEN_CHALLENGE));
   EXPECT_EQ(vexakey::key::g_szResponse, des->answer_hex);
 
-  g_nKeyErased = 0;
+  vexakey::key::g_nKeyErased = 0;
   ASSERT_TRUE(PostFromWorker(*this, vexakey::worker::REQ_ERASE_KEY));
-  EXPECT_EQ(g_nKeyErased, 1);
+  EXPECT_EQ(vexakey::key::g_nKeyErased, 1);
   EXPECT_TRUE(KeyIsErased());
 }
 

@@ -17,6 +17,7 @@
 #include "dialog_fixture.h"
 #include "file_facts.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/key/key_state.h"
 
 namespace client_test {
 namespace {
@@ -245,7 +246,7 @@ TEST_F(DialogTest, FailuresOfTheLoginStepsKeepThePage) {
     Click(1025);
     EXPECT_EQ(g_nPage, texts::PAGE_LOGIN) << c.message;
     EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
-    EXPECT_EQ(g_nLoginFailures, 0) << c.message;  // nothing here counts as a failed login
+    EXPECT_EQ(vexakey::key::g_nLoginFailures, 0) << c.message;  // nothing here counts as a failed login
     std::filesystem::create_directory(base_dir.path() / "tools");
   }
 }

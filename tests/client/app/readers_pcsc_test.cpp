@@ -17,6 +17,7 @@
 #include "setup_skip.h"
 #include "token_holder.h"
 #include "vexakey/tokensim/image_file.h"
+#include "vexakey/key/key_state.h"
 
 namespace client_test {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(PcscReadersDialogTest, TheWindowStaysResponsiveWhileTheLoginWaitsForAKeyA
   holder.Release();
   EXPECT_GT(ticks, 0) << "the window's thread ran nothing while the login waited";
   EXPECT_EQ(g_nPage, texts::PAGE_LOGIN);
-  EXPECT_EQ(g_nLoginFailures, 0);
+  EXPECT_EQ(vexakey::key::g_nLoginFailures, 0);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"尋找USB Key失敗"});  // "Fail to find USB key"
 }
 

@@ -8,6 +8,7 @@
 #include "vexakey/state/program_state.h"
 #include "vexakey/startup/run_values.h"
 #include "vexakey/texts/dlg_page.h"
+#include "vexakey/tunnel/os_class.h"
 #include "dialog_fixture.h"
 #include "no_pcscd.h"
 
@@ -80,7 +81,7 @@ TEST_F(DialogTest, OrdinaryStartAddsTheTrayIconAndReadsRunValues) {
   EXPECT_TRUE(dialog->AutoRun());
   EXPECT_EQ(dialog->BaseDir(), base_dir.path().string());
   EXPECT_TRUE(static_cast<QAbstractButton*>(dialog->Control(1094))->isChecked());
-  EXPECT_EQ(g_szOsClass, "other");
+  EXPECT_EQ(vexakey::tunnel::g_szOsClass, "other");
   EXPECT_TRUE(launcher.Calls().empty());
 }
 
@@ -185,7 +186,7 @@ TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
   tokens.InsertKey("key", 0);
   command_line = base_dir.path().string() + "/VexaKey -A";
   Start();  // EnableLUA cannot be read: UAC counts as on
-  EXPECT_EQ(g_szOsClass, "vista");
+  EXPECT_EQ(vexakey::tunnel::g_szOsClass, "vista");
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_NE(boxes.texts[0].find("Windows 7"), std::string::npos);
   EXPECT_NE(boxes.texts[0].find("不要通知"), std::string::npos);
@@ -204,7 +205,7 @@ TEST_F(DialogTest, HostChecksOnWindows7WarnAndCancelTheAutomaticStart) {
 TEST_F(DialogTest, NoHostChecksOnXp) {
   test_support::ScopedEnv windows("VEXAKEY_WINDOWS_VERSION", "5.1");
   Start();
-  EXPECT_EQ(g_szOsClass, "xp");
+  EXPECT_EQ(vexakey::tunnel::g_szOsClass, "xp");
   EXPECT_TRUE(launcher.Calls().empty());
   EXPECT_TRUE(boxes.texts.empty());
 }

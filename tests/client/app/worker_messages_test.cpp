@@ -12,6 +12,7 @@
 #include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "vexakey/key/key_state.h"
 
 namespace client_test {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(WorkerMessageTest, RequestTable) {
        }},
       {"TrayState", worker::REQ_TRAY_STATE, 3,
        [](WorkerMessageTest& t) { return t.features.Called("UpdateTrayIcon 3"); }},
-      {"EraseKey", worker::REQ_ERASE_KEY, 0, [](WorkerMessageTest&) { return g_nKeyErased == 1; }},
+      {"EraseKey", worker::REQ_ERASE_KEY, 0, [](WorkerMessageTest&) { return key::g_nKeyErased == 1; }},
       {"CloseRunValue", worker::REQ_CLOSE_RUN_VALUE, 1,
        [](WorkerMessageTest& t) {
          return t.RegistryRunValue("VexaKey_Close") == t.dialog->BaseDir() + "\\ipseclose.exe -c";

@@ -262,7 +262,7 @@ TEST_F(LinuxConnectTest, ARouterOnThisPcGoesWithoutATunnelAndSaysSoOnce) {
   StartRouter("getconnstat:1 status -18\ngetconnstat:2 status -18\ngetconnstat:3 status -18\n");
   UseLocalAddresses({"10.1.2.3", "10.1.2.4"});
   ConnectWorker(host, dialog);
-  EXPECT_EQ(state::g_szOsClass, "other");
+  EXPECT_EQ(tunnel::g_szOsClass, "other");
   EXPECT_TRUE(dialog.Has("detail 0 Try link by next Local IP address. (10.1.2.4)"));
   EXPECT_EQ(dialog.Count("detail 0 " + std::string(tunnel::kNoTunnelForThisPcLine)), 1);
   EXPECT_TRUE(dialog.Has("result 1")) << router->LogText();
@@ -322,7 +322,7 @@ TEST_F(LinuxConnectTest, ATunnelCharonRefusesFailsLikeAFailedStateQuery) {
   UseSwanctl(kRefusesProposals, true);
   StartRouter();
   ConnectWorker(host, dialog);
-  EXPECT_EQ(state::g_szOsClass, "linux");
+  EXPECT_EQ(tunnel::g_szOsClass, "linux");
   EXPECT_FALSE(dialog.Has("detail 0 " + std::string(tunnel::kNoTunnelForThisPcLine)));
   const std::string refused = "detail 0 The IPsec tunnel was not set up: the router refused the IKE or ESP proposals.";
   EXPECT_EQ(dialog.Count(refused), 2) << "once on each port";

@@ -16,6 +16,7 @@
 #include "vexakey/host/host_state.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/pause_seam.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(TunnelPauseTest, OnlyTheWindowsClassesGiveTheTunnelTimeBeforeTheStateQuer
       const PausesAmongLines pauses(dialog.lines);
       ConnectWorker(fake_host, dialog);
     }
-    EXPECT_EQ(state::g_szOsClass, c.os_class);
+    EXPECT_EQ(tunnel::g_szOsClass, c.os_class);
     EXPECT_EQ(PausesOfTheTunnelStep(dialog.lines), c.pauses) << ::testing::PrintToString(dialog.lines);
     EXPECT_TRUE(Requested("getsysinfo.txt"));
     EXPECT_TRUE(dialog.Has("result 1")) << ::testing::PrintToString(dialog.lines);

@@ -7,6 +7,7 @@
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/adapters.h"
 #include "vexakey/platform/launcher.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::app {
 
@@ -30,7 +31,7 @@ FeatureResult ClientHostNetwork::ApplyIpsecPolicy(int mode, worker::WorkerReques
   tunnel::DialogThreadIpsecRequests requests(dialog);
   tunnel::IpsecHost host{.launcher = platform::SystemLauncher(), .working_dir = {}, .dialog = requests};
   tunnel::TunnelParameters none;
-  return ResultOf(tunnel::ApplyIpsecPolicy(mode, state::g_szOsClass, none, host));
+  return ResultOf(tunnel::ApplyIpsecPolicy(mode, tunnel::g_szOsClass, none, host));
 }
 
 }  // namespace vexakey::app

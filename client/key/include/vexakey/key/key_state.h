@@ -45,4 +45,9 @@ class AccessCode {
 };
 extern AccessCode g_AccessCode;
 
+// Consecutive PIN logins the key refused on the login page; the third erases the key.
+extern int g_nLoginFailures;
+// The outcome of REQ_ERASE_KEY for the connect worker: 1 erased, 0 not.
+extern int g_nKeyErased;
+
 }  // namespace vexakey::key

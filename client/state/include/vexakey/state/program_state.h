@@ -23,9 +23,6 @@ extern std::string g_szReader;       // reader in use: item 0 of 1029, "" withou
 // The process command line and whether the start is automatic; clearing it ends automatic
 // mode (failed host checks, a failed login, the window opened from the tray, a connect run).
 extern CommandLineCopy<kCommandLineMax + 1> g_szCmdLine;
-extern std::string g_szOsClass;      // "2000", "xp", "vista", "linux" or "other"
-extern int g_nLoginFailures;         // consecutive failed PIN logins on the login page
-extern int g_nKeyErased;             // outcome of REQ_ERASE_KEY for the connect worker: 1 erased, 0 not
 
 // Copies cut to the size of their buffers.
 void SetReader(std::string_view name);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "vexakey/platform/os_version.h"
@@ -14,6 +15,9 @@ namespace vexakey::tunnel {
 std::string_view OsClassOf(const std::optional<platform::OsVersion>& version, bool strongswan_ready);
 // The same with strongSwan looked for on this system (strongswan_setup.h).
 std::string_view OsClassOf(const std::optional<platform::OsVersion>& version);
+
+// The class found at start-up and again at each connect: "2000", "xp", "vista", "linux" or "other".
+extern std::string g_szOsClass;
 
 // Linux, but no IPsec tool: the tunnel cannot be set up.
 bool LacksIpsecTool(const std::optional<platform::OsVersion>& version, std::string_view os_class);
