@@ -6,6 +6,7 @@
 #include "bulk_apdu.h"
 #include "channel.h"
 #include "des_cipher.h"
+#include "vexakey/base/des_ecb.h"
 #include "export_guard.h"
 #include "hid_channel.h"
 #include "key_table.h"
@@ -32,7 +33,7 @@ UT_STATUS SoftwareDes(UT_HANDLE handle, std::uint8_t key_id, std::uint32_t direc
   Secret<16> key;
   key.resize(entry[3] == 1 ? 16 : 8);
   std::memcpy(key.data(), entry + 4, key.size());
-  return DesEcb(key.view(), direction == kEncrypt, in, out) ? UT_OK : UT_ERR_NO_MEMORY;
+  return vexakey::base::DesEcb(key.view(), direction == kEncrypt, in, out) ? UT_OK : UT_ERR_NO_MEMORY;
 }
 
 UT_STATUS TokenDes(UT_HANDLE handle, TokenModel model, std::uint8_t key_id, std::uint32_t direction,

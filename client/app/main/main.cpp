@@ -8,7 +8,7 @@
 #include "help_text.h"
 #include "vexakey/app/start_pin.h"
 #include "vpn_client_app.h"
-#include "token_library.h"
+#include "token_library/token_library.h"
 
 namespace {
 #if defined(VEXAKEY_ADMIN_EDITION)

@@ -8,6 +8,21 @@ namespace vexakey::router {
 
 namespace {
 
+struct NameRow {
+  std::string_view router;
+  std::string_view strongswan;
+};
+
+constexpr std::array<NameRow, 6> kEncryptions = {{
+    {"des", "des"}, {"3des", "3des"}, {"aes", "aes128"}, {"aes128", "aes128"}, {"aes192", "aes192"},
+    {"aes256", "aes256"},
+}};
+
+constexpr std::array<NameRow, 6> kHashes = {{
+    {"md5", "md5"}, {"sha", "sha1"}, {"sha1", "sha1"}, {"sha256", "sha256"}, {"sha384", "sha384"},
+    {"sha512", "sha512"},
+}};
+
 struct GroupRow {
   std::string_view name;  // strongSwan's
   int number;             // the IKE group number
@@ -27,12 +42,25 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
+template <std::size_t N>
+std::optional<std::string_view> Lookup(const std::array<NameRow, N>& table, std::string_view field) {
+  const std::string lower = Lower(field);
+  for (const NameRow& row : table) {
+    if (row.router == lower) return row.strongswan;
+  }
+  return std::nullopt;
+}
+
 bool NamesRow(std::string_view lower, const GroupRow& row) {
   const std::string number = std::to_string(row.number);
   return lower == row.name || lower == "group" + number || lower == "dh" + number;
 }
 
 }  // namespace
+
+std::optional<std::string_view> StrongswanEncryption(std::string_view field) { return Lookup(kEncryptions, field); }
+
+std::optional<std::string_view> StrongswanHash(std::string_view field) { return Lookup(kHashes, field); }
 
 std::optional<std::string_view> NamedDhGroup(std::string_view field) {
   const std::string lower = Lower(field);

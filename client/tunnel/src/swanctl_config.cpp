@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "vexakey/state/program_state.h"
+#include "vexakey/router/proposal_groups.h"
 #include "vexakey/router/router_values.h"
 #include "vexakey/base/hex.h"
 
@@ -12,41 +13,10 @@ namespace vexakey::tunnel {
 
 namespace {
 
-struct NameRow {
-  std::string_view router;
-  std::string_view strongswan;
-};
-
-constexpr std::array<NameRow, 6> kEncryptions = {{
-    {"des", "des"}, {"3des", "3des"}, {"aes", "aes128"}, {"aes128", "aes128"}, {"aes192", "aes192"},
-    {"aes256", "aes256"},
-}};
-
-constexpr std::array<NameRow, 6> kHashes = {{
-    {"md5", "md5"}, {"sha", "sha1"}, {"sha1", "sha1"}, {"sha256", "sha256"}, {"sha384", "sha384"},
-    {"sha512", "sha512"},
-}};
-
 constexpr int kMinLifetime = 60;
 constexpr int kMaxLifetime = 604800;
 constexpr int kDefaultIkeLifetime = 28800;
 constexpr int kDefaultEspLifetime = 3600;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
-template <std::size_t N>
-std::optional<std::string_view> Lookup(const std::array<NameRow, N>& table, std::string_view name) {
-  const std::string lower = Lower(name);
-  for (const NameRow& row : table) {
-    if (row.router == lower) return row.strongswan;
-  }
-  return std::nullopt;
-}
 
 int LifetimeOf(std::string_view rest, int fallback) {
   const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
@@ -57,8 +27,8 @@ int LifetimeOf(std::string_view rest, int fallback) {
 }
 
 std::optional<std::string> Proposal(std::string_view encryption, std::string_view hash, std::string_view group) {
-  const auto cipher = Lookup(kEncryptions, encryption);
-  const auto digest = Lookup(kHashes, hash);
+  const auto cipher = router::StrongswanEncryption(encryption);
+  const auto digest = router::StrongswanHash(hash);
   if (!cipher || !digest) return std::nullopt;
   std::string text = std::string(*cipher) + "-" + std::string(*digest);
   if (!group.empty()) text += "-" + std::string(group);

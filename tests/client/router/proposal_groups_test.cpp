@@ -1,5 +1,6 @@
-// The Diffie-Hellman group of a router's group field: strongSwan's names and the IKE group
-// numbers in any case, and the "1024" rule for a field that names no group.
+// The fields of a router's proposal by strongSwan's names: the encryption and the hash in
+// any case, and the Diffie-Hellman group by strongSwan's names and the IKE group numbers in
+// any case, with the "1024" rule for a field that names no group.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -73,6 +74,25 @@ TEST(ProposalGroups, PfsUnlessTheThirdFieldSaysNo) {
       {"00", "modp768"},            {"nope", "modp768"},
   };
   for (const auto& [third, group] : cases) EXPECT_EQ(PfsGroupOf(third), group) << third;
+}
+
+TEST(ProposalGroups, EncryptionAndHashByStrongswansNames) {
+  struct Case {
+    const char* field;
+    std::optional<std::string> encryption, hash;
+  };
+  const Case cases[] = {
+      {"des", "des", std::nullopt},       {"3DES", "3des", std::nullopt},     {"aes", "aes128", std::nullopt},
+      {"AES128", "aes128", std::nullopt}, {"aes192", "aes192", std::nullopt}, {"Aes256", "aes256", std::nullopt},
+      {"md5", std::nullopt, "md5"},       {"SHA", std::nullopt, "sha1"},      {"sha1", std::nullopt, "sha1"},
+      {"sha256", std::nullopt, "sha256"}, {"Sha384", std::nullopt, "sha384"}, {"sha512", std::nullopt, "sha512"},
+      {"aes512", std::nullopt, std::nullopt}, {"sha2", std::nullopt, std::nullopt},
+      {"aes ", std::nullopt, std::nullopt},   {"", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrongswanEncryption(c.field), c.encryption) << c.field;
+    EXPECT_EQ(StrongswanHash(c.field), c.hash) << c.field;
+  }
 }
 
 }  // namespace

@@ -18,11 +18,6 @@ namespace vexakey::router_emulator {
 // of the 30-byte access-code field, which is the text followed by zero bytes.
 SecretBytes DesKeyFromAccessCode(std::string_view access_code);
 
-// Encrypts `in` (a multiple of 8 bytes) into `out` (as large); false when the key is
-// not 8 or 16 bytes long or OpenSSL fails.
-bool DesEcbEncrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> in,
-                   std::span<std::uint8_t> out);
-
 // The response a key with `des_key` sends for `challenge`; nothing when the challenge
 // length is not a multiple of 8 or the key is unusable.
 std::optional<std::string> ExpectedResponse(const SecretBytes& des_key, std::string_view challenge);

@@ -17,19 +17,6 @@ namespace vexakey::router_emulator {
 
 namespace {
 
-struct NameRow {
-  std::string_view router;
-  std::string_view strongswan;
-};
-
-constexpr std::array<NameRow, 6> kEncryptions = {{
-    {"des", "des"}, {"3des", "3des"}, {"aes", "aes128"}, {"aes128", "aes128"}, {"aes192", "aes192"},
-    {"aes256", "aes256"},
-}};
-constexpr std::array<NameRow, 6> kHashes = {{
-    {"md5", "md5"}, {"sha", "sha1"}, {"sha1", "sha1"}, {"sha256", "sha256"}, {"sha384", "sha384"},
-    {"sha512", "sha512"},
-}};
 // A router's own shorthand for a MODP group: its size alone ("2048"). The client does not
 // read it so; it takes such a field by its "1024" rule.
 constexpr std::array<std::string_view, 8> kModpBits = {"768", "1024", "1536", "2048", "3072", "4096", "6144", "8192"};
@@ -37,22 +24,6 @@ constexpr std::array<std::string_view, 8> kModpBits = {"768", "1024", "1536", "2
 constexpr std::string_view kFileName = "responder.conf";
 constexpr int kIkeLifetime = 28800;
 constexpr int kEspLifetime = 3600;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
-template <std::size_t N>
-std::optional<std::string_view> Lookup(const std::array<NameRow, N>& table, std::string_view name) {
-  const std::string lower = Lower(name);
-  for (const NameRow& row : table) {
-    if (row.router == lower) return row.strongswan;
-  }
-  return std::nullopt;
-}
 
 // The first four '-' separated fields.
 std::array<std::string_view, 4> Fields(std::string_view text) {
@@ -95,8 +66,8 @@ bool WriteOwnerOnly(const std::filesystem::path& file, const std::string& text) 
 
 std::optional<std::string> StrongswanProposal(std::string_view router_text, bool esp) {
   const auto fields = Fields(router_text);
-  const auto cipher = Lookup(kEncryptions, fields[0]);
-  const auto hash = Lookup(kHashes, fields[1]);
+  const auto cipher = router::StrongswanEncryption(fields[0]);
+  const auto hash = router::StrongswanHash(fields[1]);
   if (!cipher || !hash) return std::nullopt;
   std::string proposal = std::string(*cipher) + "-" + std::string(*hash);
   const bool pfs = router::PfsGroupOf(fields[2]).has_value();

@@ -1,6 +1,9 @@
-// The Diffie-Hellman groups of the router's IKE and ESP texts, by strongSwan's names. One
-// table for the client's tunnel and the router emulator's responder, so that both ends
-// read a router text alike.
+// The fields of the router's IKE and ESP texts by strongSwan's names: the encryption, the
+// hash and the Diffie-Hellman group. One set of tables for the client's tunnel and the
+// router emulator's responder, so that both ends read a router text alike.
+//
+// An encryption field is "des", "3des", "aes" (aes128), "aes128", "aes192" or "aes256"; a
+// hash field "md5", "sha" (sha1), "sha1", "sha256", "sha384" or "sha512"; both in any case.
 //
 // A group field names a group by strongSwan's name (modp768, modp1024, modp1536,
 // modp2048, modp3072, modp4096, modp6144, modp8192, ecp256, ecp384, ecp521, curve25519)
@@ -13,6 +16,10 @@
 #include <string_view>
 
 namespace vexakey::router {
+
+// strongSwan's name of the encryption or hash `field` names; nothing when it names none.
+std::optional<std::string_view> StrongswanEncryption(std::string_view field);
+std::optional<std::string_view> StrongswanHash(std::string_view field);
 
 // strongSwan's name of the group `field` names; nothing when it names none.
 std::optional<std::string_view> NamedDhGroup(std::string_view field);
