@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "UTCommand.h"
 #include "pcscd_fixture.h"
 #include "sim_tokens.h"
+#include "UTCommand.h"
 
 namespace {
 

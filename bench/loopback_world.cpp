@@ -10,13 +10,13 @@
 
 #include <algorithm>
 
-#include "vexakey/host/adapter_list.h"
-#include "vexakey/app/edition.h"
-#include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/state/program_state.h"
 #include "e2e_window.h"
 #include "e2e_world.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/host/adapter_list.h"
 #include "vexakey/platform/adapters.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace bench {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/app/dialog_features.h"
-#include "vexakey/texts/captions.h"
 #include "router_emulator_process.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "user_folders.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/texts/captions.h"
 
 namespace vexakey::app {
 class CVPNClientDlg;

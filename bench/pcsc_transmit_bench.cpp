@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "UTCommand.h"
 #include "pcscd_fixture.h"
+#include "UTCommand.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "UTAPI.h"
 #include "vexakey/vexatoken/token_store.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -26,23 +26,23 @@
 #include <sstream>
 #include <string>
 
-#include "vexakey/app/dialog_features.h"
-#include "vexakey/app/edition.h"
-#include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/captions.h"
 #include "e2e_window.h"
 #include "e2e_world.h"
-#include "vexakey/router_emulator/private_charon.h"
 #include "router_emulator_process.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
-#include "user_folders.h"
 #include "test_certificates.h"
 #include "tunnel_world.h"
-#include "vexakey/worker/worker_protocol.h"
+#include "user_folders.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/router_emulator/private_charon.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
 #include "vexakey/tunnel/os_class.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <deque>
 #include <vector>
 
-#include "UTAPI.h"
 #include "vexakey/platform/hid.h"
-#include "vexakey/transport/replay_transport.h"
 #include "vexakey/tokensim/token_image.h"
+#include "vexakey/transport/replay_transport.h"
+#include "UTAPI.h"
 
 namespace {
 

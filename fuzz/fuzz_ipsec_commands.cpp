@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "vexakey/platform/command_line.h"
 #include "vexakey/tunnel/ipsec_commands.h"
 #include "vexakey/tunnel/ipsec_values.h"
-#include "vexakey/platform/command_line.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "UTAPI.h"
 #include "vexakey/transport/replay_transport.h"
+#include "UTAPI.h"
 
 namespace {
 

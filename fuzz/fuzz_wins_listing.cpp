@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "vexakey/platform/command_line.h"
 #include "vexakey/host/wins_server.h"
+#include "vexakey/platform/command_line.h"
 
 namespace {
 

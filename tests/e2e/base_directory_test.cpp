@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/host/adapter_list.h"
-#include "vexakey/startup/autostart_entries.h"
-#include "vexakey/startup/run_values.h"
 #include "e2e_fixture.h"
 #include "file_facts.h"
-#include "vexakey/host/host_state.h"
-#include "vexakey/platform/adapters.h"
 #include "spawned_program.h"
 #include "token_holder.h"
 #include "virtual_screen.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/startup/autostart_entries.h"
+#include "vexakey/startup/run_values.h"
 
 namespace e2e {
 namespace {

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "vexakey/host/adapter_list.h"
-#include "vexakey/platform/adapters.h"
 #include "setup_skip.h"
 #include "test_certificates.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/platform/adapters.h"
 
 namespace e2e {
 

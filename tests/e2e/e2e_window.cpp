@@ -5,11 +5,11 @@
 #include <QAbstractButton>
 #include <QDir>
 
+#include "vexakey/key/key_state.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/tunnel/os_class.h"
-#include "vexakey/platform/launcher.h"
 #include "vexakey/worker/worker_protocol.h"
-#include "vexakey/key/key_state.h"
 
 namespace e2e {
 

@@ -14,18 +14,18 @@
 #include <optional>
 #include <string>
 
+#include "e2e_fixture.h"
+#include "e2e_window.h"
+#include "scripted_message_boxes.h"
 #include "vexakey/app/dialog_features.h"
 #include "vexakey/app/edition.h"
 #include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/host/adapter_list.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/platform/adapters.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/captions.h"
 #include "vexakey/texts/messages.h"
-#include "e2e_fixture.h"
-#include "e2e_window.h"
-#include "vexakey/host/host_state.h"
-#include "vexakey/platform/adapters.h"
-#include "vexakey/host/adapter_list.h"
-#include "scripted_message_boxes.h"
 
 namespace e2e {
 namespace {

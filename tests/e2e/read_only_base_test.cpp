@@ -16,12 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/app/dialog_features.h"
-#include "vexakey/app/edition.h"
-#include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/startup/auto_connect_pin.h"
-#include "vexakey/state/program_state.h"
 #include "e2e_fixture.h"
 #include "e2e_window.h"
 #include "file_facts.h"
@@ -30,6 +24,12 @@
 #include "program_run.h"
 #include "scripted_message_boxes.h"
 #include "setup_skip.h"
+#include "vexakey/app/dialog_features.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace e2e {
 namespace {

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "vexakey/texts/language.h"
-#include "vexakey/texts/messages.h"
 #include "temp_dir.h"
 #include "user_folders.h"
+#include "vexakey/texts/language.h"
+#include "vexakey/texts/messages.h"
 
 namespace {
 

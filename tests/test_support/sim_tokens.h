@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "vexakey/vexatoken/token_store.h"
 #include "vexakey/tokensim/token_image.h"
+#include "vexakey/vexatoken/token_store.h"
 
 namespace test_support {
 

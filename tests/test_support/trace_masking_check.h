@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "UTCommand.h"
 #include "trace_file.h"
+#include "UTCommand.h"
 
 namespace test_support {
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "UTAPI.h"
 #include "sim_tokens.h"
 #include "trace_file.h"
 #include "vectors.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <deque>
 #include <functional>
 
-#include "UTAPI.h"
-#include "vexakey/platform/hid.h"
-#include "vexakey/transport/replay_transport.h"
-#include "vexakey/tokensim/token_image.h"
 #include "vectors.h"
+#include "vexakey/platform/hid.h"
+#include "vexakey/tokensim/token_image.h"
+#include "vexakey/transport/replay_transport.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "UTAPI.h"
 #include "sim_tokens.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // command exchange, and the handle-to-name lookup.
 #include <gtest/gtest.h>
 
-#include "UTCommand.h"
 #include "apdu_exchange.h"
 #include "connection_table.h"
 #include "response_pending.h"
 #include "sim_tokens.h"
 #include "token_model.h"
+#include "UTCommand.h"
 
 namespace {
 

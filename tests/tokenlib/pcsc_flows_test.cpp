@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "UTAPI.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
 #include "temp_dir.h"
 #include "token_holder.h"
-#include "vexakey/tokensim/image_file.h"
 #include "vectors.h"
+#include "vexakey/tokensim/image_file.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "UTAPI.h"
-#include "UTTokenCheck.h"
 #include "file_io.h"
 #include "pin_code.h"
-#include "vexakey/transport/replay_transport.h"
-#include "vexakey/tokensim/token_image.h"
 #include "vectors.h"
+#include "vexakey/tokensim/token_image.h"
+#include "vexakey/transport/replay_transport.h"
+#include "UTAPI.h"
+#include "UTTokenCheck.h"
 
 namespace {
 

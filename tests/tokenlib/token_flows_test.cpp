@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "UTAPI.h"
 #include "sim_tokens.h"
-#include "vexakey/tokensim/image_file.h"
 #include "trace_file.h"
+#include "vexakey/tokensim/image_file.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "vexakey/tokensim/factory.h"
 #include "vectors.h"
+#include "vexakey/tokensim/factory.h"
 
 namespace vexakey::tokensim::testing {
 

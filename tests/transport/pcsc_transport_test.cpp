@@ -13,13 +13,13 @@
 #include <future>
 #include <thread>
 
-#include "UTCommand.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
-#include "vexakey/tokensim/image_file.h"
-#include "trace_masking_check.h"
 #include "token_holder.h"
+#include "trace_masking_check.h"
 #include "transport_calls.h"
+#include "vexakey/tokensim/image_file.h"
+#include "UTCommand.h"
 
 extern char** environ;
 

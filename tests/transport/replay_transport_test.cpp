@@ -2,8 +2,8 @@
 // others.
 #include <gtest/gtest.h>
 
-#include "vexakey/transport/replay_transport.h"
 #include "trace_masking_check.h"
+#include "vexakey/transport/replay_transport.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <functional>
 
-#include "vexakey/platform/hid.h"
 #include "sim/sim_hid_devices.h"
 #include "sim_tokens.h"
-#include "vexakey/tokensim/image_file.h"
 #include "vectors.h"
+#include "vexakey/platform/hid.h"
+#include "vexakey/tokensim/image_file.h"
 
 namespace {
 

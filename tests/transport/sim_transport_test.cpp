@@ -11,13 +11,13 @@
 #include <functional>
 #include <thread>
 
-#include "UTCommand.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "token_holder.h"
 #include "trace_file.h"
 #include "trace_masking_check.h"
-#include "token_holder.h"
 #include "transport_calls.h"
+#include "UTCommand.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include "apdu_exchange.h"
 
-#include "UTCommand.h"
 #include "response_pending.h"
+#include "UTCommand.h"
 
 namespace vexakey::tokenlib {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "UTAPI.h"
 #include "apdu.h"
+#include "UTAPI.h"
 
 namespace vexakey::tokenlib {
 

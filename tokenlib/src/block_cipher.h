@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "UTAPI.h"
 #include "hid_channel.h"
+#include "UTAPI.h"
 
 namespace vexakey::tokenlib {
 

@@ -3,8 +3,8 @@
 
 #include "block_cipher.h"
 #include "card_commands.h"
-#include "vexakey/tokenlib/rsa_public_key.h"
 #include "token_model.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 
 namespace vexakey::tokenlib {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "UTAPI.h"
 #include "apdu_exchange.h"
 #include "pin_code.h"
+#include "UTAPI.h"
 
 namespace vexakey::tokenlib {
 

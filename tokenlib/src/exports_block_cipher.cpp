@@ -1,7 +1,7 @@
 // The SSF33 and SCB2 exports: one set of code, two rows of command bytes.
-#include "UTAPI.h"
 #include "block_cipher.h"
 #include "export_guard.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

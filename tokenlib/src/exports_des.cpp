@@ -2,16 +2,16 @@
 // tokens, whose DES keys live in the software key table.
 #include <cstring>
 
-#include "UTAPI.h"
 #include "bulk_apdu.h"
 #include "channel.h"
 #include "des_cipher.h"
-#include "vexakey/base/des_ecb.h"
 #include "export_guard.h"
 #include "hid_channel.h"
 #include "key_table.h"
 #include "secret.h"
 #include "token_model.h"
+#include "vexakey/base/des_ecb.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

@@ -2,10 +2,10 @@
 // connection table kept on connect and disconnect.
 #include <cstring>
 
-#include "UTAPI.h"
-#include "UTCommand.h"
 #include "connection_table.h"
 #include "export_guard.h"
+#include "UTAPI.h"
+#include "UTCommand.h"
 
 using vexakey::tokenlib::Guarded;
 using vexakey::tokenlib::TheConnectionTable;

@@ -1,11 +1,11 @@
 // File-system exports: directories, files, reads, writes and free space.
 #include <cstring>
 
-#include "UTAPI.h"
 #include "card_commands.h"
 #include "export_guard.h"
 #include "file_io.h"
 #include "token_model.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

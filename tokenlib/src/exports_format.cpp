@@ -2,13 +2,13 @@
 #include <cstring>
 #include <vector>
 
-#include "UTAPI.h"
 #include "card_commands.h"
 #include "des_cipher.h"
 #include "export_guard.h"
 #include "file_io.h"
 #include "library_settings.h"
 #include "token_model.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

@@ -2,11 +2,11 @@
 // on model-1 tokens.
 #include <cstring>
 
-#include "UTAPI.h"
 #include "card_commands.h"
 #include "export_guard.h"
 #include "key_table.h"
 #include "token_model.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

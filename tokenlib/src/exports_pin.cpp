@@ -1,10 +1,10 @@
 // PIN exports: verify, change, unblock, and dropping the chip's security state.
 #include <cstring>
 
-#include "UTAPI.h"
 #include "card_commands.h"
 #include "export_guard.h"
 #include "token_model.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

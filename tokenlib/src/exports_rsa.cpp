@@ -2,12 +2,12 @@
 // the chip's raw RSA operations with the paddings added and removed here.
 #include <cstring>
 
-#include "UTAPI.h"
 #include "card_commands.h"
 #include "export_guard.h"
 #include "file_io.h"
 #include "rsa_padding.h"
 #include "vexakey/tokenlib/rsa_public_key.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "UTAPI.h"
 #include "card_commands.h"
 #include "export_guard.h"
 #include "file_io.h"
 #include "token_model.h"
 #include "vexakey/base/hex.h"
+#include "UTAPI.h"
 
 using namespace vexakey::tokenlib;
 

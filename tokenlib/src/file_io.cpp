@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "UTCommand.h"
 #include "apdu_exchange.h"
 #include "card_commands.h"
+#include "UTCommand.h"
 
 namespace vexakey::tokenlib {
 

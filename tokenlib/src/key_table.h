@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "UTAPI.h"
 #include "secret.h"
+#include "UTAPI.h"
 
 namespace vexakey::tokenlib {
 

@@ -2,8 +2,8 @@
 // (both nibbles 0 to 9) of a chain of MD5 digests that starts with the PIN's digest.
 #pragma once
 
-#include "UTAPI.h"
 #include "secret.h"
+#include "UTAPI.h"
 
 namespace vexakey::tokenlib {
 

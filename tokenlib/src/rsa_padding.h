@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "vexakey/tokenlib/rsa_public_key.h"
 #include "secret.h"
+#include "vexakey/tokenlib/rsa_public_key.h"
 
 namespace vexakey::tokenlib {
 

@@ -10,9 +10,9 @@
 #include <new>
 #include <unordered_map>
 
-#include "UTCStatusName.h"
 #include "backend.h"
 #include "trace.h"
+#include "UTCStatusName.h"
 
 namespace {
 

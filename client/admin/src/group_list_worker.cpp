@@ -1,8 +1,8 @@
+#include "worker_steps.h"
 #include "vexakey/admin/admin_workers.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/launcher.h"
 #include "vexakey/provision/provision_texts.h"
-#include "worker_steps.h"
 
 namespace vexakey::admin {
 namespace {

@@ -1,9 +1,9 @@
+#include "worker_steps.h"
 #include "vexakey/admin/admin_workers.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/provision/key_export.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/messages.h"
-#include "vexakey/provision/key_export.h"
-#include "vexakey/platform/clock.h"
-#include "worker_steps.h"
 
 namespace vexakey::admin {
 namespace {

@@ -1,8 +1,8 @@
 #include "worker_steps.h"
 
+#include "vexakey/provision/key_export.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/messages.h"
-#include "vexakey/provision/key_export.h"
 
 namespace vexakey::admin {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <span>
 
-#include "vexakey/app/edition.h"
 #include "help_text.h"
-#include "vexakey/app/start_pin.h"
-#include "vpn_client_app.h"
 #include "token_library/token_library.h"
+#include "vpn_client_app.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/start_pin.h"
 
 namespace {
 #if defined(VEXAKEY_ADMIN_EDITION)

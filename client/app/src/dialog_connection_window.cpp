@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/clock.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

@@ -1,8 +1,8 @@
 // The main dialog as the tray, the menus and the start-with-login settings see it.
 #pragma once
 
-#include "vexakey/app/features/tray_features.h"
 #include "tray/tray_model.h"
+#include "vexakey/app/features/tray_features.h"
 #include "vexakey/startup/startup_settings.h"
 
 namespace vexakey::app {

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "vexakey/texts/messages.h"
 #include "vexakey/host/host_checks.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
+#include "vexakey/texts/messages.h"
 
 namespace vexakey::app {
 namespace {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "vexakey/platform/clock.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/texts/tray_texts.h"
-#include "vexakey/platform/clock.h"
 
 namespace vexakey::app {
 namespace {

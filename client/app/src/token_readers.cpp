@@ -1,8 +1,8 @@
 #include "vexakey/app/token_readers.h"
 
+#include "vexakey/key/key_reach.h"
 #include "UTAPI.h"
 #include "UTCommand.h"
-#include "vexakey/key/key_reach.h"
 
 namespace vexakey::app {
 namespace {

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "end_signals.h"
 #include "vexakey/app/command_switches.h"
 #include "vexakey/app/dialog_features.h"
 #include "vexakey/app/message_boxes.h"
-#include "vexakey/state/program_state.h"
 #include "vexakey/app/token_readers.h"
 #include "vexakey/app/vpn_client_dlg.h"
-#include "end_signals.h"
 #include "vexakey/platform/instance_lock.h"
-#include "vexakey/tunnel/os_class.h"
 #include "vexakey/platform/launcher.h"
 #include "vexakey/platform/program_path.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::app {
 namespace {

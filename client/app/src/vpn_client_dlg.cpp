@@ -13,20 +13,20 @@
 
 #include <algorithm>
 
+#include "dialog_connection_window.h"
 #include "dialog_controls.h"
+#include "dialog_tray_host.h"
+#include "log_view.h"
 #include "skin/window_skin.h"
-#include "vexakey/state/program_state.h"
+#include "tray/system_tray.h"
+#include "tray/tray_icons.h"
 #include "version_label.h"
 #include "vexakey/message_list_box/message_list_box.h"
 #include "vexakey/messages/append_message.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/texts/captions.h"
 #include "vexakey/texts/help_lines.h"
 #include "vexakey/texts/language.h"
-#include "dialog_connection_window.h"
-#include "dialog_tray_host.h"
-#include "log_view.h"
-#include "tray/system_tray.h"
-#include "tray/tray_icons.h"
 
 namespace vexakey::app {
 namespace {

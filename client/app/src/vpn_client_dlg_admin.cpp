@@ -8,13 +8,13 @@
 #include <array>
 #include <span>
 
+#include "vexakey/admin/octet_checks.h"
 #include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/key/key_state.h"
+#include "vexakey/provision/provision_texts.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/captions.h"
-#include "vexakey/admin/octet_checks.h"
-#include "vexakey/provision/provision_texts.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

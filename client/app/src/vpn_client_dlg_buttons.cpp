@@ -6,18 +6,18 @@
 
 #include <filesystem>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/startup/run_values.h"
-#include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/key/key_state.h"
-#include "vexakey/texts/captions.h"
 #include "dialog_connection_window.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/messages/item_colour.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/key_messages.h"
 #include "vexakey/texts/messages.h"
-#include "vexakey/messages/item_colour.h"
-#include "vexakey/work_folder/work_folder.h"
 #include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/work_folder/work_folder.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

@@ -3,16 +3,16 @@
 // first: the tunnel at once, then the stop dialogue with the router within a short limit.
 #include <QTimer>
 
+#include "dialog_connection_window.h"
 #include "vexakey/app/features/tray_features.h"
 #include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/connection/worker_dialog.h"
 #include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/captions.h"
-#include "dialog_connection_window.h"
-#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/started_programs.h"
 #include "vexakey/router/reply_files.h"
-#include "vexakey/connection/worker_dialog.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {

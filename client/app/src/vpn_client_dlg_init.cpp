@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "UTAPI.h"
 #include "host_warnings.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/startup/run_values.h"
 #include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/key/default_pin.h"
 #include "vexakey/key/key_reach.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/language.h"
 #include "vexakey/texts/messages.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "UTAPI.h"
 
 namespace vexakey::app {
 namespace {

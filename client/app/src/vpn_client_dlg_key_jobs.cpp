@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
-#include "vexakey/app/vpn_client_dlg.h"
 #include "key_job_thread.h"
+#include "vexakey/app/vpn_client_dlg.h"
 
 namespace vexakey::app {
 

@@ -3,15 +3,15 @@
 
 #include <array>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/startup/run_values.h"
-#include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/texts/captions.h"
 #include "dialog_connection_window.h"
-#include "vexakey/platform/clock.h"
-#include "vexakey/worker/worker_protocol.h"
+#include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/key/key_state.h"
+#include "vexakey/platform/clock.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::app {
 namespace {

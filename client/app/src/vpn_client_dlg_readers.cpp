@@ -2,11 +2,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "UTAPI.h"
-#include "vexakey/state/program_state.h"
 #include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/texts/dlg_page.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
+#include "UTAPI.h"
 
 namespace vexakey::app {
 

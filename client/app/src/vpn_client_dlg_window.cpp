@@ -3,10 +3,10 @@
 #include <QShowEvent>
 
 #include "dialog_controls.h"
+#include "log_view.h"
 #include "vexakey/app/vpn_client_dlg.h"
 #include "vexakey/messages/message_log.h"
 #include "vexakey/state/program_state.h"
-#include "log_view.h"
 
 namespace vexakey::app {
 

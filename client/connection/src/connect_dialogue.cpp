@@ -1,15 +1,15 @@
 // The challenge and the response: the router's two login requests of a connect.
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/messages.h"
 #include "connect_run.h"
-#include "in_use.h"
 #include "connection_state.h"
+#include "in_use.h"
 #include "vexakey/connection/connection_texts.h"
+#include "vexakey/key/key_state.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/router/router_reply.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_texts.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
 #include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {

@@ -1,24 +1,24 @@
 // The run's loop, its preparations and its endings.
 #include <array>
 
-#include "vexakey/host/adapter_list.h"
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/messages.h"
 #include "connect_run.h"
 #include "connect_worker.h"
 #include "connection_state.h"
-#include "vexakey/connection/connection_texts.h"
 #include "fallback.h"
+#include "in_use.h"
+#include "vexakey/connection/connection_texts.h"
+#include "vexakey/host/adapter_list.h"
 #include "vexakey/host/local_addresses.h"
 #include "vexakey/host/local_macs.h"
 #include "vexakey/host/mac_binding.h"
-#include "vexakey/tunnel/os_class.h"
-#include "in_use.h"
-#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/host/wins_server.h"
+#include "vexakey/key/key_state.h"
 #include "vexakey/router/reply_files.h"
 #include "vexakey/router/router_texts.h"
-#include "vexakey/host/wins_server.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/os_class.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "vexakey/connection/connection_host.h"
+#include "vexakey/connection/worker_dialog.h"
 #include "vexakey/host/host_state.h"
-#include "vexakey/tunnel/ipsec_values.h"
-#include "vexakey/tunnel/strongswan_setup.h"
 #include "vexakey/router/getweb_stop.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/web_request_runner.h"
-#include "vexakey/connection/worker_dialog.h"
+#include "vexakey/tunnel/ipsec_values.h"
+#include "vexakey/tunnel/strongswan_setup.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "vexakey/connection/connection_host.h"
-#include "vexakey/router/getweb_stop.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/router/getweb_stop.h"
 
 namespace vexakey::connection {
 

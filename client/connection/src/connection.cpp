@@ -2,8 +2,8 @@
 
 #include "connect_worker.h"
 #include "connection_state.h"
-#include "vexakey/connection/disconnect_worker.h"
 #include "vpn_result.h"
+#include "vexakey/connection/disconnect_worker.h"
 #include "vexakey/connection/worker_dialog.h"
 
 namespace vexakey::connection {

@@ -3,20 +3,20 @@
 #include <optional>
 #include <string>
 
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
 #include "connection_state.h"
-#include "vexakey/connection/connection_texts.h"
-#include "vexakey/tunnel/ipsec_policy.h"
-#include "vexakey/host/host_state.h"
 #include "in_use.h"
+#include "vexakey/connection/connection_texts.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/key/key_state.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_texts.h"
 #include "vexakey/router/web_request_runner.h"
-#include "vexakey/worker/worker_protocol.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 namespace {

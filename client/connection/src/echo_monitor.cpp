@@ -4,22 +4,22 @@
 #include <system_error>
 #include <thread>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/language.h"
 #include "connection_state.h"
-#include "vexakey/connection/connection_texts.h"
-#include "vexakey/router/getweb_stop.h"
 #include "in_use.h"
-#include "vexakey/tunnel/ipsec_tool_file.h"
+#include "vpn_result.h"
+#include "vexakey/connection/connection_texts.h"
+#include "vexakey/connection/worker_dialog.h"
 #include "vexakey/platform/clock.h"
+#include "vexakey/router/getweb_stop.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"
-#include "vexakey/tunnel/swanctl_tool.h"
-#include "vpn_result.h"
 #include "vexakey/router/web_request_runner.h"
-#include "vexakey/connection/worker_dialog.h"
-#include "vexakey/worker/worker_protocol.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/language.h"
+#include "vexakey/tunnel/ipsec_tool_file.h"
 #include "vexakey/tunnel/os_class.h"
+#include "vexakey/tunnel/swanctl_tool.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {
 namespace {

@@ -1,12 +1,12 @@
 #include "in_use.h"
 
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
 #include "connection_state.h"
 #include "vexakey/host/host_state.h"
 #include "vexakey/host/local_addresses.h"
+#include "vexakey/key/key_state.h"
 #include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_reply.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {

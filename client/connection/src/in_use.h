@@ -6,8 +6,8 @@
 #include <string>
 
 #include "vexakey/connection/connection_host.h"
-#include "vexakey/router/router_requests.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/router/router_requests.h"
 
 namespace vexakey::connection {
 

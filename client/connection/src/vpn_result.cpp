@@ -3,14 +3,14 @@
 #include <string>
 #include <system_error>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/language.h"
 #include "connection_state.h"
 #include "vexakey/connection/connection_texts.h"
+#include "vexakey/connection/worker_dialog.h"
 #include "vexakey/host/host_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/language.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/ipsec_tool_file.h"
-#include "vexakey/connection/worker_dialog.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "vexakey/key/key_state.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/worker/worker_protocol.h"
-#include "vexakey/key/key_state.h"
 
 namespace vexakey::connection {
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "vexakey/platform/adapters.h"
 #include "vexakey/base/hex.h"
+#include "vexakey/platform/adapters.h"
 
 namespace vexakey::host {
 

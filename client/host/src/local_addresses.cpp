@@ -1,9 +1,9 @@
 #include "vexakey/host/local_addresses.h"
 
+#include "vexakey/host/route_listing.h"
 #include "vexakey/platform/adapters.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/launcher.h"
-#include "vexakey/host/route_listing.h"
 
 namespace vexakey::host {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "vexakey/host/adapter_list.h"
-#include "vexakey/texts/messages.h"
 #include "vexakey/host/host_texts.h"
+#include "vexakey/texts/messages.h"
 
 namespace vexakey::host {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "vexakey/profile/account_profile.h"
 #include "vexakey/host/adapter_list.h"
-#include "vexakey/texts/messages.h"
 #include "vexakey/host/host_texts.h"
+#include "vexakey/profile/account_profile.h"
+#include "vexakey/texts/messages.h"
 
 namespace vexakey::host {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "vexakey/base/hex.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/platform/data_protection.h"
 #include "vexakey/settings/registry_value.h"
-#include "vexakey/base/hex.h"
 
 namespace vexakey::key {
 namespace {

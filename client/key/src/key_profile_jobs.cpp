@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "key_job_report.h"
+#include "token_session.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/key/soft_key.h"
-#include "token_session.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/key_messages.h"
-#include "key_job_report.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::key {

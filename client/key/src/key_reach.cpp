@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "UTCommand.h"
-#include "UTTokenCheck.h"
 #include "token_session.h"
 #include "vexakey/texts/key_messages.h"
+#include "UTCommand.h"
+#include "UTTokenCheck.h"
 
 namespace vexakey::key {
 

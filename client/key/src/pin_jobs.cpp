@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "token_session.h"
+#include "vexakey/base/hex.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_reach.h"
 #include "vexakey/key/key_state.h"
-#include "token_session.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/key_messages.h"
-#include "vexakey/base/hex.h"
 
 namespace vexakey::key {
 

@@ -9,9 +9,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "message_item_delegate.h"
 #include "wrap_lines.h"
 #include "vexakey/messages/display_lines.h"
-#include "message_item_delegate.h"
 
 namespace vexakey::message_list_box {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/messages/display_lines.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace vexakey::messages {
 

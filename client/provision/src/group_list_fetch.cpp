@@ -1,9 +1,9 @@
 #include "vexakey/provision/group_list_fetch.h"
 
-#include "vexakey/texts/messages.h"
-#include "vexakey/router/privilege_replies.h"
 #include "vexakey/provision/provision_texts.h"
+#include "vexakey/router/privilege_replies.h"
 #include "vexakey/router/router_texts.h"
+#include "vexakey/texts/messages.h"
 
 namespace vexakey::provision {
 

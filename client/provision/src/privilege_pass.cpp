@@ -1,8 +1,8 @@
 #include "vexakey/provision/privilege_pass.h"
 
-#include "vexakey/texts/messages.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/router/router_texts.h"
+#include "vexakey/texts/messages.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::provision {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/key_messages.h"
+#include "vexakey/base/hex.h"
 #include "vexakey/provision/provision_texts.h"
 #include "vexakey/router/router_requests.h"
 #include "vexakey/router/router_values.h"
-#include "vexakey/base/hex.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/key_messages.h"
 
 namespace vexakey::provision {
 

@@ -1,8 +1,8 @@
 #include "vexakey/provision/user_conf_fetch.h"
 
+#include "vexakey/router/router_texts.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/messages.h"
-#include "vexakey/router/router_texts.h"
 
 namespace vexakey::provision {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "vexakey/state/program_state.h"
 #include "vexakey/router/router_reply.h"
 #include "vexakey/router/router_values.h"
+#include "vexakey/state/program_state.h"
 
 namespace vexakey::router {
 

@@ -1,8 +1,8 @@
 #include "vexakey/router/router_replies.h"
 
-#include "vexakey/state/program_state.h"
 #include "vexakey/router/router_reply.h"
 #include "vexakey/router/router_values.h"
+#include "vexakey/state/program_state.h"
 
 namespace vexakey::router {
 

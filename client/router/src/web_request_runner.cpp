@@ -4,14 +4,14 @@
 #include <limits>
 #include <system_error>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/messages.h"
 #include "vexakey/base/getweb_protocol.h"
 #include "vexakey/base/router_certificate.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_texts.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::router {

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "vexakey/startup/run_values.h"
 #include "vexakey/base/atomic_file.h"
+#include "vexakey/startup/run_values.h"
 
 namespace vexakey::startup {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "vexakey/startup/auto_connect_pin.h"
-#include "vexakey/startup/autostart_entries.h"
 #include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/startup/autostart_entries.h"
 
 namespace vexakey::startup {
 namespace {

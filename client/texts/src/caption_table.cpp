@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace vexakey::texts {
 

@@ -1,8 +1,8 @@
 // The caption rules of a language change.
 #include <array>
 
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace vexakey::texts {
 namespace {

@@ -1,11 +1,11 @@
 // Which help lines a page shows and where SetHelpLine puts each of them.
 #include <array>
 
-#include "vexakey/texts/dlg_page.h"
+#include "help_table.h"
 #include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/help_lines.h"
 #include "vexakey/texts/language.h"
-#include "help_table.h"
 
 namespace vexakey::texts {
 namespace {

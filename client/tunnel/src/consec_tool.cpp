@@ -1,7 +1,7 @@
 #include "consec_tool.h"
 
-#include "vexakey/tunnel/ipsec_commands.h"
 #include "vexakey/router/router_values.h"
+#include "vexakey/tunnel/ipsec_commands.h"
 
 namespace vexakey::tunnel {
 

@@ -2,9 +2,9 @@
 #include <array>
 
 #include "consec_tool.h"
+#include "set_ipsec_tool.h"
 #include "vexakey/tunnel/ipsec_tool.h"
 #include "vexakey/tunnel/ipsec_tool_resource.h"
-#include "set_ipsec_tool.h"
 #include "vexakey/tunnel/swanctl_tool.h"
 
 namespace vexakey::tunnel {

@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "vexakey/platform/clock.h"
 #include "vexakey/tunnel/ipsec_commands.h"
 #include "vexakey/tunnel/ipsec_tool_file.h"
 #include "vexakey/tunnel/ipsec_tool_resource.h"
-#include "vexakey/platform/clock.h"
 
 namespace vexakey::tunnel {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 
-#include "vexakey/state/program_state.h"
+#include "vexakey/base/hex.h"
 #include "vexakey/router/proposal_groups.h"
 #include "vexakey/router/router_values.h"
-#include "vexakey/base/hex.h"
+#include "vexakey/state/program_state.h"
 
 namespace vexakey::tunnel {
 

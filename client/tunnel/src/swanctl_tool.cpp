@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/router/router_values.h"
-#include "vexakey/tunnel/strongswan_setup.h"
 #include "swanctl_config.h"
+#include "vexakey/router/router_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/strongswan_setup.h"
 #include "vexakey/tunnel/swanctl_output.h"
 #include "vexakey/tunnel/tunnel_file.h"
 #include "vexakey/tunnel/tunnel_guard.h"

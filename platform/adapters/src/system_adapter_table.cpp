@@ -1,8 +1,8 @@
 // The adapter table of Linux: interfaces from getifaddrs, routes from rtnetlink.
-#include "vexakey/platform/adapters.h"
-#include "vexakey/platform/adapters/adapter_assembly.h"
 #include "route_socket.h"
 #include "system_interfaces.h"
+#include "vexakey/platform/adapters.h"
+#include "vexakey/platform/adapters/adapter_assembly.h"
 
 namespace vexakey::platform {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "vexakey/base/atomic_file.h"
-#include "vexakey/platform/user_folders.h"
 #include "vexakey/base/file_io.h"
+#include "vexakey/platform/user_folders.h"
 
 namespace vexakey::platform {
 

@@ -14,9 +14,9 @@
 #include "child_reaper.h"
 #include "descriptor_input.h"
 #include "extra_environment.h"
+#include "program_lookup.h"
 #include "vexakey/platform/command_line.h"
 #include "vexakey/platform/launcher.h"
-#include "program_lookup.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <string>
 
-#include "vexakey/platform/user_folders.h"
 #include "vexakey/base/atomic_file.h"
+#include "vexakey/platform/user_folders.h"
 
 namespace vexakey::platform {
 

@@ -1,8 +1,8 @@
 #include <charconv>
 #include <set>
 
-#include "vexakey/platform/registry_hive.h"
 #include "vexakey/base/hex.h"
+#include "vexakey/platform/registry_hive.h"
 
 namespace vexakey::platform {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/admin/admin_worker_dialog.h"
 #include "dialog_controls.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/help_lines.h"
 #include "dialog_fixture.h"
+#include "vexakey/admin/admin_worker_dialog.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/texts/help_lines.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {

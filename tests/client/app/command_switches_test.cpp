@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "help_text.h"
+#include "program_arguments.h"
+#include "vpn_client_app.h"
 #include "vexakey/app/command_switches.h"
 #include "vexakey/app/edition.h"
-#include "help_text.h"
-#include "vpn_client_app.h"
-#include "program_arguments.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <sstream>
 #include <vector>
 
-#include "vexakey/tunnel/os_class.h"
-#include "vexakey/app/command_switches.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/startup/run_values.h"
 #include "program_arguments.h"
-#include "vexakey/worker/worker_protocol.h"
+#include "vexakey/app/command_switches.h"
 #include "vexakey/key/key_state.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/os_class.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 

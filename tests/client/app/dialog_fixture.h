@@ -12,16 +12,16 @@
 #include <memory>
 #include <string>
 
-#include "vexakey/app/edition.h"
-#include "vexakey/app/token_readers.h"
-#include "vexakey/app/vpn_client_dlg.h"
-#include "vexakey/app/start_pin.h"
-#include "vexakey/platform/fake_launcher.h"
 #include "scripted_features.h"
 #include "scripted_message_boxes.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "user_folders.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/app/start_pin.h"
+#include "vexakey/app/token_readers.h"
+#include "vexakey/app/vpn_client_dlg.h"
+#include "vexakey/platform/fake_launcher.h"
 
 namespace client_test {
 

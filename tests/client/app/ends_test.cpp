@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "UTAPI.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "end_signals.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "UTAPI.h"
 
 namespace client_test {
 namespace {

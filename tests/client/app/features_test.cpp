@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "vexakey/app/dialog_features.h"
 #include "temp_dir.h"
+#include "vexakey/app/dialog_features.h"
 
 namespace client_test {
 namespace {

@@ -1,11 +1,11 @@
 // Where the keyboard goes: the first field of each page a user types into has the focus
 // when its page shows, and keeps it, or gets it back, when a reader refresh or a worker
 // disables the fields for a while.
-#include "vexakey/admin/admin_worker_dialog.h"
 #include "dialog_controls.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
+#include "vexakey/admin/admin_worker_dialog.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace client_test {
 namespace {

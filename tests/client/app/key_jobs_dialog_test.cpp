@@ -16,18 +16,18 @@
 #include <future>
 #include <iterator>
 
-#include "UTAPI.h"
-#include "vexakey/texts/dlg_page.h"
+#include "dialog_fixture.h"
+#include "no_pcscd.h"
+#include "trace_file.h"
+#include "vectors.h"
 #include "vexakey/key/default_pin.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
-#include "dialog_fixture.h"
-#include "no_pcscd.h"
 #include "vexakey/platform/fake_adapter_table.h"
-#include "trace_file.h"
-#include "vectors.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "UTAPI.h"
 
 namespace client_test {
 namespace {

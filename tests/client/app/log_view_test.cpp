@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "tray/tray_model.h"
-#include "vexakey/messages/message_log.h"
-#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "log_view.h"
-#include "vexakey/platform/command_line.h"
 #include "temp_dir.h"
+#include "tray/tray_model.h"
+#include "vexakey/messages/message_log.h"
+#include "vexakey/platform/command_line.h"
+#include "vexakey/state/program_state.h"
 
 namespace client_test {
 namespace {

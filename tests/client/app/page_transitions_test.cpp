@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "dialog_controls.h"
-#include "vexakey/state/program_state.h"
 #include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/texts/dlg_page.h"
 #include <ostream>
 
 #include "dialog_fixture.h"
 #include "file_facts.h"
-#include "vexakey/worker/worker_protocol.h"
 #include "vexakey/key/key_state.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

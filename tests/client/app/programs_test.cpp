@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/app/edition.h"
-#include "vexakey/platform/instance_lock.h"
 #include "sim_tokens.h"
 #include "spawned_program.h"
 #include "temp_dir.h"
 #include "user_folders.h"
+#include "vexakey/app/edition.h"
+#include "vexakey/platform/instance_lock.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <future>
 #include <thread>
 
-#include "vexakey/app/features/key_job_features.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/key/default_pin.h"
-#include "vexakey/state/program_state.h"
 #include "dialog_fixture.h"
 #include "pcscd_fixture.h"
 #include "setup_skip.h"
 #include "token_holder.h"
-#include "vexakey/tokensim/image_file.h"
+#include "vexakey/app/features/key_job_features.h"
+#include "vexakey/key/default_pin.h"
 #include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/tokensim/image_file.h"
 
 namespace client_test {
 namespace {

@@ -7,11 +7,11 @@
 #include <mutex>
 #include <thread>
 
-#include "UTAPI.h"
+#include "dialog_fixture.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/dlg_page.h"
-#include "dialog_fixture.h"
 #include "vexakey/tokensim/image_file.h"
+#include "UTAPI.h"
 
 namespace client_test {
 namespace {

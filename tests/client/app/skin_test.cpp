@@ -10,12 +10,12 @@
 #include <ostream>
 
 #include "dialog_controls.h"
+#include "dialog_fixture.h"
 #include "skin/skin_bitmaps.h"
 #include "skin/skin_layout.h"
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/help_lines.h"
-#include "dialog_fixture.h"
 
 namespace client_test {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/app/start_pin.h"
 #include "program_arguments.h"
 #include "temp_dir.h"
+#include "vexakey/app/start_pin.h"
 
 namespace {
 

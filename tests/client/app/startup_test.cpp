@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/startup/run_values.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/tunnel/os_class.h"
 #include "dialog_fixture.h"
 #include "no_pcscd.h"
+#include "vexakey/startup/run_values.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace client_test {
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/texts/dlg_page.h"
+#include "dialog_fixture.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/help_lines.h"
 #include "vexakey/texts/language.h"
-#include "dialog_fixture.h"
 
 namespace client_test {
 namespace {

@@ -13,13 +13,13 @@
 #include <fstream>
 
 #include "about_box.h"
-#include "vexakey/app/message_boxes.h"
-#include "tray/tray_model.h"
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/worker/worker_protocol.h"
 #include "dialog_fixture.h"
 #include "tray/tray_icons.h"
+#include "tray/tray_model.h"
+#include "vexakey/app/message_boxes.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

@@ -1,8 +1,8 @@
 // The version in its two forms, the version label's fixed widths and the OS classification.
 #include <gtest/gtest.h>
 
-#include "vexakey/tunnel/os_class.h"
 #include "version_label.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <future>
 #include <thread>
 
-#include "vexakey/state/program_state.h"
-#include "tray/tray_model.h"
-#include "vexakey/texts/dlg_page.h"
 #include "dialog_fixture.h"
-#include "vexakey/worker/worker_protocol.h"
+#include "tray/tray_model.h"
 #include "vexakey/key/key_state.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/dlg_page.h"
+#include "vexakey/worker/worker_protocol.h"
 
 namespace client_test {
 namespace {

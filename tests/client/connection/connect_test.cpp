@@ -5,14 +5,14 @@
 #include <future>
 #include <thread>
 
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/messages.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
-#include "vexakey/router/getweb_stop.h"
 #include "vexakey/host/host_state.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/router/getweb_stop.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
 #include "vexakey/worker/worker_protocol.h"

@@ -13,13 +13,13 @@
 #include <sstream>
 
 #include "challenge_answer.h"
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
 #include "connection_state.h"
-#include "vexakey/host/host_state.h"
-#include "vexakey/tunnel/ipsec_policy.h"
-#include "vexakey/platform/launcher.h"
 #include "setup_skip.h"
+#include "vexakey/host/host_state.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::connection {

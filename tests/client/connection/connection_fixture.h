@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "vexakey/connection/connection_host.h"
-#include "vexakey/connection/connection_window.h"
-#include "vexakey/tunnel/ipsec_dialog_requests.h"
-#include "vexakey/platform/fake_adapter_table.h"
-#include "vexakey/platform/fake_launcher.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
+#include "vexakey/connection/connection_host.h"
+#include "vexakey/connection/connection_window.h"
 #include "vexakey/connection/worker_dialog.h"
+#include "vexakey/platform/fake_adapter_table.h"
+#include "vexakey/platform/fake_launcher.h"
+#include "vexakey/tunnel/ipsec_dialog_requests.h"
 
 namespace vexakey::connection {
 

@@ -6,15 +6,15 @@
 #include <mutex>
 #include <thread>
 
-#include "vexakey/key/key_state.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
 #include "vexakey/connection/disconnect_worker.h"
 #include "vexakey/connection/echo_monitor.h"
 #include "vexakey/host/host_state.h"
-#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/key/key_state.h"
 #include "vexakey/platform/started_programs.h"
 #include "vexakey/router/web_request_runner.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 
 namespace vexakey::connection {
 namespace {

@@ -7,18 +7,18 @@
 // emulator.
 #include <set>
 
-#include "vexakey/key/key_state.h"
-#include "vexakey/state/program_state.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
-#include "vexakey/connection/disconnect_worker.h"
-#include "vexakey/connection/echo_monitor.h"
+#include "test_certificates.h"
 #include "vexakey/base/getweb_protocol.h"
 #include "vexakey/base/router_certificate.h"
+#include "vexakey/connection/disconnect_worker.h"
+#include "vexakey/connection/echo_monitor.h"
 #include "vexakey/host/host_state.h"
+#include "vexakey/key/key_state.h"
 #include "vexakey/platform/fake_launcher.h"
-#include "test_certificates.h"
+#include "vexakey/state/program_state.h"
 
 namespace vexakey::connection {
 namespace {

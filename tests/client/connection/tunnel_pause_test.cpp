@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/state/program_state.h"
 #include "connect_worker.h"
 #include "connection_fixture.h"
 #include "connection_state.h"
 #include "vexakey/host/host_state.h"
-#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/pause_seam.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::connection {

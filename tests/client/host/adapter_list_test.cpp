@@ -6,12 +6,12 @@
 
 #include <ostream>
 
-#include "vexakey/profile/account_profile.h"
 #include "vexakey/host/host_texts.h"
-#include "vexakey/state/program_state.h"
 #include "vexakey/host/local_macs.h"
 #include "vexakey/host/mac_binding.h"
 #include "vexakey/platform/fake_adapter_table.h"
+#include "vexakey/profile/account_profile.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::host {

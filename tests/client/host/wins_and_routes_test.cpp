@@ -3,12 +3,12 @@
 
 #include <fstream>
 
+#include "temp_dir.h"
 #include "vexakey/host/local_addresses.h"
+#include "vexakey/host/wins_server.h"
 #include "vexakey/platform/fake_adapter_table.h"
 #include "vexakey/platform/fake_launcher.h"
 #include "vexakey/platform/pause_recorder.h"
-#include "temp_dir.h"
-#include "vexakey/host/wins_server.h"
 
 namespace vexakey::host {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "UTAPI.h"
 #include "vexakey/key/default_pin.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/language.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "UTAPI.h"
 
 namespace key_test {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/profile/account_profile.h"
-#include "vexakey/key/pin_jobs.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
+#include "vexakey/key/pin_jobs.h"
+#include "vexakey/profile/account_profile.h"
 
 namespace key_test {
 

@@ -2,12 +2,12 @@
 // and the failures with their texts.
 #include <array>
 
-#include "UTAPI.h"
+#include "key_fixture.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/state/program_state.h"
-#include "key_fixture.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "UTAPI.h"
 
 namespace key_test {
 namespace {

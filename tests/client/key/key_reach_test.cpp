@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "UTCommand.h"
-#include "vexakey/texts/key_messages.h"
 #include "key_fixture.h"
 #include "no_pcscd.h"
+#include "vexakey/texts/key_messages.h"
+#include "UTCommand.h"
 
 namespace key_test {
 namespace {

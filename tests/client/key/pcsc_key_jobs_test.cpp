@@ -3,16 +3,16 @@
 // challenge answer. Skipped, with the reason, where pcscd or vpcd is missing.
 #include <fstream>
 
-#include "UTAPI.h"
 #include "challenge_answer.h"
+#include "key_fixture.h"
+#include "pcscd_fixture.h"
+#include "setup_skip.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_reach.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/state/program_state.h"
-#include "key_fixture.h"
-#include "pcscd_fixture.h"
-#include "setup_skip.h"
 #include "vexakey/worker/worker_protocol.h"
+#include "UTAPI.h"
 
 namespace key_test {
 namespace {

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "UTAPI.h"
+#include "key_fixture.h"
+#include "no_pcscd.h"
+#include "vectors.h"
 #include "vexakey/key/default_pin.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/language.h"
-#include "key_fixture.h"
-#include "no_pcscd.h"
-#include "vectors.h"
+#include "UTAPI.h"
 
 namespace key_test {
 namespace {

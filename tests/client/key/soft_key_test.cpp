@@ -1,10 +1,10 @@
 // Soft-key mode: the login page's checks and the profile it stands in for.
+#include "key_fixture.h"
 #include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/key/key_state.h"
 #include "vexakey/key/soft_key.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/key_messages.h"
-#include "key_fixture.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace key_test {

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/messages/append_message.h"
 #include "temp_dir.h"
+#include "vexakey/messages/append_message.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace vexakey::message_list_box {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vexakey/texts/dlg_page.h"
-#include "vexakey/messages/display_lines.h"
 #include "temp_dir.h"
+#include "vexakey/messages/display_lines.h"
+#include "vexakey/texts/dlg_page.h"
 
 namespace vexakey::messages {
 namespace {

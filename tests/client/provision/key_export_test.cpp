@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "vexakey/profile/account_profile.h"
-#include "vexakey/key/key_profile_jobs.h"
-#include "vexakey/key/key_state.h"
-#include "vexakey/key/pin_jobs.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/key_messages.h"
-#include "vexakey/provision/key_export.h"
-#include "vexakey/router/privilege_replies.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/key/pin_jobs.h"
+#include "vexakey/profile/account_profile.h"
+#include "vexakey/provision/key_export.h"
+#include "vexakey/router/privilege_replies.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/key_messages.h"
 
 namespace vexakey::provision {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "vexakey/texts/key_messages.h"
 #include "vexakey/provision/provision_inputs.h"
 #include "vexakey/provision/provision_texts.h"
+#include "vexakey/texts/key_messages.h"
 
 namespace vexakey::provision {
 namespace {

@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "file_facts.h"
-#include "vexakey/key/default_pin.h"
-#include "vexakey/key/key_profile_jobs.h"
-#include "vexakey/key/key_state.h"
-#include "vexakey/key/pin_jobs.h"
-#include "vexakey/state/program_state.h"
-#include "vexakey/platform/launcher.h"
-#include "router_emulator_process.h"
-#include "vexakey/router/router_replies.h"
-#include "vexakey/router/router_requests.h"
-#include "setup_skip.h"
 #include "program_run.h"
+#include "router_emulator_process.h"
+#include "setup_skip.h"
 #include "sim_tokens.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
 #include "user_folders.h"
+#include "vexakey/key/default_pin.h"
+#include "vexakey/key/key_profile_jobs.h"
+#include "vexakey/key/key_state.h"
+#include "vexakey/key/pin_jobs.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/router/router_replies.h"
+#include "vexakey/router/router_requests.h"
 #include "vexakey/router/web_request_runner.h"
+#include "vexakey/state/program_state.h"
 
 
 namespace vexakey::provision {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/provision/group_list_fetch.h"
-#include "vexakey/platform/fake_launcher.h"
-#include "vexakey/platform/pause_recorder.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
+#include "vexakey/platform/fake_launcher.h"
+#include "vexakey/platform/pause_recorder.h"
+#include "vexakey/provision/group_list_fetch.h"
 #include "vexakey/provision/user_conf_fetch.h"
 
 namespace vexakey::provision {

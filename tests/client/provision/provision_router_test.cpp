@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/texts/key_messages.h"
-#include "vexakey/texts/messages.h"
-#include "vexakey/provision/group_list_fetch.h"
-#include "vexakey/platform/launcher.h"
-#include "vexakey/provision/provision_texts.h"
 #include "router_emulator_process.h"
-#include "vexakey/router/router_texts.h"
 #include "setup_skip.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/provision/group_list_fetch.h"
+#include "vexakey/provision/provision_texts.h"
 #include "vexakey/provision/user_conf_fetch.h"
+#include "vexakey/router/router_texts.h"
+#include "vexakey/texts/key_messages.h"
+#include "vexakey/texts/messages.h"
 
 namespace vexakey::provision {
 namespace {

@@ -11,14 +11,14 @@
 #include <thread>
 
 #include "challenge_answer.h"
-#include "vexakey/state/program_state.h"
+#include "router_emulator_process.h"
+#include "temp_dir.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/launcher.h"
-#include "router_emulator_process.h"
 #include "vexakey/router/router_replies.h"
 #include "vexakey/router/router_requests.h"
-#include "temp_dir.h"
 #include "vexakey/router/web_request_runner.h"
+#include "vexakey/state/program_state.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace vexakey::router {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/router/privilege_replies.h"
 #include "test_certificates.h"
+#include "vexakey/router/privilege_replies.h"
 
 namespace {
 

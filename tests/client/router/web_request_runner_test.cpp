@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "vexakey/state/program_state.h"
-#include "vexakey/texts/messages.h"
+#include "temp_dir.h"
 #include "vexakey/platform/fake_launcher.h"
 #include "vexakey/platform/pause_recorder.h"
 #include "vexakey/platform/pause_seam.h"
 #include "vexakey/router/router_texts.h"
-#include "temp_dir.h"
 #include "vexakey/router/web_request_runner.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/texts/messages.h"
 #include "vexakey/worker/worker_protocol.h"
 
 namespace {

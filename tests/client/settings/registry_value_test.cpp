@@ -1,8 +1,8 @@
 // CRegistry over a registry store in a temporary directory.
 #include <gtest/gtest.h>
 
-#include "vexakey/settings/registry_value.h"
 #include "temp_dir.h"
+#include "vexakey/settings/registry_value.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/startup/run_values.h"
+#include "startup_world.h"
 #include "vexakey/platform/registry.h"
 #include "vexakey/settings/registry_value.h"
-#include "startup_world.h"
+#include "vexakey/startup/run_values.h"
 
 namespace {
 

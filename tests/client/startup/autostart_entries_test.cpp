@@ -9,8 +9,8 @@
 #include <fstream>
 #include <optional>
 
-#include "vexakey/startup/run_values.h"
 #include "startup_world.h"
+#include "vexakey/startup/run_values.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "vexakey/startup/auto_connect_pin.h"
-#include "vexakey/startup/run_values.h"
 #include "e2e_world.h"
 #include "sim_tokens.h"
 #include "spawned_program.h"
 #include "startup_world.h"
+#include "vexakey/startup/auto_connect_pin.h"
+#include "vexakey/startup/run_values.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "startup_world.h"
 #include "vexakey/startup/auto_connect_pin.h"
 #include "vexakey/startup/run_values.h"
 #include "vexakey/texts/language.h"
 #include "vexakey/texts/messages.h"
-#include "startup_world.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/captions.h"
+#include "vexakey/texts/dlg_page.h"
 #include "vexakey/texts/help_lines.h"
 #include "vexakey/texts/messages.h"
 

@@ -1,7 +1,7 @@
 // Message box texts: exact bytes, line breaks and placeholders, and the host-check boxes.
 // Expected texts are copied from the program's message tables.
-#include "vexakey/texts/messages.h"
 #include "vexakey/texts/key_messages.h"
+#include "vexakey/texts/messages.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The command lines of each policy tool and the values derived for them.
 #include <gtest/gtest.h>
 
-#include "vexakey/tunnel/ipsec_commands.h"
 #include "ipsec_expected_commands.h"
+#include "vexakey/tunnel/ipsec_commands.h"
 #include "vexakey/tunnel/ipsec_values.h"
 
 namespace {

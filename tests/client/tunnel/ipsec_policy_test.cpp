@@ -7,11 +7,11 @@
 #include <iterator>
 
 #include "ipsec_expected_commands.h"
-#include "vexakey/tunnel/ipsec_policy.h"
-#include "vexakey/tunnel/ipsec_tool_resource.h"
+#include "temp_dir.h"
 #include "vexakey/platform/fake_launcher.h"
 #include "vexakey/platform/pause_recorder.h"
-#include "temp_dir.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/ipsec_tool_resource.h"
 
 namespace {
 

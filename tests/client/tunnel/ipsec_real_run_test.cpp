@@ -11,11 +11,11 @@
 #include <sstream>
 #include <thread>
 
-#include "vexakey/tunnel/os_class.h"
 #include "ipsec_expected_commands.h"
-#include "vexakey/tunnel/ipsec_policy.h"
-#include "vexakey/platform/command_line.h"
 #include "temp_dir.h"
+#include "vexakey/platform/command_line.h"
+#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace {
 

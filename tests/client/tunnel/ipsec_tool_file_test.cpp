@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "vexakey/tunnel/ipsec_tool_file.h"
 #include "temp_dir.h"
+#include "vexakey/tunnel/ipsec_tool_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "vexakey/tunnel/ipsec_values.h"
 #include "swanctl_config.h"
+#include "vexakey/tunnel/ipsec_values.h"
 
 namespace {
 

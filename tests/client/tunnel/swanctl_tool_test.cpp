@@ -11,12 +11,12 @@
 #include <set>
 
 #include "file_facts.h"
+#include "temp_dir.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
-#include "vexakey/platform/launcher.h"
 #include "vexakey/tunnel/strongswan_setup.h"
 #include "vexakey/tunnel/swanctl_tool.h"
-#include "temp_dir.h"
 #include "vexakey/tunnel/tunnel_guard.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/platform/adapters.h"
 #include "setup_skip.h"
+#include "vexakey/platform/adapters.h"
 
 extern char** environ;
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "temp_dir.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/platform/pause_recorder.h"
-#include "temp_dir.h"
 
 namespace {
 

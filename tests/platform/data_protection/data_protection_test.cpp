@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "vexakey/platform/data_protection.h"
 #include "temp_dir.h"
+#include "vexakey/platform/data_protection.h"
 
 namespace {
 

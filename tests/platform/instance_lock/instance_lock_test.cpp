@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "vexakey/platform/instance_lock.h"
 #include "temp_dir.h"
+#include "vexakey/platform/instance_lock.h"
 
 extern char** environ;
 

@@ -14,8 +14,8 @@
 #include <iterator>
 #include <thread>
 
-#include "vexakey/platform/launcher.h"
 #include "temp_dir.h"
+#include "vexakey/platform/launcher.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "vexakey/platform/started_programs.h"
 #include "temp_dir.h"
+#include "vexakey/platform/started_programs.h"
 
 namespace vexakey::platform {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "vexakey/platform/os_version.h"
 #include "temp_dir.h"
+#include "vexakey/platform/os_version.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vexakey/platform/registry.h"
 #include "temp_dir.h"
+#include "vexakey/platform/registry.h"
 
 namespace registry_test {
 

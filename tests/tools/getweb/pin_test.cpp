@@ -8,12 +8,12 @@
 #include <optional>
 #include <sstream>
 
-#include "vexakey/base/getweb_protocol.h"
-#include "vexakey/base/router_certificate.h"
 #include "getweb_fixture.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
+#include "vexakey/base/getweb_protocol.h"
+#include "vexakey/base/router_certificate.h"
 
 namespace getweb_test {
 

@@ -9,8 +9,8 @@
 
 #include "file_facts.h"
 #include "guard_world.h"
-#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/platform/launcher.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/tunnel_guard.h"
 
 namespace guard_test {

@@ -9,10 +9,10 @@
 
 #include <fstream>
 
-#include "vexakey/startup/run_values.h"
 #include "file_facts.h"
 #include "guard_world.h"
 #include "program_run.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/tunnel/tunnel_file.h"
 
 namespace guard_test {

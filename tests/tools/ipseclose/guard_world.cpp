@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "vexakey/startup/run_values.h"
 #include "file_facts.h"
+#include "vexakey/startup/run_values.h"
 #include "vexakey/tunnel/tunnel_file.h"
 
 extern char** environ;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "emulator_test_support.h"
-#include "vexakey/base/router_certificate.h"
 #include "router_emulator_process.h"
 #include "temp_dir.h"
 #include "test_certificates.h"
+#include "vexakey/base/router_certificate.h"
 
 namespace vexakey::router_emulator::testing {
 namespace {

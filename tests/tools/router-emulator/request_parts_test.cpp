@@ -1,8 +1,8 @@
 // The parts of a request the emulator reads itself: the basic login and the query.
 #include <gtest/gtest.h>
 
-#include "vexakey/router_emulator/basic_auth.h"
 #include "query.h"
+#include "vexakey/router_emulator/basic_auth.h"
 
 namespace vexakey::router_emulator {
 namespace {

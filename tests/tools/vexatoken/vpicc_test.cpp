@@ -7,9 +7,9 @@
 
 #include "foreign_card.h"
 #include "temp_dir.h"
-#include "vexakey/vexatoken/token_store.h"
-#include "vexakey/tokensim/image_file.h"
 #include "vpicc_card.h"
+#include "vexakey/tokensim/image_file.h"
+#include "vexakey/vexatoken/token_store.h"
 #include "vexakey/vexatoken/vpicc_framing.h"
 
 namespace {

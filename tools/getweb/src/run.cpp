@@ -11,12 +11,12 @@
 #include "log_file.h"
 #include "options.h"
 #include "pin.h"
-#include "vexakey/platform/clock.h"
 #include "status_text.h"
 #include "stop_signal.h"
 #include "trust.h"
 #include "vexakey/getweb/url_input.h"
 #include "vexakey/getweb/url_parts.h"
+#include "vexakey/platform/clock.h"
 
 namespace vexakey::getweb {
 

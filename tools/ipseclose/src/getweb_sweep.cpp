@@ -14,11 +14,11 @@
 #include <string>
 #include <system_error>
 
-#include "vexakey/platform/launcher.h"
 #include "process_handle.h"
+#include "vexakey/platform/launcher.h"
 #include "vexakey/router/router_requests.h"
-#include "vexakey/tunnel/tunnel_file.h"
 #include "vexakey/router/web_request_runner.h"
+#include "vexakey/tunnel/tunnel_file.h"
 
 namespace vexakey::ipseclose {
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "vexakey/work_folder/work_folder.h"
 #include "client_watch.h"
 #include "getweb_sweep.h"
 #include "left_over_removal.h"
 #include "vexakey/platform/clock.h"
 #include "vexakey/tunnel/strongswan_setup.h"
+#include "vexakey/work_folder/work_folder.h"
 
 namespace vexakey::ipseclose {
 

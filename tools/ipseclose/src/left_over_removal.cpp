@@ -1,8 +1,8 @@
 #include "left_over_removal.h"
 
+#include "vexakey/platform/launcher.h"
 #include "vexakey/startup/run_values.h"
 #include "vexakey/tunnel/ipsec_policy.h"
-#include "vexakey/platform/launcher.h"
 
 namespace vexakey::ipseclose {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "vexakey/work_folder/work_folder.h"
 #include "guard.h"
 #include "left_over_removal.h"
 #include "vexakey/tunnel/os_class.h"
 #include "vexakey/tunnel/tunnel_guard.h"
+#include "vexakey/work_folder/work_folder.h"
 
 namespace {
 

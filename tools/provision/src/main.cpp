@@ -13,21 +13,21 @@
 #include <system_error>
 #include <vector>
 
-#include "UTAPI.h"
+#include "secret_input.h"
 #include "vexakey/key/default_pin.h"
 #include "vexakey/key/secret_text.h"
+#include "vexakey/platform/launcher.h"
+#include "vexakey/provision/group_list_fetch.h"
+#include "vexakey/provision/key_export.h"
+#include "vexakey/provision/provision_inputs.h"
+#include "vexakey/provision/provision_texts.h"
+#include "vexakey/provision/user_conf_fetch.h"
+#include "vexakey/provision_tool/provision_options.h"
 #include "vexakey/state/program_state.h"
 #include "vexakey/texts/key_messages.h"
 #include "vexakey/texts/messages.h"
 #include "vexakey/work_folder/work_folder.h"
-#include "vexakey/provision/group_list_fetch.h"
-#include "vexakey/provision/key_export.h"
-#include "vexakey/platform/launcher.h"
-#include "vexakey/provision/provision_inputs.h"
-#include "vexakey/provision_tool/provision_options.h"
-#include "vexakey/provision/provision_texts.h"
-#include "secret_input.h"
-#include "vexakey/provision/user_conf_fetch.h"
+#include "UTAPI.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "des_answer.h"
-#include "vexakey/base/hex.h"
 #include "vexakey/base/des_ecb.h"
+#include "vexakey/base/hex.h"
 
 #include <openssl/crypto.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "query.h"
 #include "vexakey/router_emulator/basic_auth.h"
 #include "vexakey/router_emulator/config.h"
 #include "vexakey/router_emulator/key_registry.h"
-#include "query.h"
 
 namespace vexakey::router_emulator {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "vexakey/router_emulator/padded_body.h"
 #include "vexakey/platform/clock.h"
+#include "vexakey/router_emulator/padded_body.h"
 
 namespace vexakey::router_emulator {
 

@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "vexakey/router_emulator/emulator.h"
 #include "log_sink.h"
+#include "vexakey/router_emulator/emulator.h"
 
 namespace vexakey::router_emulator {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <charconv>
 
-#include "vexakey/router/proposal_groups.h"
 #include "vexakey/base/atomic_file.h"
 #include "vexakey/base/hex.h"
+#include "vexakey/router/proposal_groups.h"
 
 namespace vexakey::router_emulator {
 

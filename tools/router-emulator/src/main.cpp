@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "certificates.h"
-#include "vexakey/router_emulator/emulator.h"
 #include "http_front.h"
 #include "ipsec_responder.h"
 #include "log_sink.h"
 #include "options.h"
 #include "startup.h"
 #include "vexakey/base/atomic_file.h"
+#include "vexakey/router_emulator/emulator.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "vexakey/base/hex.h"
 #include "UTAPI.h"
 #include "UTStatusName.h"
 #include "UTTokenCheck.h"
-#include "vexakey/base/hex.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "vexakey/transport/sim_dir.h"
 #include "UTAPI.h"
 #include "UTStatusName.h"
-#include "vexakey/transport/sim_dir.h"
 
 namespace vexakey::vexatoken {
 

@@ -12,10 +12,10 @@
 #include "describe.h"
 #include "factory_format.h"
 #include "foreign_card.h"
-#include "vexakey/vexatoken/token_store.h"
-#include "vexakey/tokensim/image_file.h"
-#include "vexakey/base/hex.h"
 #include "vpicc_server.h"
+#include "vexakey/base/hex.h"
+#include "vexakey/tokensim/image_file.h"
+#include "vexakey/vexatoken/token_store.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vexakey/tokensim/image_file.h"
 #include "vexakey/base/hex.h"
+#include "vexakey/tokensim/image_file.h"
 
 namespace vexakey::vexatoken {
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "pcsc_bounded_wait.h"
-#include "vexakey/transport/pcsc_reader_list.h"
 #include "transaction_timeout.h"
+#include "vexakey/transport/pcsc_reader_list.h"
 
 namespace vexakey::transport {
 

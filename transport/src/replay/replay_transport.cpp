@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "UTCommand.h"
 #include "backend.h"
 #include "vexakey/transport/hid_devices.h"
+#include "UTCommand.h"
 
 namespace vexakey::transport {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "UTCommand.h"
 #include "folder_watch.h"
 #include "vexakey/transport/sim_dir.h"
+#include "UTCommand.h"
 
 namespace vexakey::transport {
 

@@ -10,10 +10,10 @@
 
 #include "backend.h"
 #include "device_monitor.h"
-#include "vexakey/transport/sim_dir.h"
+#include "transaction_lock.h"
 #include "vexakey/tokensim/chip.h"
 #include "vexakey/tokensim/image_file.h"
-#include "transaction_lock.h"
+#include "vexakey/transport/sim_dir.h"
 
 namespace vexakey::transport {
 

@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "vexakey/platform/hid.h"
-#include "vexakey/transport/sim_dir.h"
 #include "vexakey/tokensim/chip.h"
 #include "vexakey/tokensim/image_file.h"
+#include "vexakey/transport/sim_dir.h"
 
 namespace vexakey::transport {
 

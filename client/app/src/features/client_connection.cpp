@@ -1,11 +1,11 @@
 // The connection of this system.
 #include "vexakey/app/features/connection_features.h"
-#include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/connection/connection.h"
-#include "vexakey/tunnel/ipsec_dialog_posts.h"
-#include "vexakey/tunnel/os_class.h"
+#include "vexakey/key/key_profile_jobs.h"
 #include "vexakey/platform/adapters.h"
 #include "vexakey/platform/launcher.h"
+#include "vexakey/tunnel/ipsec_dialog_posts.h"
+#include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::app {
 

@@ -1,12 +1,12 @@
 // The host network of this system: the network check and the policy removal.
-#include "vexakey/host/adapter_list.h"
-#include "vexakey/app/features/host_network_features.h"
-#include "vexakey/state/program_state.h"
 #include "feature_outcome.h"
-#include "vexakey/tunnel/ipsec_dialog_posts.h"
-#include "vexakey/tunnel/ipsec_policy.h"
+#include "vexakey/app/features/host_network_features.h"
+#include "vexakey/host/adapter_list.h"
 #include "vexakey/platform/adapters.h"
 #include "vexakey/platform/launcher.h"
+#include "vexakey/state/program_state.h"
+#include "vexakey/tunnel/ipsec_dialog_posts.h"
+#include "vexakey/tunnel/ipsec_policy.h"
 #include "vexakey/tunnel/os_class.h"
 
 namespace vexakey::app {

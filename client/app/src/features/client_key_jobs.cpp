@@ -1,8 +1,8 @@
 // The key jobs on the token library and the soft-key login checks.
+#include "feature_outcome.h"
 #include "vexakey/app/features/key_job_features.h"
 #include "vexakey/key/soft_key.h"
 #include "vexakey/state/program_state.h"
-#include "feature_outcome.h"
 
 namespace vexakey::app {
 

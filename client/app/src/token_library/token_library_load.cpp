@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "UTAPI.h"
-#include "vexakey/platform/program_path.h"
 #include "token_library.h"
+#include "vexakey/platform/program_path.h"
+#include "UTAPI.h"
 
 namespace vexakey::app {
 namespace {

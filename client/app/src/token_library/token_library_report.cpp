@@ -3,9 +3,9 @@
 #include <QString>
 #include <cstdio>
 
+#include "token_library.h"
 #include "vexakey/texts/language.h"
 #include "vexakey/texts/messages.h"
-#include "token_library.h"
 
 namespace vexakey::app {
 

@@ -1,8 +1,8 @@
-#include "vexakey/app/features/tray_features.h"
+#include "system_tray.h"
 #include "tray_model.h"
+#include "vexakey/app/features/tray_features.h"
 #include "vexakey/startup/auto_connect_pin.h"
 #include "vexakey/state/program_state.h"
-#include "system_tray.h"
 
 namespace vexakey::app {
 

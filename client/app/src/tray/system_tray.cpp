@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QCursor>
 
-#include "vexakey/texts/tray_texts.h"
 #include "tray_icons.h"
+#include "vexakey/texts/tray_texts.h"
 
 namespace vexakey::app {
 namespace {

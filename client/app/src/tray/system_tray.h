@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "vexakey/app/features/tray_features.h"
 #include "tray_model.h"
+#include "vexakey/app/features/tray_features.h"
 
 namespace vexakey::app {
 

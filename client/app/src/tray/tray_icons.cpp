@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "vexakey/app/skin/shield_picture.h"
 #include "tray_model.h"
+#include "vexakey/app/skin/shield_picture.h"
 
 namespace vexakey::app {
 namespace {

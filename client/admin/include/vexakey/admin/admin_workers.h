@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "vexakey/host/adapter_list.h"
 #include "vexakey/admin/admin_worker_dialog.h"
+#include "vexakey/host/adapter_list.h"
 #include "vexakey/provision/group_list_fetch.h"
 #include "vexakey/provision/privilege_pass.h"
 #include "vexakey/provision/provision_inputs.h"

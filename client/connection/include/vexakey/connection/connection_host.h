@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
+#include "vexakey/platform/os_version.h"
 #include "vexakey/tunnel/ipsec_dialog_requests.h"
 #include "vexakey/tunnel/name_resolver.h"
-#include "vexakey/platform/os_version.h"
 
 namespace vexakey::platform {
 class AdapterTable;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "UTAPI.h"
 #include "vexakey/texts/language.h"
+#include "UTAPI.h"
 
 namespace vexakey::key {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "vexakey/profile/account_profile.h"
 #include "vexakey/key/secret_text.h"
+#include "vexakey/profile/account_profile.h"
 
 namespace vexakey::key {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "vexakey/profile/account_profile.h"
-#include "vexakey/router/privilege_replies.h"
 #include "vexakey/provision/provision_inputs.h"
 #include "vexakey/provision/provision_message.h"
 #include "vexakey/provision/user_conf_fetch.h"
+#include "vexakey/router/privilege_replies.h"
 
 namespace vexakey::provision {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "vexakey/provision/privilege_pass.h"
-#include "vexakey/router/privilege_replies.h"
 #include "vexakey/provision/provision_inputs.h"
 #include "vexakey/provision/provision_message.h"
+#include "vexakey/router/privilege_replies.h"
 
 namespace vexakey::provision {
 

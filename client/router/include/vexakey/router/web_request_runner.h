@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "vexakey/router/getweb_stop.h"
 #include "vexakey/platform/launcher.h"
+#include "vexakey/router/getweb_stop.h"
 #include "vexakey/router/router_requests.h"
 
 class QObject;

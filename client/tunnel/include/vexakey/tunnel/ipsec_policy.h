@@ -15,10 +15,10 @@
 #include <functional>
 #include <string_view>
 
+#include "vexakey/platform/launcher.h"
 #include "vexakey/tunnel/ipsec_dialog_requests.h"
 #include "vexakey/tunnel/ipsec_values.h"
 #include "vexakey/tunnel/name_resolver.h"
-#include "vexakey/platform/launcher.h"
 #include "vexakey/tunnel/strongswan_setup.h"
 
 namespace vexakey::tunnel {

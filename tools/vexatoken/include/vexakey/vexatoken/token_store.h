@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "vexakey/transport/sim_dir.h"
 #include "vexakey/tokensim/token_image.h"
+#include "vexakey/transport/sim_dir.h"
 
 namespace vexakey::vexatoken {
 
