@@ -1,4 +1,4 @@
-// ipseclose --guard PID: the tunnel guard of the client PID (client/host/tunnel_guard.h).
+// ipseclose --guard PID: the tunnel guard of the client PID (vexakey/tunnel/tunnel_guard.h).
 #pragma once
 
 #include <sys/types.h>

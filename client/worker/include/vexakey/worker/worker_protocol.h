@@ -82,7 +82,7 @@ class DialogMessageEvent final : public QEvent {
   bool waited_;
 };
 
-// The texts a worker hands the dialog (see client/state/shared_text.h).
+// The texts a worker hands the dialog (see vexakey/state/shared_text.h).
 using vexakey::state::SharedText;
 
 // The dialog workers post to; set by each worker at its start.
